@@ -1,0 +1,1 @@
+namespace qeromux { int guiPlaceholder = 0; }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qeromux::platform {
+
+// Splits a command line the way Windows programs do: blanks separate words,
+// double quotes group, \" is a literal quote, backslashes before a quote pair up.
+QStringList splitCommandLine(const QString &commandLine);
+
+// The program a command line's first word names: the program folder first, then PATH.
+// Empty when nothing executable is found.
+QString findProgram(const QString &name, const QString &appDir);
+
+// Ends (SIGKILL) every process of this user whose executable is named imageName,
+// compared without regard to case and with a trailing ".exe" ignored.
+// True when the last signal sent succeeded; false when nothing matched.
+bool killProcessByName(const QString &imageName);
+
+// There are no privileges to enable on Linux; kept so callers read as designed.
+bool enablePrivilege(const QString &privilegeName, bool enable);
+
+} // namespace qeromux::platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace qeromux {
+
+// "hh:mm:ss" (only the first eight characters are read) to whole seconds.
+// An empty text is 0. A field that is not a number throws ConvertError.
+int timeTextToSeconds(const QString &text);
+
+// Whole seconds to "hh:mm:ss"; hours keep growing past 99 rather than wrap.
+QString secondsToTimeText(int seconds);
+
+} // namespace qeromux
