@@ -1,2 +1,31 @@
+#include "app/formservices.h"
+#include "app/mainwindow.h"
+#include "app/prompts.h"
+#include "platform/singleinstance.h"
+
 #include <QApplication>
-int main(int argc, char **argv) { QApplication app(argc, argv); return 0; }
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Qeromux"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Qeromux"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    qeromux::platform::SingleInstance instance(QStringLiteral("Qeromux"));
+    if (!instance.claim()) {
+        // A copy runs already: bring it to the front, show nothing, end.
+        instance.requestRestore();
+        return 0;
+    }
+
+    qeromux::MessageBoxPrompts prompts;
+    qeromux::TForm1 form(qeromux::programServices(prompts));
+    QObject::connect(&instance, &qeromux::platform::SingleInstance::restoreRequested, &form,
+                     &qeromux::TForm1::restoreRequested);
+    QObject::connect(&form, &qeromux::TForm1::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (!form.FormCreate())
+        return 0;
+    form.show();
+    return app.exec();
+}

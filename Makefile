@@ -1,0 +1,35 @@
+# make run   installs what is missing, builds and starts Qeromux
+# make test  the same set-up, then every test (with a private X display when there is none)
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test bench screenshot install clean
+
+all: build
+
+deps:
+	@scripts/setup-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j$(JOBS)
+
+run: build
+	$(BUILD_DIR)/qeromux/qeromux
+
+test: build
+	scripts/with-display.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+
+bench: build
+	scripts/with-display.sh scripts/run-benchmarks.sh $(BUILD_DIR)
+
+screenshot: build
+	scripts/screenshot.sh $(BUILD_DIR) docs/main-window.png
+
+install: build
+	cmake --install $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR)

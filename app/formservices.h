@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/prompts.h"
+#include "app/userfolders.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace qeromux {
+
+// What the main window needs from outside; tests replace each piece.
+struct FormServices
+{
+    Prompts *prompts = nullptr;
+    FolderInputs folders;
+    std::function<bool(const QString &)> killProcessByName;
+    std::function<bool(const QUrl &)> openUrl;
+};
+
+// The services of the running program: message boxes, the real folders,
+// ending processes by name, the desktop's opener.
+FormServices programServices(Prompts &prompts);
+
+} // namespace qeromux

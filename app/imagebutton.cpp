@@ -1,0 +1,92 @@
+#include "app/imagebutton.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace qeromux {
+
+ImageButton::ImageButton(const ButtonLooks &looks, QWidget *parent)
+    : QAbstractButton(parent), m_looks(looks)
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ImageButton::setLooks(const ButtonLooks &looks)
+{
+    m_looks = looks;
+    update();
+}
+
+void ImageButton::setNormalPicture(const QPixmap &picture)
+{
+    m_looks.normal = picture;
+    update();
+}
+
+QSize ImageButton::sizeHint() const
+{
+    return m_looks.normal.isNull() ? QSize(24, 24) : m_looks.normal.size();
+}
+
+void ImageButton::enterEvent(QEnterEvent *event)
+{
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ImageButton::leaveEvent(QEvent *event)
+{
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ImageButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPixmap *picture = &m_looks.normal;
+    if (!isEnabled())
+        picture = &m_looks.disabled;
+    else if (isDown())
+        picture = &m_looks.pressed;
+    else if (underMouse())
+        picture = &m_looks.hover;
+    if (picture->isNull())
+        picture = &m_looks.normal;
+    painter.drawPixmap(rect(), *picture);
+    if (!text().isEmpty()) {
+        painter.setPen(isEnabled() ? QColor(0xf4, 0xfb, 0xfb) : QColor(0x9a, 0xae, 0xb0));
+        QFont font = painter.font();
+        font.setPixelSize(11);
+        painter.setFont(font);
+        painter.drawText(rect().translated(isDown() ? 1 : 0, isDown() ? 1 : 0), Qt::AlignCenter, text());
+    }
+}
+
+ImagePanel::ImagePanel(const QPixmap &picture, QWidget *parent)
+    : QWidget(parent), m_picture(picture)
+{
+}
+
+void ImagePanel::setPicture(const QPixmap &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void ImagePanel::paintEvent(QPaintEvent *)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(rect(), m_picture);
+}
+
+void ImagePanel::mousePressEvent(QMouseEvent *event)
+{
+    emit mousePressed(event->button(), event->modifiers(), event->position().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace qeromux

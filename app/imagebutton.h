@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/skin.h"
+
+#include <QAbstractButton>
+
+namespace qeromux {
+
+// A button drawn from four pictures: normal, under the mouse, pressed, disabled.
+// An optional caption is drawn centred over the picture.
+class ImageButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    ImageButton(const ButtonLooks &looks, QWidget *parent = nullptr);
+    void setLooks(const ButtonLooks &looks);
+    void setNormalPicture(const QPixmap &picture);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    ButtonLooks m_looks;
+};
+
+// A panel that shows a picture and passes its own presses on.
+class ImagePanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ImagePanel(const QPixmap &picture, QWidget *parent = nullptr);
+    void setPicture(const QPixmap &picture);
+
+signals:
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QPixmap m_picture;
+};
+
+} // namespace qeromux

@@ -1,0 +1,400 @@
+#include "app/mainwindow.h"
+
+#include "app/errorreport.h"
+#include "app/mainwindowstyle.h"
+#include "destination/aboutbox.h"
+#include "destination/helpfile.h"
+#include "destination/logwindow.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPainterPath>
+#include <QRegion>
+#include <QWindow>
+
+#define QEROMUX_NAME(control) control->setObjectName(QStringLiteral(#control))
+
+namespace qeromux {
+
+TForm1::TForm1(FormServices services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_services(std::move(services))
+    , m_skin(m_services.folders.appDir)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Qeromux"));
+    setWindowIcon(QIcon(m_skin.path(QStringLiteral("qeromux.png"))));
+    setFixedSize(795, 562);
+    move(249, 113);
+    buildControls();
+    m_logFrm = new TlogFrm(this);
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+ImageButton *TForm1::makeButton(const QString &skinName, QWidget *parent, QRect geometry, const QString &hint)
+{
+    auto *button = new ImageButton(m_skin.looks(skinName), parent);
+    button->setGeometry(geometry);
+    if (!hint.isEmpty())
+        button->setToolTip(hint);
+    return button;
+}
+
+QLabel *TForm1::makeLabel(const QString &text, QWidget *parent, QPoint at, bool bold)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("skinLabel", true);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    label->adjustSize();
+    label->move(at);
+    return label;
+}
+
+void TForm1::buildControls()
+{
+    setStyleSheet(mainWindowStyleSheet());
+    suiImagePanel1 = new ImagePanel(m_skin.pixmap(QStringLiteral("background.png")), this);
+    suiImagePanel1->setObjectName(QStringLiteral("suiImagePanel1"));
+    suiImagePanel1->setGeometry(0, 0, 795, 562);
+    QWidget *panel = suiImagePanel1;
+
+    appLabel = makeLabel(QStringLiteral("Qeromux"), panel, {12, 10}, true);
+    appLabel->setVisible(false);
+    minBtn = makeButton(QStringLiteral("min"), panel, {735, 6, 28, 20});
+    closeBtn = makeButton(QStringLiteral("close"), panel, {764, 7, 20, 18});
+
+    addButton = makeButton(QStringLiteral("add"), panel, {20, 31, 63, 61}, QStringLiteral("add  movies"));
+    addLabel = makeLabel(QStringLiteral("Add"), panel, {0, 0});
+    addLabel->setToolTip(QStringLiteral("add  movies"));
+    trimBtn = makeButton(QStringLiteral("trim"), panel, {93, 31, 63, 61}, QStringLiteral("select  start time  and end  time"));
+    trimLabel = makeLabel(QStringLiteral("Trim"), panel, {0, 0});
+    trimLabel->setToolTip(QStringLiteral("select  start time  and end  time"));
+    CropBtn = makeButton(QStringLiteral("crop"), panel, {155, 31, 63, 61}, QStringLiteral("set  the region"));
+    cropLabel = makeLabel(QStringLiteral("Crop"), panel, {0, 0});
+    cropLabel->setToolTip(QStringLiteral("set  the region"));
+    effectBtn = makeButton(QStringLiteral("effect"), panel, {211, 31, 63, 61});
+    effectLabel = makeLabel(QStringLiteral("Effect"), panel, {0, 0});
+    aboutBtn = makeButton(QStringLiteral("about"), panel, {340, 31, 63, 61});
+    aboutLabel = makeLabel(QStringLiteral("About"), panel, {0, 0});
+    helpBtn = makeButton(QStringLiteral("help"), panel, {401, 31, 60, 61}, QStringLiteral("what can I help you?"));
+    helpLabel = makeLabel(QStringLiteral("Help"), panel, {0, 0});
+    helpLabel->setToolTip(QStringLiteral("what can I help you?"));
+    trimBtn->setEnabled(false);
+    CropBtn->setEnabled(false);
+    effectBtn->setEnabled(false);
+
+    listPanel = new ImagePanel(m_skin.pixmap(QStringLiteral("listpanel.png")), panel);
+    listPanel->setObjectName(QStringLiteral("listPanel"));
+    listPanel->setGeometry(15, 99, 481, 338);
+    listview = new QTreeWidget(panel);
+    listview->setObjectName(QStringLiteral("listview"));
+    listview->setGeometry(14, 97, 481, 318);
+    listview->setColumnCount(5);
+    listview->setHeaderLabels({QStringLiteral("Source"), QStringLiteral("File Size"), QStringLiteral("Duration"),
+                               QStringLiteral("Destination"), QStringLiteral("Status")});
+    listview->setRootIsDecorated(false);
+    listview->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    listview->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listview->setUniformRowHeights(true);
+    listview->setAllColumnsShowFocus(true);
+    listview->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    listview->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    listview->setColumnWidth(2, 80);
+    listview->setColumnWidth(3, 120);
+    listview->setColumnWidth(4, 60);
+    for (int column = 1; column < 5; ++column)
+        listview->headerItem()->setTextAlignment(column, Qt::AlignCenter);
+    listview->setVisible(false);
+    listEdit = new QLineEdit(QStringLiteral(" "), panel);
+    listEdit->setObjectName(QStringLiteral("listEdit"));
+    listEdit->setGeometry(488, 64, 305, 25);
+    listEdit->setVisible(false);
+
+    mUpBtn = makeButton(QStringLiteral("moveup"), panel, {88, 415, 76, 21});
+    mUpBtn->setText(QStringLiteral("  Move Up"));
+    mDownBtn = makeButton(QStringLiteral("movedown"), panel, {176, 415, 76, 21});
+    mDownBtn->setText(QStringLiteral("    MoveDown"));
+    delBtn = makeButton(QStringLiteral("remove"), panel, {264, 415, 76, 21});
+    delBtn->setText(QStringLiteral("     Remove"));
+    clearBtn = makeButton(QStringLiteral("clear"), panel, {353, 415, 76, 21});
+    clearBtn->setText(QStringLiteral("Clear"));
+
+    Label10 = makeLabel(QStringLiteral("Profile:"), panel, {16, 468});
+    profileBox = new QComboBox(panel);
+    profileBox->setObjectName(QStringLiteral("profileBox"));
+    profileBox->setGeometry(58, 464, 208, 21);
+    profileBox->setMaxVisibleItems(20);
+    Label1 = makeLabel(QStringLiteral("Video Quality:"), panel, {268, 468});
+    VQualityBtn = new QComboBox(panel);
+    VQualityBtn->setObjectName(QStringLiteral("VQualityBtn"));
+    VQualityBtn->setGeometry(349, 464, 73, 21);
+    Label2 = makeLabel(QStringLiteral("Audio Quality:"), panel, {430, 466});
+    AQualityBtn = new QComboBox(panel);
+    AQualityBtn->setObjectName(QStringLiteral("AQualityBtn"));
+    AQualityBtn->setGeometry(513, 462, 72, 21);
+    for (QComboBox *quality : {VQualityBtn, AQualityBtn}) {
+        quality->addItems({QStringLiteral("High"), QStringLiteral("Normal"), QStringLiteral("Low")});
+        quality->setCurrentIndex(1);
+    }
+    settingBtn = makeButton(QStringLiteral("setting"), panel, {586, 460, 25, 25}, QStringLiteral("Advanced Profile Settings"));
+
+    Label13 = makeLabel(QStringLiteral("Destination:"), panel, {16, 501});
+    pathdir = new QLineEdit(panel);
+    pathdir->setObjectName(QStringLiteral("pathdir"));
+    pathdir->setGeometry(88, 498, 241, 22);
+    browseBtn = makeButton(QStringLiteral("browse"), panel, {329, 497, 48, 23});
+    browseBtn->setText(QStringLiteral("Browse"));
+    OpenBtn = makeButton(QStringLiteral("open"), panel, {383, 497, 39, 23});
+    OpenBtn->setText(QStringLiteral("Open"));
+    Label14 = makeLabel(QStringLiteral("After  Done :"), panel, {432, 502});
+    afterDoneBox = new QComboBox(panel);
+    afterDoneBox->setObjectName(QStringLiteral("afterDoneBox"));
+    afterDoneBox->setGeometry(513, 499, 96, 21);
+    afterDoneBox->addItems({QStringLiteral("No Action"), QStringLiteral("Browse Output"), QStringLiteral("Turn Off"),
+                            QStringLiteral("Hibernate"), QStringLiteral("Stand By")});
+
+    // The start button lies on the window itself, above the picture panel.
+    startButton = makeButton(QStringLiteral("start"), this, {612, 456, 172, 98}, QStringLiteral("encoder"));
+    {
+        ButtonLooks looks = m_skin.looks(QStringLiteral("start"));
+        looks.disabled = m_skin.pixmap(QStringLiteral("start-a.bmp"));
+        startButton->setLooks(looks);
+    }
+    startButton->setEnabled(false);
+
+    ProgressBar1 = new QProgressBar(panel);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(11, 534, 578, 22);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    progressEdit = makeLabel(QStringLiteral("Please   add   file(s)"), panel, {18, 538});
+    progressEdit->setFixedSize(96, 17);
+    logBtn = makeButton(QStringLiteral("log"), panel, {589, 534, 22, 22}, QStringLiteral("View Log"));
+
+    playpanel = new ImagePanel(m_skin.pixmap(QStringLiteral("playpanel.png")), panel);
+    playpanel->setObjectName(QStringLiteral("playpanel"));
+    playpanel->setGeometry(516, 125, 263, 196);
+    videoNamelabel = makeLabel(QStringLiteral("Preview the source file"), panel, {525, 106}, true);
+    pretimeLabel = makeLabel(QStringLiteral("00:00:00 / 00:00:00"), panel, {600, 336});
+    TrackBar1 = new QSlider(Qt::Horizontal, panel);
+    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
+    TrackBar1->setGeometry(536, 360, 233, 20);
+    TrackBar1->setRange(0, 100);
+    TrackBar1->setEnabled(false);
+    moveEdit = makeLabel(QStringLiteral("00:00:00"), panel, {684, 348});
+    moveEdit->setVisible(false);
+    previewBtn = makeButton(QStringLiteral("play"), panel, {559, 383, 29, 28}, QStringLiteral("Play"));
+    previewBtn->setEnabled(false);
+    pauseBtn = makeButton(QStringLiteral("pause"), panel, {559, 383, 29, 28}, QStringLiteral("Pause"));
+    pauseBtn->setEnabled(false);
+    pauseBtn->setVisible(false);
+    stopBtn = makeButton(QStringLiteral("stop"), panel, {599, 383, 29, 28}, QStringLiteral("Stop"));
+    stopBtn->setEnabled(false);
+    snapshotBtn = makeButton(QStringLiteral("snapshot"), panel, {676, 383, 29, 28}, QStringLiteral("Snapshot"));
+    shotDirButton = makeButton(QStringLiteral("shotdir"), panel, {717, 383, 29, 28}, QStringLiteral(" Open Snapshot Folder"));
+
+    QEROMUX_NAME(appLabel);
+    QEROMUX_NAME(minBtn);
+    QEROMUX_NAME(closeBtn);
+    QEROMUX_NAME(addButton);
+    QEROMUX_NAME(addLabel);
+    QEROMUX_NAME(trimBtn);
+    QEROMUX_NAME(trimLabel);
+    QEROMUX_NAME(CropBtn);
+    QEROMUX_NAME(cropLabel);
+    QEROMUX_NAME(effectBtn);
+    QEROMUX_NAME(effectLabel);
+    QEROMUX_NAME(aboutBtn);
+    QEROMUX_NAME(aboutLabel);
+    QEROMUX_NAME(helpBtn);
+    QEROMUX_NAME(helpLabel);
+    QEROMUX_NAME(mUpBtn);
+    QEROMUX_NAME(mDownBtn);
+    QEROMUX_NAME(delBtn);
+    QEROMUX_NAME(clearBtn);
+    QEROMUX_NAME(Label10);
+    QEROMUX_NAME(Label1);
+    QEROMUX_NAME(Label2);
+    QEROMUX_NAME(settingBtn);
+    QEROMUX_NAME(Label13);
+    QEROMUX_NAME(browseBtn);
+    QEROMUX_NAME(OpenBtn);
+    QEROMUX_NAME(Label14);
+    QEROMUX_NAME(startButton);
+    QEROMUX_NAME(progressEdit);
+    QEROMUX_NAME(logBtn);
+    QEROMUX_NAME(videoNamelabel);
+    QEROMUX_NAME(pretimeLabel);
+    QEROMUX_NAME(moveEdit);
+    QEROMUX_NAME(previewBtn);
+    QEROMUX_NAME(pauseBtn);
+    QEROMUX_NAME(stopBtn);
+    QEROMUX_NAME(snapshotBtn);
+    QEROMUX_NAME(shotDirButton);
+#undef QEROMUX_NAME
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+
+    onClick(minBtn, &TForm1::minBtnClick);
+    onClick(closeBtn, &TForm1::closeBtnClick);
+    onClick(logBtn, &TForm1::logBtnClick);
+    onClick(helpBtn, &TForm1::helpBtnClick);
+    onClick(aboutBtn, &TForm1::aboutBtnClick);
+    connect(suiImagePanel1, &ImagePanel::mousePressed, this,
+            [this](Qt::MouseButton button) { guard([&] { suiImagePanel1MouseDown(button); }); });
+}
+
+void TForm1::guard(const std::function<void()> &handler)
+{
+    runGuarded(*m_services.prompts, this, handler);
+}
+
+template<typename Handler>
+void TForm1::onClick(ImageButton *button, Handler handler)
+{
+    connect(button, &ImageButton::clicked, this, [this, handler] { guard([&] { (this->*handler)(); }); });
+}
+
+void TForm1::placeCaptionOnButton(QLabel *caption, ImageButton *button)
+{
+    caption->setParent(button);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    caption->move(20, 42);
+    caption->show();
+    caption->raise();
+}
+
+void TForm1::applyRoundedOutline()
+{
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, width(), height()), 7.5, 7.5);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    applyRoundedOutline();
+    QWidget::resizeEvent(event);
+}
+
+bool TForm1::FormCreate()
+{
+    appLabel->setVisible(true);
+    addButton->setEnabled(true);
+    applyRoundedOutline();
+    placeCaptionOnButton(addLabel, addButton);
+    placeCaptionOnButton(trimLabel, trimBtn);
+    placeCaptionOnButton(cropLabel, CropBtn);
+    placeCaptionOnButton(effectLabel, effectBtn);
+    placeCaptionOnButton(aboutLabel, aboutBtn);
+    placeCaptionOnButton(helpLabel, helpBtn);
+
+    const auto showMessage = [this](const QString &text) { m_services.prompts->notice(this, text); };
+    const std::optional<UserPaths> paths = deriveUserFolders(m_services.folders, showMessage);
+    if (!paths)
+        return false;
+    m_paths = *paths;
+
+    pathdir->setText(QDir::toNativeSeparators(defaultDestinationFolder(m_services.folders.homeDir)));
+    m_history.setUp(m_paths.destinationIniPath, pathdir->text());
+    return true;
+}
+
+void TForm1::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    m_run.jobDone = true;
+    m_run.closing = true;
+    m_services.killProcessByName(QStringLiteral("preview.exe"));
+    m_services.killProcessByName(QStringLiteral("vidmill.exe"));
+    if (!m_paths.destinationIniPath.isEmpty())
+        m_history.save(m_paths.destinationIniPath);
+}
+
+void TForm1::minBtnClick()
+{
+    showMinimized();
+}
+
+void TForm1::closeBtnClick()
+{
+    if (!m_run.jobDone) {
+        if (!m_services.prompts->askYesNo(
+                this, QStringLiteral("The current conversion will fail if you exit Qeromux now.\r\n\r\nDo you want to continue?")))
+            return;
+        m_services.killProcessByName(QStringLiteral("vidmill.exe"));
+        m_run.jobDone = true;
+        m_run.closing = true;
+    }
+    m_services.killProcessByName(QStringLiteral("vidmill.exe"));
+    m_services.killProcessByName(QStringLiteral("preview.exe"));
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormDestroy();
+    m_logFrm->close();
+    event->accept();
+    emit formClosed();
+}
+
+void TForm1::suiImagePanel1MouseDown(Qt::MouseButton)
+{
+    // Any mouse button drags the window by its background.
+    if (QWindow *window = windowHandle())
+        window->startSystemMove();
+}
+
+void TForm1::logBtnClick()
+{
+    m_logFrm->setVisible(!m_logFrm->isVisible());
+}
+
+void TForm1::helpBtnClick()
+{
+    const QString help = findHelpFile(m_paths.appDir);
+    if (help.isEmpty()) {
+        m_services.prompts->notice(this, QStringLiteral(" Help file is constructing !"), QString());
+        return;
+    }
+    if (!m_services.openUrl(QUrl::fromLocalFile(help)))
+        m_services.prompts->notice(this, QFileInfo(help).fileName());
+}
+
+void TForm1::aboutBtnClick()
+{
+    if (!m_aboutFrm) {
+        m_aboutFrm = new TaboutFrm(m_skin.path(QStringLiteral("logo.png")),
+                                   [this](const QUrl &url) { m_services.openUrl(url); }, this);
+    }
+    m_aboutFrm->move(TaboutFrm::placeOver(frameGeometry(), m_aboutFrm->frameGeometry().width()));
+    m_aboutFrm->exec();
+}
+
+void TForm1::restoreRequested()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace qeromux

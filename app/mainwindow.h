@@ -1,0 +1,136 @@
+#pragma once
+
+#include "app/formservices.h"
+#include "app/imagebutton.h"
+#include "app/skin.h"
+#include "app/userfolders.h"
+#include "convert/runstate.h"
+#include "destination/destinationhistory.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <memory>
+
+namespace qeromux {
+
+class TlogFrm;
+class TaboutFrm;
+
+// The main window. Handlers read the controls and hand over to the class of
+// their subsystem; the window itself keeps no logic of its own.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm1(FormServices services, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up of the window; false when no usable user path exists (the
+    // window must then not be shown).
+    bool FormCreate();
+    // Exit steps; run once however the window closes.
+    void FormDestroy();
+
+    void minBtnClick();
+    void closeBtnClick();
+    void suiImagePanel1MouseDown(Qt::MouseButton button);
+    void logBtnClick();
+    void helpBtnClick();
+    void aboutBtnClick();
+    // A later copy of the program asked this one to come to the front.
+    void restoreRequested();
+
+    const UserPaths &paths() const { return m_paths; }
+    DestinationHistory &destinationHistory() { return m_history; }
+    RunState &runState() { return m_run; }
+    TlogFrm *logFrm() const { return m_logFrm; }
+    TaboutFrm *aboutFrm() const { return m_aboutFrm; }
+
+    // Controls, named as designed.
+    ImagePanel *suiImagePanel1;
+    QLabel *appLabel;
+    ImageButton *minBtn;
+    ImageButton *closeBtn;
+    ImageButton *addButton;
+    QLabel *addLabel;
+    ImageButton *trimBtn;
+    QLabel *trimLabel;
+    ImageButton *CropBtn;
+    QLabel *cropLabel;
+    ImageButton *effectBtn;
+    QLabel *effectLabel;
+    ImageButton *aboutBtn;
+    QLabel *aboutLabel;
+    ImageButton *helpBtn;
+    QLabel *helpLabel;
+    ImagePanel *listPanel;
+    QTreeWidget *listview;
+    QLineEdit *listEdit;
+    ImageButton *mUpBtn;
+    ImageButton *mDownBtn;
+    ImageButton *delBtn;
+    ImageButton *clearBtn;
+    QLabel *Label10;
+    QComboBox *profileBox;
+    QLabel *Label1;
+    QComboBox *VQualityBtn;
+    QLabel *Label2;
+    QComboBox *AQualityBtn;
+    ImageButton *settingBtn;
+    QLabel *Label13;
+    QLineEdit *pathdir;
+    ImageButton *browseBtn;
+    ImageButton *OpenBtn;
+    QLabel *Label14;
+    QComboBox *afterDoneBox;
+    ImageButton *startButton;
+    QProgressBar *ProgressBar1;
+    QLabel *progressEdit;
+    ImageButton *logBtn;
+    ImagePanel *playpanel;
+    QLabel *videoNamelabel;
+    QLabel *pretimeLabel;
+    QSlider *TrackBar1;
+    QLabel *moveEdit;
+    ImageButton *previewBtn;
+    ImageButton *pauseBtn;
+    ImageButton *stopBtn;
+    ImageButton *snapshotBtn;
+    ImageButton *shotDirButton;
+    QTimer *Timer1;
+
+signals:
+    void formClosed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildControls();
+    void applyRoundedOutline();
+    ImageButton *makeButton(const QString &skinName, QWidget *parent, QRect geometry, const QString &hint = {});
+    QLabel *makeLabel(const QString &text, QWidget *parent, QPoint at, bool bold = false);
+    void placeCaptionOnButton(QLabel *caption, ImageButton *button);
+    template<typename Handler>
+    void onClick(ImageButton *button, Handler handler);
+    void guard(const std::function<void()> &handler);
+
+    FormServices m_services;
+    Skin m_skin;
+    UserPaths m_paths;
+    DestinationHistory m_history;
+    RunState m_run;
+    bool m_destroyed = false;
+    TlogFrm *m_logFrm = nullptr;
+    TaboutFrm *m_aboutFrm = nullptr;
+};
+
+} // namespace qeromux

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace qeromux {
+
+// Style of the standard controls on the skinned window, matched to the artwork.
+QString mainWindowStyleSheet();
+
+} // namespace qeromux

@@ -1,1 +1,0 @@
-namespace qeromux { int guiPlaceholder = 0; }

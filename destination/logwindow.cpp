@@ -1,0 +1,41 @@
+#include "destination/logwindow.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace qeromux {
+
+TlogFrm::TlogFrm(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , Memo1(new QPlainTextEdit(this))
+{
+    setObjectName(QStringLiteral("logFrm"));
+    setWindowTitle(QStringLiteral("LOG"));
+    resize(397, 366);
+    setMaximumSize(403, 371);
+    move(700, 182);
+    setWindowOpacity(235.0 / 255.0);
+
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setPlainText(QStringLiteral("You are welcome!\n"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Memo1);
+}
+
+void TlogFrm::append(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    Memo1->moveCursor(QTextCursor::End);
+}
+
+} // namespace qeromux

@@ -1,0 +1,70 @@
+#include "platform/singleinstance.h"
+
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace qeromux::platform {
+
+namespace {
+constexpr QByteArrayView restoreRequest = "restore\n";
+}
+
+SingleInstance::SingleInstance(const QString &name, QObject *parent)
+    : QObject(parent), m_name(name)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::lockPath() const
+{
+    return QDir(runtimeDir()).filePath(m_name + QStringLiteral(".lock"));
+}
+
+QString SingleInstance::serverName() const
+{
+    return m_name + QLatin1Char('-') + QString::number(getuid());
+}
+
+bool SingleInstance::claim()
+{
+    m_lock = std::make_unique<QLockFile>(lockPath());
+    m_lock->setStaleLockTime(0); // a lock whose owner died is taken over
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        return false;
+    }
+    // A server socket left by a crashed first copy would block listen().
+    QLocalServer::removeServer(serverName());
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.listen(serverName());
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->readAll().startsWith(restoreRequest.toByteArray().trimmed()))
+                    emit restoreRequested();
+                socket->disconnectFromServer();
+            });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    return true;
+}
+
+bool SingleInstance::requestRestore() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName());
+    if (!socket.waitForConnected(1000))
+        return false;
+    socket.write(restoreRequest.data(), restoreRequest.size());
+    const bool sent = socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    return sent;
+}
+
+} // namespace qeromux::platform
