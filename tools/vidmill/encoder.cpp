@@ -1,0 +1,392 @@
+#include "tools/vidmill/encoder.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <array>
+#include <cmath>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+namespace vidmill {
+
+namespace {
+
+struct CodecName
+{
+    QLatin1StringView name;
+    QLatin1StringView encoder;
+};
+
+constexpr std::array videoCodecs{
+    CodecName{"mpeg4"_L1, "mpeg4"_L1},       CodecName{"h264"_L1, "libx264"_L1},
+    CodecName{"libx264"_L1, "libx264"_L1},   CodecName{"x264"_L1, "libx264"_L1},
+    CodecName{"xvid"_L1, "libxvid"_L1},      CodecName{"libxvid"_L1, "libxvid"_L1},
+    CodecName{"wmv1"_L1, "wmv1"_L1},         CodecName{"wmv2"_L1, "wmv2"_L1},
+    CodecName{"flv"_L1, "flv"_L1},           CodecName{"flv1"_L1, "flv"_L1},
+    CodecName{"msmpeg4"_L1, "msmpeg4"_L1},   CodecName{"mpeg1video"_L1, "mpeg1video"_L1},
+    CodecName{"mpeg2video"_L1, "mpeg2video"_L1}, CodecName{"mjpeg"_L1, "mjpeg"_L1},
+};
+
+constexpr std::array audioCodecs{
+    CodecName{"libfaac"_L1, "aac"_L1},       CodecName{"faac"_L1, "aac"_L1},
+    CodecName{"aac"_L1, "aac"_L1},           CodecName{"mp3"_L1, "libmp3lame"_L1},
+    CodecName{"libmp3lame"_L1, "libmp3lame"_L1}, CodecName{"wma"_L1, "wmav2"_L1},
+    CodecName{"wmav2"_L1, "wmav2"_L1},       CodecName{"wmav1"_L1, "wmav1"_L1},
+    CodecName{"mp2"_L1, "mp2"_L1},           CodecName{"ac3"_L1, "ac3"_L1},
+    CodecName{"vorbis"_L1, "libvorbis"_L1},  CodecName{"libvorbis"_L1, "libvorbis"_L1},
+    CodecName{"pcm_s16le"_L1, "pcm_s16le"_L1},
+};
+
+template<std::size_t N>
+std::optional<QString> lookUp(const std::array<CodecName, N> &table, const QString &codec)
+{
+    if (codec.isEmpty())
+        return QString();
+    for (const CodecName &c : table) {
+        if (codec.compare(c.name, Qt::CaseInsensitive) == 0)
+            return QString(c.encoder);
+    }
+    return std::nullopt;
+}
+
+// What a container takes when the profile names no codec, and what it needs.
+struct Container
+{
+    QLatin1StringView extension;
+    QLatin1StringView video; // empty: the container holds no video
+    QLatin1StringView audio;
+    bool indexAtFront;
+};
+
+constexpr std::array containers{
+    Container{"mp4"_L1, "libx264"_L1, "aac"_L1, true},
+    Container{"m4v"_L1, "libx264"_L1, "aac"_L1, true},
+    Container{"mov"_L1, "libx264"_L1, "aac"_L1, true},
+    Container{"3gp"_L1, "libx264"_L1, "aac"_L1, true},
+    Container{"avi"_L1, "mpeg4"_L1, "libmp3lame"_L1, false},
+    Container{"wmv"_L1, "wmv2"_L1, "wmav2"_L1, false},
+    Container{"asf"_L1, "wmv2"_L1, "wmav2"_L1, false},
+    Container{"flv"_L1, "flv"_L1, "libmp3lame"_L1, false},
+    Container{"mkv"_L1, "libx264"_L1, "libvorbis"_L1, false},
+    Container{"mpg"_L1, "mpeg2video"_L1, "mp2"_L1, false},
+    Container{"mpeg"_L1, "mpeg2video"_L1, "mp2"_L1, false},
+    Container{"m4a"_L1, ""_L1, "aac"_L1, true},
+    Container{"mp3"_L1, ""_L1, "libmp3lame"_L1, false},
+    Container{"wma"_L1, ""_L1, "wmav2"_L1, false},
+};
+
+const Container *containerFor(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const Container &c : containers) {
+        if (suffix == c.extension)
+            return &c;
+    }
+    return nullptr;
+}
+
+// Encoders that take planar 4:2:0 pictures and need even frame sides.
+bool needsYuv420(const QString &encoder)
+{
+    return encoder != u"mjpeg";
+}
+
+bool isQuantiserCodec(const QString &encoder)
+{
+    return encoder != u"libx264";
+}
+
+// The nearest rate an encoder accepts, so that an odd profile value (54000 Hz) still converts.
+int supportedSampleRate(const QString &encoder, int rate)
+{
+    static const QList<int> aacRates{96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                     22050, 16000, 12000, 11025, 8000, 7350};
+    static const QList<int> mp3Rates{48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
+    const QList<int> *rates = nullptr;
+    if (encoder == u"aac")
+        rates = &aacRates;
+    else if (encoder == u"libmp3lame")
+        rates = &mp3Rates;
+    if (!rates)
+        return rate;
+    int best = rates->constFirst();
+    for (int r : *rates) {
+        if (std::abs(r - rate) < std::abs(best - rate))
+            best = r;
+    }
+    return best;
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::asprintf("%lld.%03lld", ms / 1000, ms % 1000);
+}
+
+} // namespace
+
+std::optional<QString> videoEncoderFor(const QString &codec)
+{
+    return lookUp(videoCodecs, codec);
+}
+
+std::optional<QString> audioEncoderFor(const QString &codec)
+{
+    return lookUp(audioCodecs, codec);
+}
+
+QString fileUrl(const QString &path)
+{
+    return u"file:"_s + QFileInfo(path).absoluteFilePath();
+}
+
+QString progressLine(const Progress &p)
+{
+    const qint64 hundredths = std::max<qint64>(0, p.outTimeUs / 10000);
+    const QString rate = p.kbitsPerSecond >= 0 ? QString::asprintf("%6.1fkbits/s", p.kbitsPerSecond)
+                                               : u"   N/A"_s;
+    return QString::asprintf("frame=%5lld fps=%3.0f q=%.1f size=%8lldkB time=%lld.%02lld bitrate=",
+                             p.frame, p.fps, p.quality, p.totalBytes / 1024, hundredths / 100,
+                             hundredths % 100)
+        + rate;
+}
+
+PictureChain pictureChain(const Request &r, const SourceInfo &source)
+{
+    PictureChain chain;
+    QStringList steps;
+    QSize picture(source.width, source.height);
+
+    if (r.cropTop || r.cropBottom || r.cropLeft || r.cropRight) {
+        const int w = source.width - r.cropLeft - r.cropRight;
+        const int h = source.height - r.cropTop - r.cropBottom;
+        if (w < 2 || h < 2) {
+            chain.error = u"Error: Incorrect crop: it leaves nothing of the %1x%2 picture"_s
+                              .arg(source.width)
+                              .arg(source.height);
+            return chain;
+        }
+        steps << u"crop=%1:%2:%3:%4"_s.arg(w).arg(h).arg(r.cropLeft).arg(r.cropTop);
+        picture = QSize(w, h);
+    }
+    if (r.size) {
+        picture = *r.size;
+        steps << u"scale=%1:%2"_s.arg(picture.width()).arg(picture.height());
+    }
+    if (r.aspect) {
+        // The aspect is the shape of the picture inside the borders: pixels are stretched
+        // just enough that the scaled picture shows at that shape.
+        qint64 num = qint64(r.aspect->width()) * picture.height();
+        qint64 den = qint64(r.aspect->height()) * picture.width();
+        const qint64 g = std::gcd(num, den);
+        steps << u"setsar=%1/%2"_s.arg(num / g).arg(den / g);
+    } else if (r.size) {
+        steps << u"setsar=1"_s;
+    }
+
+    int right = r.padRight;
+    int bottom = r.padBottom;
+    QSize frame(picture.width() + r.padLeft + right, picture.height() + r.padTop + bottom);
+    // 4:2:0 pictures need even sides; one more border pixel is the least change.
+    if (frame.width() % 2) {
+        ++right;
+        frame.rwidth() += 1;
+    }
+    if (frame.height() % 2) {
+        ++bottom;
+        frame.rheight() += 1;
+    }
+    if (frame != picture) {
+        steps << u"pad=%1:%2:%3:%4:black"_s.arg(frame.width())
+                     .arg(frame.height())
+                     .arg(r.padLeft)
+                     .arg(r.padTop);
+    }
+    chain.frame = frame;
+    chain.filter = steps.join(u',');
+    return chain;
+}
+
+EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const SourceInfo &source,
+                                                    const QString &target) const
+{
+    EncoderArguments result;
+    const Container *container = containerFor(r.output);
+
+    QString videoEncoder;
+    QString audioEncoder;
+    if (const auto v = videoEncoderFor(r.videoCodec)) {
+        videoEncoder = *v;
+    } else {
+        result.error = u"Error: Unknown video encoder '%1'"_s.arg(r.videoCodec);
+        return result;
+    }
+    if (const auto a = audioEncoderFor(r.audioCodec)) {
+        audioEncoder = *a;
+    } else {
+        result.error = u"Error: Unknown audio encoder '%1'"_s.arg(r.audioCodec);
+        return result;
+    }
+    if (videoEncoder.isEmpty() && container)
+        videoEncoder = QString(container->video);
+    if (audioEncoder.isEmpty() && container)
+        audioEncoder = QString(container->audio);
+
+    const bool writeVideo = source.hasVideo() && !(container && container->video.isEmpty());
+    const bool writeAudio = source.hasAudio();
+    if (!writeVideo && !writeAudio) {
+        result.error = u"Error: Unable to convert: the source holds nothing this output can take"_s;
+        return result;
+    }
+
+    QStringList &a = result.arguments;
+    a << u"-hide_banner"_s << u"-nostdin"_s << u"-nostats"_s << u"-loglevel"_s << u"level+info"_s
+      << u"-y"_s;
+    if (r.startMs && *r.startMs > 0)
+        a << u"-ss"_s << seconds(*r.startMs);
+    if (r.lengthMs)
+        a << u"-t"_s << seconds(*r.lengthMs);
+    a << u"-i"_s << fileUrl(r.input);
+
+    if (writeVideo) {
+        a << u"-map"_s << u"0:%1"_s.arg(source.videoIndex);
+        const PictureChain chain = pictureChain(r, source);
+        if (!chain.error.isEmpty()) {
+            result.error = chain.error;
+            return result;
+        }
+        QString filter = chain.filter;
+        if (needsYuv420(videoEncoder))
+            filter += (filter.isEmpty() ? u""_s : u","_s) + u"format=yuv420p"_s;
+        if (!filter.isEmpty())
+            a << u"-vf"_s << filter;
+        if (!videoEncoder.isEmpty())
+            a << u"-c:v"_s << videoEncoder;
+        if (r.videoKbits)
+            a << u"-b:v"_s << u"%1k"_s.arg(*r.videoKbits);
+        else if (r.qscale && isQuantiserCodec(videoEncoder))
+            a << u"-q:v"_s << QString::number(*r.qscale);
+        if (!r.frameRate.isEmpty())
+            a << u"-r"_s << r.frameRate;
+        else if (source.frameRate <= 0)
+            a << u"-r"_s << u"25"_s;
+        if (videoEncoder == u"libx264") {
+            // Baseline at level 3.0 is what the portable players decode.
+            a << u"-profile:v"_s << u"baseline"_s << u"-level:v"_s << u"3.0"_s;
+        }
+        if (r.threads)
+            a << u"-threads"_s << QString::number(*r.threads);
+    } else {
+        a << u"-vn"_s;
+    }
+
+    if (writeAudio) {
+        a << u"-map"_s << u"0:%1"_s.arg(source.audioIndex);
+        if (!audioEncoder.isEmpty())
+            a << u"-c:a"_s << audioEncoder;
+        if (audioEncoder == u"aac")
+            a << u"-profile:a"_s << u"aac_low"_s;
+        if (r.audioKbits)
+            a << u"-b:a"_s << u"%1k"_s.arg(*r.audioKbits);
+        if (r.channels)
+            a << u"-ac"_s << QString::number(*r.channels);
+        if (r.sampleRate)
+            a << u"-ar"_s << QString::number(supportedSampleRate(audioEncoder, *r.sampleRate));
+        if (r.volumePercent != 100)
+            a << u"-af"_s << u"volume=%1"_s.arg(r.volumePercent / 100.0, 0, 'f', 2);
+    } else {
+        a << u"-an"_s;
+    }
+
+    a << u"-sn"_s << u"-dn"_s << u"-map_chapters"_s << u"-1"_s;
+    if (container && container->indexAtFront)
+        a << u"-movflags"_s << u"+faststart"_s;
+    a << u"-progress"_s << u"pipe:1"_s << fileUrl(target);
+    return result;
+}
+
+EncoderArguments FfmpegEncoder::snapshotArguments(const Request &r, const SourceInfo &source,
+                                                  const QString &target) const
+{
+    EncoderArguments result;
+    if (!source.hasVideo()) {
+        result.error = u"Error: Unable to take a picture: the source holds no video"_s;
+        return result;
+    }
+    qint64 at = r.startMs.value_or(0);
+    // A second at or past the end shows the last picture, as the player does.
+    const qint64 last = qint64(source.durationSeconds * 1000) - 200;
+    if (source.durationSeconds > 0 && at > last)
+        at = std::max<qint64>(0, last);
+
+    QStringList &a = result.arguments;
+    a << u"-hide_banner"_s << u"-nostdin"_s << u"-nostats"_s << u"-loglevel"_s << u"level+info"_s
+      << u"-y"_s;
+    if (at > 0)
+        a << u"-ss"_s << seconds(at);
+    a << u"-i"_s << fileUrl(r.input) << u"-map"_s << u"0:%1"_s.arg(source.videoIndex)
+      << u"-frames:v"_s << u"1"_s << u"-an"_s << u"-sn"_s << u"-dn"_s << u"-f"_s << u"image2"_s
+      << u"-update"_s << u"1"_s << u"-progress"_s << u"pipe:1"_s << fileUrl(target);
+    return result;
+}
+
+bool FfmpegEncoder::takeProgressLine(QStringView line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0)
+        return false;
+    const QStringView key = line.left(eq).trimmed();
+    const QString value = line.mid(eq + 1).trimmed().toString();
+    if (key == u"frame") {
+        m_pending.frame = value.toLongLong();
+    } else if (key == u"fps") {
+        m_pending.fps = value.toDouble();
+    } else if (key.endsWith(u"_q") && key.startsWith(u"stream_0_")) {
+        m_pending.quality = value.toDouble();
+    } else if (key == u"total_size") {
+        m_pending.totalBytes = value.toLongLong();
+    } else if (key == u"out_time_us") {
+        bool ok = false;
+        const qint64 us = value.toLongLong(&ok);
+        if (ok)
+            m_pending.outTimeUs = std::max<qint64>(0, us);
+    } else if (key == u"bitrate") {
+        QString number = value;
+        number.remove(u"kbits/s"_s);
+        bool ok = false;
+        const double kbits = number.toDouble(&ok);
+        m_pending.kbitsPerSecond = ok ? kbits : -1;
+    } else if (key == u"progress") {
+        m_progress = m_pending;
+        return true;
+    }
+    return false;
+}
+
+void FfmpegEncoder::takeDiagnosticLine(QStringView line)
+{
+    // With "-loglevel level+info" each line carries its level in brackets, after an
+    // optional "[component @ address]" part.
+    static const QRegularExpression form(u"^(?:\\[[^\\]]* @ [^\\]]*\\] )?\\[(\\w+)\\] (.*)$"_s);
+    static const QRegularExpression summary(
+        u"^video:(\\d+)kB audio:(\\d+)kB subtitle:(\\d+)kB other streams:(\\d+)kB "
+        "global headers:(\\d+)kB muxing overhead: ([0-9.]+%|unknown)\\s*$"_s);
+    const QRegularExpressionMatch m = form.match(line.toString());
+    if (!m.hasMatch())
+        return;
+    const QString level = m.captured(1);
+    const QString text = m.captured(2).trimmed();
+    if (level == u"info") {
+        const QRegularExpressionMatch s = summary.match(text);
+        if (s.hasMatch()) {
+            m_summary = u"video:%1kB audio:%2kB subtitle:%3kB other streams:%4kB global headers:%5kB "
+                        "muxing overhead: %6"_s.arg(s.captured(1), s.captured(2), s.captured(3),
+                                                    s.captured(4), s.captured(5), s.captured(6));
+        }
+    } else if ((level == u"error" || level == u"fatal") && m_failure.isEmpty() && !text.isEmpty()) {
+        m_failure = text;
+    }
+}
+
+} // namespace vidmill

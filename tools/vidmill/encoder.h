@@ -1,0 +1,94 @@
+#pragma once
+
+#include "tools/vidmill/options.h"
+#include "tools/vidmill/sourceinfo.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace vidmill {
+
+// Where the encoder stands, as its progress channel last told.
+struct Progress
+{
+    qint64 frame = 0;
+    double fps = 0;
+    double quality = 0;
+    qint64 totalBytes = 0;
+    qint64 outTimeUs = 0; // time written since the start of the selection
+    double kbitsPerSecond = -1;
+};
+
+struct EncoderArguments
+{
+    QStringList arguments;
+    QString error; // an "Error: ..." line when the request cannot be honoured
+};
+
+// The program that does the work. vidmill's own behaviour (report, progress lines, the
+// temporary output, failures) does not depend on which one it is.
+class Encoder
+{
+public:
+    virtual ~Encoder() = default;
+
+    virtual EncoderArguments conversionArguments(const Request &request, const SourceInfo &source,
+                                                 const QString &target) const = 0;
+    virtual EncoderArguments snapshotArguments(const Request &request, const SourceInfo &source,
+                                               const QString &target) const = 0;
+
+    // One line of the progress channel; true when it completed a progress report.
+    virtual bool takeProgressLine(QStringView line) = 0;
+    virtual Progress progress() const = 0;
+
+    // One line of the diagnostics channel.
+    virtual void takeDiagnosticLine(QStringView line) = 0;
+    // The size summary of a finished run ("video:..kB audio:..kB ... global headers:..."),
+    // or empty when the encoder gave none.
+    virtual QString summaryLine() const = 0;
+    // The encoder's own first complaint, or empty.
+    virtual QString failureReason() const = 0;
+};
+
+// The progress line the app reads: "... time=S.CC bitrate= ...".
+QString progressLine(const Progress &progress);
+
+// The picture steps of a conversion: crop the source, scale, then add the borders.
+struct PictureChain
+{
+    QString filter;  // ffmpeg filter text; empty when nothing needs doing
+    QSize frame;     // the size of the written frame
+    QString error;
+};
+PictureChain pictureChain(const Request &request, const SourceInfo &source);
+
+// The ffmpeg encoder name for a codec name as profiles write it ("libfaac", "h264", "wma"...).
+// Empty input gives empty output; an unknown name gives std::nullopt.
+std::optional<QString> videoEncoderFor(const QString &codec);
+std::optional<QString> audioEncoderFor(const QString &codec);
+
+// A file path as an ffmpeg URL that no protocol prefix or pattern in the name can redirect.
+QString fileUrl(const QString &path);
+
+class FfmpegEncoder final : public Encoder
+{
+public:
+    EncoderArguments conversionArguments(const Request &request, const SourceInfo &source,
+                                         const QString &target) const override;
+    EncoderArguments snapshotArguments(const Request &request, const SourceInfo &source,
+                                       const QString &target) const override;
+    bool takeProgressLine(QStringView line) override;
+    Progress progress() const override { return m_progress; }
+    void takeDiagnosticLine(QStringView line) override;
+    QString summaryLine() const override { return m_summary; }
+    QString failureReason() const override { return m_failure; }
+
+private:
+    Progress m_progress;
+    Progress m_pending;
+    QString m_summary;
+    QString m_failure;
+};
+
+} // namespace vidmill

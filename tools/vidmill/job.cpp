@@ -1,0 +1,361 @@
+#include "tools/vidmill/job.h"
+
+#include "tools/vidmill/output.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vidmill {
+
+namespace {
+
+constexpr int probeTimeoutMs = 60000;
+
+QString toolPath(const char *variable, const QString &fallback)
+{
+    QString name = qEnvironmentVariable(variable);
+    if (name.isEmpty())
+        name = fallback;
+    if (name.contains(u'/')) {
+        const QFileInfo info(name);
+        return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+    }
+    return QStandardPaths::findExecutable(name);
+}
+
+QString missingTool(const QString &name)
+{
+    return u"Error: Unable to run %1: the program was not found (it comes with the ffmpeg "
+           "package)"_s.arg(name);
+}
+
+struct ProbeRun
+{
+    bool ran = false;
+    bool ok = false;
+    QByteArray output;
+};
+
+ProbeRun runProbe(const QString &program, const QStringList &arguments)
+{
+    ProbeRun run;
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    tieToParent(process);
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(10000))
+        return run;
+    run.ran = true;
+    if (!process.waitForFinished(probeTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return run;
+    }
+    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    run.output = process.readAllStandardOutput();
+    return run;
+}
+
+QString quoted(const QString &path)
+{
+    return u"\""_s + QDir::toNativeSeparators(path) + u"\""_s;
+}
+
+} // namespace
+
+Tools findTools()
+{
+    return {toolPath("VIDMILL_FFMPEG", u"ffmpeg"_s), toolPath("VIDMILL_FFPROBE", u"ffprobe"_s)};
+}
+
+QString temporaryNameFor(const QString &output, qint64 pid)
+{
+    const QFileInfo info(output);
+    return info.absolutePath() + u"/.vidmill-%1-"_s.arg(pid) + info.fileName();
+}
+
+void removeStaleTemporaries(const QString &output)
+{
+    static const QRegularExpression form(u"^\\.vidmill-([0-9]+)-(.+)$"_s);
+    const QFileInfo info(output);
+    QDir dir(info.absolutePath());
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = form.match(name);
+        if (!m.hasMatch() || m.captured(2) != info.fileName())
+            continue;
+        const pid_t pid = pid_t(m.captured(1).toLongLong());
+        if (pid == ::getpid())
+            continue;
+        if (pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH)
+            dir.remove(name);
+    }
+}
+
+void tieToParent(QProcess &process)
+{
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &action, nullptr);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have died before the request took effect.
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+}
+
+Job::Job(Request request, Tools tools, std::unique_ptr<Encoder> encoder, LineSink sink,
+         QObject *parent)
+    : QObject(parent), m_request(std::move(request)), m_tools(std::move(tools)),
+      m_encoder(std::move(encoder)), m_sink(std::move(sink))
+{
+    m_heartbeat.setInterval(1000);
+    connect(&m_heartbeat, &QTimer::timeout, this, &Job::emitProgress);
+}
+
+Job::~Job()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(2000);
+    }
+    if (!m_temporary.isEmpty())
+        QFile::remove(m_temporary);
+}
+
+void Job::start()
+{
+    if (m_tools.ffprobe.isEmpty())
+        return fail(missingTool(u"ffprobe"_s));
+    if (m_request.mode != Mode::Probe && m_tools.ffmpeg.isEmpty())
+        return fail(missingTool(u"ffmpeg"_s));
+    if (!inspectSource())
+        return;
+    if (m_request.mode == Mode::Probe) {
+        m_done = true;
+        emit finished(0);
+        return;
+    }
+    startEncoder();
+}
+
+bool Job::inspectSource()
+{
+    const QFileInfo input(m_request.input);
+    if (!input.exists()) {
+        fail(u"Error: %1: no such file or directory"_s.arg(quoted(input.absoluteFilePath())));
+        return false;
+    }
+    if (input.isDir()) {
+        fail(u"Error: Unable to read %1: it is a folder"_s.arg(quoted(input.absoluteFilePath())));
+        return false;
+    }
+    if (!input.isReadable()) {
+        fail(u"Error: Unable to read %1: permission denied"_s.arg(quoted(input.absoluteFilePath())));
+        return false;
+    }
+
+    const QString url = fileUrl(m_request.input);
+    const ProbeRun streams = runProbe(m_tools.ffprobe, streamProbeArguments(url));
+    if (!streams.ran) {
+        fail(missingTool(u"ffprobe"_s));
+        return false;
+    }
+    const std::optional<SourceInfo> info = streams.ok ? parseStreamProbe(streams.output)
+                                                      : std::nullopt;
+    if (!info) {
+        fail(u"Error: Unknown or Unsupported file format: %1"_s.arg(quoted(input.absoluteFilePath())));
+        return false;
+    }
+    m_source = *info;
+    if (const QString rejection = rejectionFor(m_source); !rejection.isEmpty()) {
+        fail(rejection);
+        return false;
+    }
+
+    // A cut download keeps the length its header states; the last packet tells the truth.
+    const double from = std::max(0.0, m_source.durationSeconds - 3.0);
+    std::optional<double> end = parseDataEnd(runProbe(m_tools.ffprobe, tailProbeArguments(url, from)).output);
+    if (!end && from > 0)
+        end = parseDataEnd(runProbe(m_tools.ffprobe, tailProbeArguments(url, 0)).output);
+    if (!end) {
+        fail(u"Error: Incorrect file: no video or audio data can be read from %1"_s.arg(
+            quoted(input.absoluteFilePath())));
+        return false;
+    }
+    if (isCutShort(m_source.durationSeconds, *end)) {
+        if (*end < 0.1) {
+            fail(u"Error: Incorrect file: it is cut short before its first picture"_s);
+            return false;
+        }
+        m_source.durationSeconds = *end;
+    }
+
+    for (const QString &line : reportLines(m_source)) {
+        if (!holdsAlarmWord(line))
+            m_sink(line);
+    }
+    return true;
+}
+
+void Job::startEncoder()
+{
+    const QFileInfo output(m_request.output);
+    m_output = output.absoluteFilePath();
+    if (!output.absoluteDir().exists())
+        return fail(u"Error: Unable to write %1: its folder does not exist"_s.arg(quoted(m_output)));
+    if (output.isDir())
+        return fail(u"Error: Unable to write %1: it is a folder"_s.arg(quoted(m_output)));
+    if (output.exists()
+        && output.canonicalFilePath() == QFileInfo(m_request.input).canonicalFilePath()) {
+        return fail(u"Error: Unable to write the output over its own source %1"_s.arg(quoted(m_output)));
+    }
+
+    removeStaleTemporaries(m_output);
+    m_temporary = temporaryNameFor(m_output, ::getpid());
+    const EncoderArguments args = m_request.mode == Mode::Snapshot
+        ? m_encoder->snapshotArguments(m_request, m_source, m_temporary)
+        : m_encoder->conversionArguments(m_request, m_source, m_temporary);
+    if (!args.error.isEmpty())
+        return fail(args.error);
+
+    m_process = new QProcess(this);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    tieToParent(*m_process);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &Job::readProgress);
+    connect(m_process, &QProcess::readyReadStandardError, this, &Job::readDiagnostics);
+    connect(m_process, &QProcess::finished, this, &Job::encoderFinished);
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fail(missingTool(u"ffmpeg"_s));
+    });
+    m_process->start(m_tools.ffmpeg, args.arguments, QIODevice::ReadOnly);
+    if (m_request.mode == Mode::Convert) {
+        emitProgress();
+        m_heartbeat.start();
+    }
+}
+
+void Job::emitProgress()
+{
+    if (m_done || m_request.mode != Mode::Convert)
+        return;
+    m_sink(progressLine(m_encoder->progress()));
+    m_heartbeat.start(); // the next one a second from now, unless ffmpeg reports first
+}
+
+void Job::readProgress()
+{
+    m_progressBuffer += m_process->readAllStandardOutput();
+    qsizetype newline;
+    while ((newline = m_progressBuffer.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(m_progressBuffer.left(newline));
+        m_progressBuffer.remove(0, newline + 1);
+        if (m_encoder->takeProgressLine(line))
+            emitProgress();
+    }
+}
+
+void Job::readDiagnostics()
+{
+    m_diagnosticBuffer += m_process->readAllStandardError();
+    qsizetype newline;
+    while ((newline = m_diagnosticBuffer.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(m_diagnosticBuffer.left(newline)).trimmed();
+        m_diagnosticBuffer.remove(0, newline + 1);
+        m_encoder->takeDiagnosticLine(line);
+    }
+}
+
+void Job::encoderFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (m_done)
+        return;
+    m_heartbeat.stop();
+    readProgress();
+    readDiagnostics();
+    if (!m_diagnosticBuffer.isEmpty()) {
+        m_encoder->takeDiagnosticLine(QString::fromUtf8(m_diagnosticBuffer).trimmed());
+        m_diagnosticBuffer.clear();
+    }
+
+    const QString reason = m_encoder->failureReason();
+    if (status != QProcess::NormalExit)
+        return fail(u"Error: the encoder ffmpeg was ended before it finished"_s);
+    if (exitCode != 0) {
+        return fail(u"Error: ffmpeg failed (exit status %1)%2"_s.arg(exitCode).arg(
+            reason.isEmpty() ? QString() : u": "_s + reason));
+    }
+    const QFileInfo written(m_temporary);
+    if (!written.exists() || written.size() == 0) {
+        return fail(m_request.mode == Mode::Snapshot
+                        ? u"Error: Unable to take a picture at that second"_s
+                        : u"Error: no file was written%1"_s.arg(reason.isEmpty() ? QString()
+                                                                                 : u": "_s + reason));
+    }
+    const Progress done = m_encoder->progress();
+    if (m_request.mode == Mode::Convert && done.frame == 0 && done.outTimeUs == 0)
+        return fail(u"Error: nothing was converted: the selection lies past the end of the source"_s);
+
+    if (std::rename(QFile::encodeName(m_temporary).constData(),
+                    QFile::encodeName(m_output).constData()) != 0) {
+        return fail(u"Error: Unable to move the finished file to %1"_s.arg(quoted(m_output)));
+    }
+    m_temporary.clear();
+    succeed();
+}
+
+void Job::succeed()
+{
+    m_done = true;
+    if (m_request.mode == Mode::Convert) {
+        QString summary = m_encoder->summaryLine();
+        if (summary.isEmpty()) {
+            summary = u"video:%1kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB "
+                      "muxing overhead: unknown"_s.arg(QFileInfo(m_output).size() / 1024);
+        }
+        m_sink(summary);
+    }
+    emit finished(0);
+}
+
+void Job::stop(const QString &reason)
+{
+    if (m_done)
+        return;
+    fail(u"Error: "_s + reason);
+}
+
+void Job::fail(const QString &line)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_heartbeat.stop();
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(2000);
+    }
+    if (!m_temporary.isEmpty()) {
+        QFile::remove(m_temporary);
+        m_temporary.clear();
+    }
+    m_sink(line);
+    emit finished(1);
+}
+
+} // namespace vidmill

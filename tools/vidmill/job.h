@@ -1,0 +1,75 @@
+#pragma once
+
+#include "tools/vidmill/encoder.h"
+#include "tools/vidmill/options.h"
+#include "tools/vidmill/sourceinfo.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace vidmill {
+
+// The programs vidmill drives. VIDMILL_FFMPEG and VIDMILL_FFPROBE name other copies
+// (a path, or a name looked up on PATH); empty when the program cannot be found.
+struct Tools
+{
+    QString ffmpeg;
+    QString ffprobe;
+};
+Tools findTools();
+
+// The name of the file being written beside `output` by the process `pid`.
+QString temporaryNameFor(const QString &output, qint64 pid);
+// Removes files that earlier runs, ended before they could clean up, left beside `output`.
+void removeStaleTemporaries(const QString &output);
+
+// Makes a child program die with vidmill, however vidmill ends.
+void tieToParent(QProcess &process);
+
+// One run: report the source, then probe, convert or take a picture.
+class Job : public QObject
+{
+    Q_OBJECT
+public:
+    using LineSink = std::function<void(const QString &)>;
+
+    Job(Request request, Tools tools, std::unique_ptr<Encoder> encoder, LineSink sink,
+        QObject *parent = nullptr);
+    ~Job() override;
+
+    void start();
+    // Ends the run early (vidmill was asked to stop): the encoder ends, its file goes.
+    void stop(const QString &reason);
+
+signals:
+    void finished(int exitCode);
+
+private:
+    bool inspectSource();
+    void startEncoder();
+    void readProgress();
+    void readDiagnostics();
+    void encoderFinished(int exitCode, QProcess::ExitStatus status);
+    void fail(const QString &line);
+    void succeed();
+    void emitProgress();
+
+    Request m_request;
+    Tools m_tools;
+    std::unique_ptr<Encoder> m_encoder;
+    LineSink m_sink;
+    SourceInfo m_source;
+    QString m_output;
+    QString m_temporary;
+    QProcess *m_process = nullptr;
+    QTimer m_heartbeat;
+    QByteArray m_progressBuffer;
+    QByteArray m_diagnosticBuffer;
+    bool m_done = false;
+};
+
+} // namespace vidmill
