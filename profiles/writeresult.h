@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace qeromux {
+
+// Outcome of writing a profile file: callers decide whether and how to report it.
+struct WriteResult
+{
+    QString error; // empty on success; otherwise the path and the system's reason
+
+    bool ok() const { return error.isEmpty(); }
+    explicit operator bool() const { return ok(); }
+
+    static WriteResult success() { return {}; }
+    static WriteResult failure(const QString &message) { return {message}; }
+};
+
+} // namespace qeromux
