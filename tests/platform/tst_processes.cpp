@@ -1,0 +1,148 @@
+#include "platform/processes.h"
+#include "tools/processrunner.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+using namespace qeromux;
+
+namespace {
+// Runs the event loop until the process ends, so QProcess sees its exit.
+bool waitEnded(const ToolProcess &record, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (record.isRunning() && timer.elapsed() < ms)
+        QTest::qWait(20);
+    return !record.isRunning();
+}
+} // namespace
+
+class TestProcesses : public QObject
+{
+    Q_OBJECT
+private slots:
+    void splitCommandLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("runs of blanks") << QStringLiteral("vidmill qxm -y   -i  \"/a b/c.flv\"   -t 0.001")
+                                        << QStringList{QStringLiteral("vidmill"), QStringLiteral("qxm"), QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("/a b/c.flv"), QStringLiteral("-t"), QStringLiteral("0.001")};
+        QTest::newRow("escaped quote") << QStringLiteral("p \"say \\\"hi\\\"\"") << QStringList{QStringLiteral("p"), QStringLiteral("say \"hi\"")};
+        QTest::newRow("backslashes before quote pair up") << QStringLiteral("p \"a\\\\\" b") << QStringList{QStringLiteral("p"), QStringLiteral("a\\"), QStringLiteral("b")};
+        QTest::newRow("backslashes elsewhere are literal") << QStringLiteral("p a\\b\\\\c") << QStringList{QStringLiteral("p"), QStringLiteral("a\\b\\\\c")};
+        QTest::newRow("empty quotes are an argument") << QStringLiteral("p \"\" x") << QStringList{QStringLiteral("p"), QString(), QStringLiteral("x")};
+        QTest::newRow("trailing blank") << QStringLiteral("preview qxm \"/v.flv\" ") << QStringList{QStringLiteral("preview"), QStringLiteral("qxm"), QStringLiteral("/v.flv")};
+        QTest::newRow("semicolon is no shell") << QStringLiteral("p a;rm -rf x") << QStringList{QStringLiteral("p"), QStringLiteral("a;rm"), QStringLiteral("-rf"), QStringLiteral("x")};
+    }
+    void splitCommandLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, words);
+        QCOMPARE(platform::splitCommandLine(line), words);
+    }
+
+    void readPipeText_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("5000 bytes") << 5000;
+        QTest::newRow("exactly 3048 bytes") << 3048;
+        QTest::newRow("more than a pipe buffer") << 200000;
+    }
+    void readPipeText()
+    {
+        QFETCH(int, bytes);
+        ToolProcess record;
+        const QString line = QStringLiteral("sh -c \"head -c %1 /dev/zero | tr '\\0' a\"").arg(bytes);
+        QVERIFY(startTool(line, StartDescription::Encoder, record, QString()));
+        QString text;
+        // Reading while it runs lets a writer larger than the pipe finish.
+        QElapsedTimer timer;
+        timer.start();
+        while (record.isRunning() && timer.elapsed() < 10000) {
+            text += qeromux::readPipeText(record);
+            QTest::qWait(10);
+        }
+        text += qeromux::readPipeText(record);
+        QCOMPARE(text.size(), bytes);
+        QCOMPARE(text, QString(bytes, QLatin1Char('a')));
+        QCOMPARE(qeromux::readPipeText(record), QString()); // nothing left, and no wait
+    }
+
+    void characterSplitAcrossReads()
+    {
+        ToolProcess record;
+        QVERIFY(startTool(QStringLiteral("sh -c \"printf 'caf\\303'; sleep 0.5; printf '\\251!'\""), StartDescription::Probe, record, QString()));
+        QTest::qWait(250);
+        const QString first = qeromux::readPipeText(record);
+        QVERIFY(waitEnded(record));
+        const QString second = qeromux::readPipeText(record);
+        QCOMPARE(first, QStringLiteral("caf"));
+        QCOMPARE(first + second, QStringLiteral("caf\u00e9!"));
+    }
+
+    void eachStartHasItsOwnPipe()
+    {
+        ToolProcess a, b;
+        QVERIFY(startTool(QStringLiteral("sh -c \"echo from-a\""), StartDescription::Encoder, a, QString()));
+        QVERIFY(startTool(QStringLiteral("sh -c \"echo from-b\""), StartDescription::Encoder, b, QString()));
+        QVERIFY(waitEnded(a) && waitEnded(b));
+        QCOMPARE(qeromux::readPipeText(a), QStringLiteral("from-a\n"));
+        QCOMPARE(qeromux::readPipeText(b), QStringLiteral("from-b\n"));
+    }
+
+    void startFailureKeepsTheRecord()
+    {
+        ToolProcess record;
+        QVERIFY(startTool(QStringLiteral("sh -c \"echo kept\""), StartDescription::Encoder, record, QString()));
+        QVERIFY(waitEnded(record));
+        QVERIFY(!startTool(QStringLiteral("no-such-program-qeromux"), StartDescription::Encoder, record, QString()));
+        QCOMPARE(qeromux::readPipeText(record), QStringLiteral("kept\n"));
+    }
+
+    void programFolderComesFirst()
+    {
+        QTemporaryDir appDir;
+        QFile script(appDir.filePath(QStringLiteral("echo")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf 'local %s' \"$1\"\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        ToolProcess record;
+        QVERIFY(startTool(QStringLiteral("echo \"a b\""), StartDescription::Encoder, record, appDir.path()));
+        QVERIFY(waitEnded(record));
+        QCOMPARE(qeromux::readPipeText(record), QStringLiteral("local a b"));
+    }
+
+    // Copies of a program under a name no other process has.
+    void killByName_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("same name") << QStringLiteral("QmxKillTest%1");
+        QTest::newRow("lower case with .exe") << QStringLiteral("qmxkilltest%1.exe");
+        QTest::newRow("capital .EXE") << QStringLiteral("QMXKILLTEST%1.EXE");
+    }
+    void killByName()
+    {
+        QFETCH(QString, asked);
+        QTemporaryDir dir;
+        const QString unique = QString::number(QCoreApplication::applicationPid()) + QString::number(QRandomGenerator::global()->bounded(100000));
+        const QString program = dir.filePath(QStringLiteral("QmxKillTest") + unique);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
+        QProcess one, two;
+        one.start(program, {QStringLiteral("60")});
+        two.start(program, {QStringLiteral("60")});
+        QVERIFY(one.waitForStarted() && two.waitForStarted());
+
+        QVERIFY(platform::killProcessByName(asked.arg(unique)));
+        QVERIFY(one.waitForFinished(5000) && two.waitForFinished(5000));
+        QCOMPARE(one.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(two.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!platform::killProcessByName(asked.arg(unique))); // nothing running any more
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcesses)
+#include "tst_processes.moc"

@@ -1,0 +1,56 @@
+#include "platform/singleinstance.h"
+
+#include <QtTest>
+
+using qeromux::platform::SingleInstance;
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_runtime;
+    QString m_name = QStringLiteral("QeromuxTest-%1").arg(QCoreApplication::applicationPid());
+
+    QString probe() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/instance_probe"); }
+
+private slots:
+    void initTestCase() { qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8()); }
+
+    void secondCopyRestoresTheFirst()
+    {
+        SingleInstance first(m_name);
+        QVERIFY(first.claim());
+        QSignalSpy restored(&first, &SingleInstance::restoreRequested);
+
+        QProcess second;
+        second.start(probe(), {m_name});
+        // The first copy answers from its event loop while the second waits.
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardOutput().trimmed(), QByteArray("second restore-sent"));
+        QTRY_COMPARE(restored.count(), 1);
+    }
+
+    void lockOfADeadCopyIsTakenOver()
+    {
+        QProcess crashed;
+        crashed.start(probe(), {m_name + QStringLiteral("-stale")});
+        QVERIFY(crashed.waitForReadyRead(10000));
+        QCOMPARE(crashed.readAllStandardOutput().trimmed(), QByteArray("first"));
+        SingleInstance blocked(m_name + QStringLiteral("-stale"));
+        QVERIFY(!blocked.claim());
+        crashed.kill(); // no chance to remove its lock file or socket
+        QVERIFY(crashed.waitForFinished(5000));
+        SingleInstance next(m_name + QStringLiteral("-stale"));
+        QVERIFY(next.claim());
+        QVERIFY(next.requestRestore()); // and it listens again
+    }
+
+    void secondCopyWithoutListenerEndsSilently()
+    {
+        SingleInstance nobody(m_name + QStringLiteral("-none"));
+        QVERIFY(!nobody.requestRestore());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
