@@ -96,25 +96,31 @@ void TForm1::buildControls()
     listPanel = new ImagePanel(m_skin.pixmap(QStringLiteral("listpanel.png")), panel);
     listPanel->setObjectName(QStringLiteral("listPanel"));
     listPanel->setGeometry(15, 99, 481, 338);
-    listview = new QTreeWidget(panel);
+    listview = new QTreeView(panel);
     listview->setObjectName(QStringLiteral("listview"));
     listview->setGeometry(14, 97, 481, 318);
-    listview->setColumnCount(5);
-    listview->setHeaderLabels({QStringLiteral("Source"), QStringLiteral("File Size"), QStringLiteral("Duration"),
-                               QStringLiteral("Destination"), QStringLiteral("Status")});
+    listview->setModel(&m_jobs);
     listview->setRootIsDecorated(false);
+    listview->setItemsExpandable(false);
     listview->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listview->setSelectionBehavior(QAbstractItemView::SelectRows);
     listview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listview->setUniformRowHeights(true);
     listview->setAllColumnsShowFocus(true);
-    listview->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    listview->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    listview->setColumnWidth(2, 80);
-    listview->setColumnWidth(3, 120);
-    listview->setColumnWidth(4, 60);
-    for (int column = 1; column < 5; ++column)
-        listview->headerItem()->setTextAlignment(column, Qt::AlignCenter);
+    listview->setAlternatingRowColors(true);
+    listview->header()->setStretchLastSection(false);
+    listview->header()->setSectionResizeMode(JobListModel::SourceColumn, QHeaderView::ResizeToContents);
+    listview->header()->setSectionResizeMode(JobListModel::FileSizeColumn, QHeaderView::ResizeToContents);
+    listview->setColumnWidth(JobListModel::DurationColumn, 80);
+    listview->setColumnWidth(JobListModel::DestinationColumn, 120);
+    listview->setColumnWidth(JobListModel::StatusColumn, 60);
+    {
+        // The selection stays drawn when the list loses the focus.
+        QPalette palette = listview->palette();
+        palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::HighlightedText));
+        listview->setPalette(palette);
+    }
     listview->setVisible(false);
     listEdit = new QLineEdit(QStringLiteral(" "), panel);
     listEdit->setObjectName(QStringLiteral("listEdit"));

@@ -6,6 +6,7 @@
 #include "app/userfolders.h"
 #include "convert/runstate.h"
 #include "destination/destinationhistory.h"
+#include "jobs/joblistmodel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,7 +14,7 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 
 #include <memory>
@@ -50,6 +51,8 @@ public:
     const UserPaths &paths() const { return m_paths; }
     DestinationHistory &destinationHistory() { return m_history; }
     RunState &runState() { return m_run; }
+    JobListModel &jobs() { return m_jobs; }
+    QItemSelectionModel &jobSelection() { return *listview->selectionModel(); }
     TlogFrm *logFrm() const { return m_logFrm; }
     TaboutFrm *aboutFrm() const { return m_aboutFrm; }
 
@@ -71,7 +74,7 @@ public:
     ImageButton *helpBtn;
     QLabel *helpLabel;
     ImagePanel *listPanel;
-    QTreeWidget *listview;
+    QTreeView *listview;
     QLineEdit *listEdit;
     ImageButton *mUpBtn;
     ImageButton *mDownBtn;
@@ -127,6 +130,7 @@ private:
     Skin m_skin;
     UserPaths m_paths;
     DestinationHistory m_history;
+    JobListModel m_jobs;
     RunState m_run;
     bool m_destroyed = false;
     TlogFrm *m_logFrm = nullptr;

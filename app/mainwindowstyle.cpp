@@ -13,7 +13,7 @@ QComboBox, QLineEdit {
 }
 QComboBox::drop-down { border: none; width: 16px; }
 QComboBox QAbstractItemView { background: #f3fbfa; color: #12302f; selection-background-color: #2aa39a; }
-QTreeWidget {
+QTreeView {
     background: #f6fbfb; alternate-background-color: #e6f3f2; color: #12302f; border: 1px solid #1d5e5a;
     gridline-color: #b7d6d3; selection-background-color: #2aa39a; selection-color: #ffffff;
 }

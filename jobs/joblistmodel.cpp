@@ -1,0 +1,137 @@
+#include "jobs/joblistmodel.h"
+
+#include <algorithm>
+
+namespace qeromux {
+
+int JobListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+int JobListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant JobListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const JobRow &job = row(index.row());
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == SourceColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
+    if (role == Qt::ToolTipRole && index.column() == SourceColumn)
+        return job.record.sourcePath;
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case SourceColumn:
+        return job.caption;
+    case FileSizeColumn:
+        return job.fileSize;
+    case DurationColumn:
+        return job.duration;
+    case DestinationColumn:
+        return job.destination;
+    case StatusColumn:
+        return job.status;
+    default:
+        return {};
+    }
+}
+
+QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return section == SourceColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    static const char *const headers[] = {"Source", "File Size", "Duration", "Destination", "Status"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(headers[section]) : QVariant();
+}
+
+int JobListModel::append(JobRow job)
+{
+    const int at = count();
+    beginInsertRows({}, at, at);
+    m_rows.push_back(std::move(job));
+    endInsertRows();
+    return at;
+}
+
+void JobListModel::cellChanged(int i, Column column)
+{
+    const QModelIndex cell = index(i, column);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+void JobListModel::setStatus(int i, const QString &status)
+{
+    m_rows.at(static_cast<size_t>(i)).status = status;
+    cellChanged(i, StatusColumn);
+}
+
+void JobListModel::setDestination(int i, const QString &fileName)
+{
+    m_rows.at(static_cast<size_t>(i)).destination = fileName;
+    cellChanged(i, DestinationColumn);
+}
+
+bool JobListModel::moveJob(int from, int to)
+{
+    if (from < 0 || from >= count() || to < 0 || to >= count() || from == to)
+        return false;
+    // Qt counts the destination before the move for downward moves.
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    JobRow moved = std::move(m_rows[static_cast<size_t>(from)]);
+    m_rows.erase(m_rows.begin() + from);
+    m_rows.insert(m_rows.begin() + to, std::move(moved));
+    endMoveRows();
+    return true;
+}
+
+void JobListModel::removeJob(int i)
+{
+    beginRemoveRows({}, i, i);
+    m_rows.erase(m_rows.begin() + i);
+    endRemoveRows();
+}
+
+void JobListModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+QList<int> selectedRows(const QItemSelectionModel &selection)
+{
+    QList<int> rows;
+    const QModelIndexList indexes = selection.selectedRows();
+    for (const QModelIndex &index : indexes)
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<int> jobsToChange(QItemSelectionModel &selection)
+{
+    QList<int> rows = selectedRows(selection);
+    const QAbstractItemModel *model = selection.model();
+    if (rows.isEmpty() && model && model->rowCount() == 1) {
+        selection.select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        rows << 0;
+    }
+    return rows;
+}
+
+int currentJob(QItemSelectionModel &selection)
+{
+    const QList<int> rows = jobsToChange(selection);
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+} // namespace qeromux

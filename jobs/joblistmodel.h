@@ -1,0 +1,65 @@
+#pragma once
+
+#include "jobs/startrecord.h"
+
+#include <QAbstractTableModel>
+#include <QItemSelectionModel>
+
+#include <vector>
+
+namespace qeromux {
+
+// One row of the job list: its cells and the record it owns.
+struct JobRow
+{
+    QString caption;     // file name of the source
+    QString fileSize;    // "File Size" cell
+    QString duration;    // "Duration" cell, as added
+    QString destination; // file name of destPath
+    QString status;      // "ready", "0%", "NN%", "100%" or " -  -  -  "
+    TStartRecord record;
+};
+
+// The job list: rows with their records, shown by the list view in five columns.
+class JobListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { SourceColumn, FileSizeColumn, DurationColumn, DestinationColumn, StatusColumn, ColumnCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    int count() const { return static_cast<int>(m_rows.size()); }
+    const JobRow &row(int i) const { return m_rows.at(static_cast<size_t>(i)); }
+    TStartRecord &record(int i) { return m_rows.at(static_cast<size_t>(i)).record; }
+    const TStartRecord &record(int i) const { return m_rows.at(static_cast<size_t>(i)).record; }
+
+    int append(JobRow row);
+    void setStatus(int i, const QString &status);
+    void setDestination(int i, const QString &fileName);
+    // Moves a row with its record; false when 'to' lies outside the list.
+    bool moveJob(int from, int to);
+    void removeJob(int i);
+    void clear();
+
+private:
+    void cellChanged(int i, Column column);
+    std::vector<JobRow> m_rows;
+};
+
+// The selected rows in list order.
+QList<int> selectedRows(const QItemSelectionModel &selection);
+
+// The jobs to change: the selected rows in list order; with none selected and
+// exactly one row, that row is selected first and is the one job.
+QList<int> jobsToChange(QItemSelectionModel &selection);
+
+// The current job: the first selected row after the same refinement; -1 for none.
+int currentJob(QItemSelectionModel &selection);
+
+} // namespace qeromux
