@@ -355,13 +355,12 @@ QImage renderListPanel(const QImage &background)
     p.setPen(QPen(colour::listFaint, 1.5, Qt::DashLine, Qt::RoundCap));
     p.setBrush(QColor(0xe6, 0xf2, 0xf2));
     p.drawRoundedRect(zone, 10, 10);
-    dropEmblem(p, QRectF(zone.center().x() - 34, 78, 68, 68), colour::listFaint);
+    // Emblem and text as one group centred in the zone.
+    const qreal top = zone.center().y() - 50;
+    dropEmblem(p, QRectF(zone.center().x() - 34, top, 68, 68), colour::listFaint);
     p.setPen(QColor(0x5f, 0x8e, 0x91));
     p.setFont(font(15, true));
-    p.drawText(QRectF(zone.left(), 160, zone.width(), 24), Qt::AlignCenter, QStringLiteral("Drag and drop video files here"));
-    p.setPen(QColor(0x86, 0xaa, 0xac));
-    p.setFont(font(11));
-    p.drawText(QRectF(zone.left(), 184, zone.width(), 18), Qt::AlignCenter, QStringLiteral("or click Add to choose them"));
+    p.drawText(QRectF(zone.left(), top + 76, zone.width(), 24), Qt::AlignCenter, QStringLiteral("Drag and drop video files here"));
     return img;
 }
 
