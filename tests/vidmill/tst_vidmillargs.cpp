@@ -1,0 +1,357 @@
+// vidmill's pure parts: reading the app's command lines, the ffmpeg arguments they become,
+// the report and the progress lines. No program is run here.
+
+#include "platform/processes.h"
+#include "tools/vidmill/encoder.h"
+#include "tools/vidmill/options.h"
+#include "tools/vidmill/output.h"
+#include "tools/vidmill/sourceinfo.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace vidmill;
+
+namespace {
+
+QString describe(const Request &r)
+{
+    auto opt = [](const auto &v) { return v ? QString::number(*v) : u"-"_s; };
+    const char *modes[] = {"probe", "convert", "snapshot"};
+    return u"%1 in=%2 out=%3 ss=%4 t=%5 vc=%6 b=%7 ac=%8 ab=%9"_s.arg(QLatin1StringView(modes[int(r.mode)]),
+                                                                    r.input, r.output, opt(r.startMs),
+                                                                    opt(r.lengthMs), r.videoCodec,
+                                                                    opt(r.videoKbits), r.audioCodec,
+                                                                    opt(r.audioKbits))
+        + u" ch=%1 ar=%2 q=%3 thr=%4 r=%5 s=%6 pad=%7,%8,%9"_s.arg(
+              opt(r.channels), opt(r.sampleRate), opt(r.qscale), opt(r.threads), r.frameRate,
+              r.size ? u"%1x%2"_s.arg(r.size->width()).arg(r.size->height()) : u"-"_s)
+              .arg(r.padTop).arg(r.padBottom).arg(r.padLeft)
+        + u",%1 crop=%2,%3,%4,%5 aspect=%6 vol=%7"_s.arg(r.padRight)
+              .arg(r.cropTop).arg(r.cropBottom).arg(r.cropLeft).arg(r.cropRight)
+              .arg(r.aspect ? u"%1:%2"_s.arg(r.aspect->width()).arg(r.aspect->height()) : u"-"_s)
+              .arg(r.volumePercent);
+}
+
+SourceInfo source(int width, int height, bool audio = true)
+{
+    SourceInfo info;
+    info.formatName = u"flv"_s;
+    info.durationSeconds = 90;
+    info.streamCount = audio ? 2 : 1;
+    if (width > 0) {
+        info.videoIndex = 0;
+        info.videoCodec = u"flv1"_s;
+        info.width = width;
+        info.height = height;
+        info.frameRate = 25;
+    }
+    if (audio) {
+        info.audioIndex = width > 0 ? 1 : 0;
+        info.audioCodec = u"mp3"_s;
+        info.sampleRate = 44100;
+        info.channels = 2;
+    }
+    return info;
+}
+
+// The progress text the app takes from a poll: after "time=", up to "bitrate" less four.
+QString appProgressText(const QString &text)
+{
+    const qsizetype p = text.indexOf(u"time="_s);
+    const qsizetype q = text.indexOf(u"bitrate"_s);
+    return text.mid(p + 5, q - p - 9);
+}
+
+} // namespace
+
+class TestVidmillArgs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsCommandLines_data();
+    void readsCommandLines();
+    void ffmpegArguments_data();
+    void ffmpegArguments();
+    void reportFields_data();
+    void reportFields();
+    void progressLineAsTheAppReadsIt();
+    void diagnostics();
+    void cutShortDetection_data();
+    void cutShortDetection();
+};
+
+void TestVidmillArgs::readsCommandLines_data()
+{
+    QTest::addColumn<QString>("commandLine"); // after the marker, as the app writes it
+    QTest::addColumn<QString>("expected");    // describe() of the request, or the error line
+
+    QTest::newRow("probe") << uR"( -y -i "/v/my clip.flv" -t 0.001  "/c/inadd.wmv")"_s
+        << u"probe in=/v/my clip.flv out=/c/inadd.wmv ss=- t=1 vc= b=- ac= ab=- ch=- ar=- q=- thr=- r= s=- pad=0,0,0,0 crop=0,0,0,0 aspect=- vol=100"_s;
+    QTest::newRow("worked example")
+        << uR"( -y -i "/v/clip.flv"  -ss  00:00:00  -t  00:01:30  -vcodec  mpeg4  -b 1200k  -acodec  libfaac  -ac  2  -ar  44100 -ab 128k  -qscale 6 -threads 3  -padtop 30  -padbottom 30  -s 320*180   -vol  100   "/o/clip.mp4")"_s
+        << u"convert in=/v/clip.flv out=/o/clip.mp4 ss=0 t=90000 vc=mpeg4 b=1200 ac=libfaac ab=128 ch=2 ar=44100 q=6 thr=3 r= s=320x180 pad=30,30,0,0 crop=0,0,0,0 aspect=- vol=100"_s;
+    QTest::newRow("h264 with a second -y, empty audio codec, frame rate, crops, xvid aspect")
+        << uR"( -y -i "/v/a.flv"  -ss  00:00:05  -t  00:00:03 -vcodec libx264  -y  -b 768  -r  29.97  -acodec    -ac  1  -ar  22050 -threads 3  -s 320*240  -aspect  320:240  -croptop  0  -cropright  8   -vol  0   "/o/a.mp4")"_s
+        << u"convert in=/v/a.flv out=/o/a.mp4 ss=5000 t=3000 vc=libx264 b=768 ac= ab=- ch=1 ar=22050 q=- thr=3 r=29.97 s=320x240 pad=0,0,0,0 crop=0,0,0,8 aspect=320:240 vol=0"_s;
+    QTest::newRow("empty video codec is followed directly by the next option")
+        << uR"( -y -i "/v/a.flv"  -ss  00:00:00  -t  00:00:10  -vcodec    -b 120k  -acodec  wmav2  -ac  2   -vol  400   "/o/a.wmv")"_s
+        << u"convert in=/v/a.flv out=/o/a.wmv ss=0 t=10000 vc= b=120 ac=wmav2 ab=- ch=2 ar=- q=- thr=- r= s=- pad=0,0,0,0 crop=0,0,0,0 aspect=- vol=400"_s;
+    QTest::newRow("snapshot") << uR"( -i "/v/party.flv"   -f  image2  -t  0.0001 -ss  42   "/o/party.flv-42.bmp")"_s
+        << u"snapshot in=/v/party.flv out=/o/party.flv-42.bmp ss=42000 t=0 vc= b=- ac= ab=- ch=- ar=- q=- thr=- r= s=- pad=0,0,0,0 crop=0,0,0,0 aspect=- vol=100"_s;
+    QTest::newRow("input only") << u"-i /v/a.flv"_s
+        << u"probe in=/v/a.flv out= ss=- t=- vc= b=- ac= ab=- ch=- ar=- q=- thr=- r= s=- pad=0,0,0,0 crop=0,0,0,0 aspect=- vol=100"_s;
+
+    QTest::newRow("unknown option") << u"-y -i /v/a.flv -map 0 /o/a.mp4"_s << u"Error: Unknown option '-map'"_s;
+    QTest::newRow("ffmpeg-style option is not passed on") << u"-y -i /v/a.flv -b:v 1M /o/a.mp4"_s
+                                                          << u"Error: Unknown option '-b:v'"_s;
+    QTest::newRow("bit rate") << u"-i /v/a.flv -b 12x /o/a.mp4"_s << u"Error: Incorrect value '12x' for -b"_s;
+    QTest::newRow("negative pad") << u"-i /v/a.flv -padtop -4 /o/a.mp4"_s << u"Error: Incorrect value '-4' for -padtop"_s;
+    QTest::newRow("size") << u"-i /v/a.flv -s 320 /o/a.mp4"_s << u"Error: Incorrect value '320' for -s"_s;
+    QTest::newRow("volume above 400") << u"-i /v/a.flv -vol 401 /o/a.mp4"_s << u"Error: Incorrect value '401' for -vol"_s;
+    QTest::newRow("time") << u"-i /v/a.flv -ss 1:xx /o/a.mp4"_s << u"Error: Incorrect value '1:xx' for -ss"_s;
+    QTest::newRow("no input") << u"-y -t 0.001 /c/inadd.wmv"_s << u"Error: no file given: -i is missing"_s;
+    QTest::newRow("-i without a file") << u"-y -i -t 0.001 /c/inadd.wmv"_s << u"Error: no file given after -i"_s;
+    QTest::newRow("two outputs") << u"-i /v/a.flv /o/a.mp4 /o/b.mp4"_s
+                                 << u"Error: Unable to write more than one output (\"/o/a.mp4\" and \"/o/b.mp4\")"_s;
+    QTest::newRow("other format") << u"-i /v/a.flv -f rawvideo /o/a.raw"_s << u"Error: Unknown output format 'rawvideo'"_s;
+}
+
+void TestVidmillArgs::readsCommandLines()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QString, expected);
+    const ParseResult parsed = parseArguments(qeromux::platform::splitCommandLine(commandLine));
+    if (expected.startsWith(u"Error"))
+        QCOMPARE(parsed.error, expected);
+    else
+        QCOMPARE(describe(parsed.request), expected);
+    // Whatever vidmill says about a command line it cannot use, the app must see it as a
+    // rejection in a probe and as an error in a conversion.
+    if (!parsed.ok()) {
+        QVERIFY(parsed.error.startsWith(u"Error"));
+        const bool rejection = parsed.error.contains(u"Unknown") || parsed.error.contains(u"no file")
+            || parsed.error.contains(u"Incorrect") || parsed.error.contains(u"Unable");
+        QVERIFY2(rejection, qPrintable(parsed.error));
+    }
+}
+
+void TestVidmillArgs::ffmpegArguments_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<int>("sourceWidth"); // 0: audio only
+    QTest::addColumn<int>("sourceHeight");
+    QTest::addColumn<QStringList>("present"); // "option value" pairs that must appear in order
+    QTest::addColumn<QStringList>("absent");  // options that must not appear
+    QTest::addColumn<QString>("error");
+
+    const QString head = u"-y -i /v/clip.flv -ss 00:00:00 -t 00:01:30 "_s;
+    QTest::newRow("worked example: scaled picture in borders, device MP4")
+        << head + u"-vcodec mpeg4 -b 1200k -acodec libfaac -ac 2 -ar 44100 -ab 128k -qscale 6 -threads 3 -padtop 30 -padbottom 30 -s 320*180 -vol 100 /o/clip.mp4"_s
+        << 640 << 360
+        << QStringList{u"-t 90.000"_s, u"-i file:/v/clip.flv"_s,
+                       u"-vf scale=320:180,setsar=1,pad=320:240:0:30:black,format=yuv420p"_s,
+                       u"-c:v mpeg4"_s, u"-b:v 1200k"_s, u"-threads 3"_s, u"-c:a aac"_s,
+                       u"-profile:a aac_low"_s, u"-b:a 128k"_s, u"-ac 2"_s, u"-ar 44100"_s,
+                       u"-movflags +faststart"_s}
+        << QStringList{u"-q:v"_s, u"-af"_s, u"-ss"_s, u"-vn"_s, u"-an"_s} << QString();
+    QTest::newRow("seek on the input, h264 baseline 3.0, volume")
+        << u"-y -i /v/clip.flv -ss 00:09:50 -t 00:00:10 -vcodec libx264 -y -b 768k -acodec libfaac -ab 96k -qscale 6 -vol 200 /o/clip.mp4"_s
+        << 640 << 360
+        << QStringList{u"-ss 590.000"_s, u"-t 10.000"_s, u"-i file:/v/clip.flv"_s, u"-c:v libx264"_s,
+                       u"-b:v 768k"_s, u"-profile:v baseline"_s, u"-level:v 3.0"_s, u"-af volume=2.00"_s}
+        << QStringList{u"-q:v"_s} << QString();
+    QTest::newRow("silence")
+        << head + u"-vcodec mpeg4 -vol 0 /o/clip.mp4"_s << 640 << 360
+        << QStringList{u"-af volume=0.00"_s} << QStringList{} << QString();
+    QTest::newRow("crops cut the source before scaling")
+        << head + u"-vcodec mpeg4 -s 320*240 -croptop 10 -cropleft 20 -cropright 20 -cropbottom 10 /o/clip.mp4"_s
+        << 640 << 360
+        << QStringList{u"-vf crop=600:340:20:10,scale=320:240,setsar=1,format=yuv420p"_s}
+        << QStringList{} << QString();
+    QTest::newRow("odd top and bottom borders of the 16:9 mode")
+        << head + u"-vcodec mpeg4 -padtop 25 -padbottom 25 -s 480*270 /o/clip.mp4"_s << 1280 << 720
+        << QStringList{u"-vf scale=480:270,setsar=1,pad=480:320:0:25:black,format=yuv420p"_s}
+        << QStringList{} << QString();
+    QTest::newRow("side borders")
+        << head + u"-vcodec mpeg4 -padleft 14 -padright 14 -s 294*240 /o/clip.mp4"_s << 352 << 288
+        << QStringList{u"-vf scale=294:240,setsar=1,pad=322:240:14:0:black,format=yuv420p"_s}
+        << QStringList{} << QString();
+    QTest::newRow("xvid aspect is the shape of the picture inside the borders")
+        << head + u"-vcodec xvid -padtop 30 -padbottom 30 -s 320*180 -aspect 320:180 /o/clip.avi"_s << 640 << 360
+        << QStringList{u"-vf scale=320:180,setsar=1/1,pad=320:240:0:30:black,format=yuv420p"_s,
+                       u"-c:v libxvid"_s}
+        << QStringList{u"-movflags"_s} << QString();
+    QTest::newRow("quantiser only without a bit rate")
+        << head + u"-vcodec mpeg4 -ab 128k -qscale 6 /o/clip.mp4"_s << 640 << 360
+        << QStringList{u"-q:v 6"_s} << QStringList{u"-b:v"_s} << QString();
+    QTest::newRow("empty codecs take the container's")
+        << head + u"-vcodec -acodec -ac 2 /o/clip.wmv"_s << 640 << 360
+        << QStringList{u"-c:v wmv2"_s, u"-c:a wmav2"_s} << QStringList{u"-movflags"_s} << QString();
+    QTest::newRow("a sample rate AAC cannot take becomes the nearest it can")
+        << head + u"-vcodec mpeg4 -acodec libfaac -ar 54000 /o/clip.mp4"_s << 640 << 360
+        << QStringList{u"-ar 48000"_s} << QStringList{} << QString();
+    QTest::newRow("audio-only source")
+        << head + u"-vcodec mpeg4 -s 320*240 -padtop 30 -padbottom 30 -acodec libfaac /o/clip.mp4"_s << 0 << 0
+        << QStringList{u"-vn"_s, u"-c:a aac"_s} << QStringList{u"-vf"_s, u"-c:v"_s} << QString();
+    QTest::newRow("unknown video codec")
+        << head + u"-vcodec rmvb /o/clip.mp4"_s << 640 << 360 << QStringList{} << QStringList{}
+        << u"Error: Unknown video encoder 'rmvb'"_s;
+    QTest::newRow("crops larger than the picture")
+        << head + u"-vcodec mpeg4 -cropleft 400 -cropright 300 /o/clip.mp4"_s << 640 << 360
+        << QStringList{} << QStringList{}
+        << u"Error: Incorrect crop: it leaves nothing of the 640x360 picture"_s;
+}
+
+void TestVidmillArgs::ffmpegArguments()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(int, sourceWidth);
+    QFETCH(int, sourceHeight);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QFETCH(QString, error);
+
+    const ParseResult parsed = parseArguments(qeromux::platform::splitCommandLine(commandLine));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(parsed.request.mode, Mode::Convert);
+    const EncoderArguments result = FfmpegEncoder().conversionArguments(
+        parsed.request, source(sourceWidth, sourceHeight), u"/o/.vidmill-1-clip.mp4"_s);
+    QCOMPARE(result.error, error);
+    if (!error.isEmpty())
+        return;
+
+    const QStringList &args = result.arguments;
+    const QString joined = u"\n"_s + args.join(u'\n') + u"\n"_s;
+    qsizetype last = -1;
+    for (const QString &pair : present) {
+        const qsizetype at = joined.indexOf(u"\n"_s + QString(pair).replace(u' ', u'\n') + u"\n"_s);
+        QVERIFY2(at >= 0, qPrintable(u"missing '%1' in %2"_s.arg(pair, args.join(u' '))));
+        QVERIFY2(at > last, qPrintable(u"'%1' out of order in %2"_s.arg(pair, args.join(u' '))));
+        last = at;
+    }
+    for (const QString &option : absent)
+        QVERIFY2(!args.contains(option), qPrintable(u"unexpected %1 in %2"_s.arg(option, args.join(u' '))));
+    // The output is written to the temporary name, never to a name from the command line.
+    QCOMPARE(args.constLast(), u"file:/o/.vidmill-1-clip.mp4"_s);
+    QVERIFY(args.indexOf(u"-ss"_s) < args.indexOf(u"-i"_s));
+}
+
+void TestVidmillArgs::reportFields_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("duration"); // the 8 characters the app takes after "Duration:"
+    QTest::addColumn<QString>("durationLine");
+    QTest::addColumn<QString>("resolutionLine");
+
+    QTest::newRow("minute clip") << 83.45 << 320 << 240 << u"00:01:23"_s
+                                 << u"  Duration: 00:01:23.45, start: 0.000000"_s << u"Resolution:  320x 240"_s;
+    QTest::newRow("rounds to hundredths") << 3599.996 << 1280 << 720 << u"01:00:00"_s
+                                          << u"  Duration: 01:00:00.00, start: 0.000000"_s
+                                          << u"Resolution: 1280x 720"_s;
+    QTest::newRow("audio only") << 10.0 << 0 << 0 << u"00:00:10"_s
+                                << u"  Duration: 00:00:10.00, start: 0.000000"_s << QString();
+}
+
+void TestVidmillArgs::reportFields()
+{
+    QFETCH(double, seconds);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, duration);
+    QFETCH(QString, durationLine);
+    QFETCH(QString, resolutionLine);
+
+    SourceInfo info = source(width, height);
+    info.durationSeconds = seconds;
+    const QStringList lines = reportLines(info);
+    QVERIFY(lines.contains(durationLine));
+    const QString report = lines.join(u'\n');
+    const qsizetype p = report.indexOf(u"Duration:"_s);
+    QCOMPARE(report.mid(p + 10, 8), duration);
+    const qsizetype q = report.indexOf(u"Resolution:"_s);
+    if (resolutionLine.isEmpty()) {
+        QCOMPARE(q, -1);
+    } else {
+        QCOMPARE(lines.constLast(), resolutionLine);
+        QCOMPARE(report.mid(q + 12, 4).trimmed().toInt(), width);
+        QCOMPARE(report.mid(q + 17, 4).trimmed().toInt(), height);
+    }
+    // The report precedes the first progress line in the same poll: a "bitrate" in it would
+    // spoil the app's progress text, and an alarm word would reject a good file.
+    QVERIFY(!report.contains(u"bitrate"));
+    QVERIFY(!report.contains(u"time="));
+    QVERIFY(!holdsAlarmWord(report));
+}
+
+void TestVidmillArgs::progressLineAsTheAppReadsIt()
+{
+    FfmpegEncoder encoder;
+    const QStringList block{u"frame=141"_s, u"fps=25.00"_s, u"stream_0_0_q=2.0"_s,
+                            u"bitrate=1123.5kbits/s"_s, u"total_size=786432"_s,
+                            u"out_time_us=65600000"_s, u"out_time=00:01:05.600000"_s,
+                            u"speed=1x"_s};
+    for (const QString &line : block)
+        QVERIFY(!encoder.takeProgressLine(line));
+    QVERIFY(encoder.takeProgressLine(u"progress=continue"));
+    const QString line = progressLine(encoder.progress());
+    QCOMPARE(line, u"frame=  141 fps= 25 q=2.0 size=     768kB time=65.60 bitrate=1123.5kbits/s"_s);
+    QCOMPARE(appProgressText(line), u"65"_s);
+
+    // Before ffmpeg says anything, and with "N/A" values, the line keeps its shape.
+    FfmpegEncoder fresh;
+    fresh.takeProgressLine(u"bitrate=N/A");
+    fresh.takeProgressLine(u"out_time_us=N/A");
+    fresh.takeProgressLine(u"progress=continue");
+    QCOMPARE(appProgressText(progressLine(fresh.progress())), u"0"_s);
+    QVERIFY(!holdsAlarmWord(progressLine(fresh.progress())));
+}
+
+void TestVidmillArgs::diagnostics()
+{
+    FfmpegEncoder encoder;
+    encoder.takeDiagnosticLine(u"[info] Input #0, flv, from 'file:/x/Error Unknown.flv':");
+    encoder.takeDiagnosticLine(u"[flv @ 0x55] [warning] Unknown tag");
+    encoder.takeDiagnosticLine(
+        u"[info] video:381kB audio:47kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 0.910195%");
+    QCOMPARE(encoder.summaryLine(),
+             u"video:381kB audio:47kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 0.910195%"_s);
+    QVERIFY(encoder.failureReason().isEmpty());
+
+    encoder.takeDiagnosticLine(u"[mp4 @ 0x55ed] [error] Could not find tag for codec wmv2 in stream #0");
+    encoder.takeDiagnosticLine(u"[error] Error initializing output stream 0:0 --");
+    QCOMPARE(encoder.failureReason(), u"Could not find tag for codec wmv2 in stream #0"_s);
+}
+
+void TestVidmillArgs::cutShortDetection_data()
+{
+    QTest::addColumn<QByteArray>("packets");
+    QTest::addColumn<double>("stated");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<bool>("cutShort");
+
+    QTest::newRow("whole file") << QByteArray("9.985000,9.985000,0.040000\n10.005000,10.005000,0.026000\n")
+                                << 10.025 << 10.031 << false;
+    QTest::newRow("cut in the middle") << QByteArray("4.305000,4.305000,0.040000\n4.345000,N/A,0.040000\n")
+                                       << 10.025 << 4.385 << true;
+    QTest::newRow("pts missing, dts kept") << QByteArray("N/A,59.000000,1.000000\n") << 60.0 << 60.0 << false;
+}
+
+void TestVidmillArgs::cutShortDetection()
+{
+    QFETCH(QByteArray, packets);
+    QFETCH(double, stated);
+    QFETCH(double, end);
+    QFETCH(bool, cutShort);
+    const std::optional<double> found = parseDataEnd(packets);
+    QVERIFY(found);
+    QVERIFY(qAbs(*found - end) < 0.001);
+    QCOMPARE(isCutShort(stated, *found), cutShort);
+    QVERIFY(!parseDataEnd(QByteArray()));
+}
+
+QTEST_GUILESS_MAIN(TestVidmillArgs)
+#include "tst_vidmillargs.moc"
