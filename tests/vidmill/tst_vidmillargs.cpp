@@ -33,9 +33,12 @@ QString describe(const Request &r)
               .arg(r.volumePercent);
 }
 
+// A width below 0 stands for a source ffprobe has not described yet.
 SourceInfo source(int width, int height, bool audio = true)
 {
     SourceInfo info;
+    if (width < 0)
+        return info;
     info.formatName = u"flv"_s;
     info.durationSeconds = 90;
     info.streamCount = audio ? 2 : 1;
@@ -168,7 +171,7 @@ void TestVidmillArgs::ffmpegArguments_data()
     QTest::newRow("crops cut the source before scaling")
         << head + u"-vcodec mpeg4 -s 320*240 -croptop 10 -cropleft 20 -cropright 20 -cropbottom 10 /o/clip.mp4"_s
         << 640 << 360
-        << QStringList{u"-vf crop=600:340:20:10,scale=320:240,setsar=1,format=yuv420p"_s}
+        << QStringList{u"-vf crop=iw-40:ih-20:20:10,scale=320:240,setsar=1,format=yuv420p"_s}
         << QStringList{} << QString();
     QTest::newRow("odd top and bottom borders of the 16:9 mode")
         << head + u"-vcodec mpeg4 -padtop 25 -padbottom 25 -s 480*270 /o/clip.mp4"_s << 1280 << 720
@@ -195,6 +198,15 @@ void TestVidmillArgs::ffmpegArguments_data()
     QTest::newRow("audio-only source")
         << head + u"-vcodec mpeg4 -s 320*240 -padtop 30 -padbottom 30 -acodec libfaac /o/clip.mp4"_s << 0 << 0
         << QStringList{u"-vn"_s, u"-c:a aac"_s} << QStringList{u"-vf"_s, u"-c:v"_s} << QString();
+    QTest::newRow("before the report: first streams, sizes from ffmpeg")
+        << head + u"-vcodec xvid -cropleft 8 -padtop 3 -aspect 16:9 -acodec libfaac /o/clip.avi"_s << -1 << -1
+        << QStringList{u"-map 0:V:0?"_s,
+                       u"-vf crop=iw-8:ih-0:8:0,setsar=16*h/(9*w),pad=ceil((iw+0)/2)*2:ceil((ih+3)/2)*2:0:3:black,format=yuv420p"_s,
+                       u"-map 0:a:0?"_s}
+        << QStringList{u"-r"_s} << QString();
+    QTest::newRow("audio container takes no video")
+        << head + u"-vcodec mpeg4 -acodec libfaac /o/clip.m4a"_s << 640 << 360
+        << QStringList{u"-vn"_s, u"-c:a aac"_s, u"-movflags +faststart"_s} << QStringList{u"-vf"_s} << QString();
     QTest::newRow("unknown video codec")
         << head + u"-vcodec rmvb /o/clip.mp4"_s << 640 << 360 << QStringList{} << QStringList{}
         << u"Error: Unknown video encoder 'rmvb'"_s;

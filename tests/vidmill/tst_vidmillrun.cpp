@@ -583,14 +583,20 @@ void TestVidmillRun::killedVidmillLeavesNoEncoderAndNoFile()
         text += QString::fromUtf8(p.readAll());
     QVERIFY2(text.contains(u"time="), qPrintable(text));
 
+    // ffmpeg, and perhaps still the ffprobe that writes the report beside it.
     const QStringList pids = childrenOf(p.processId());
-    QCOMPARE(pids.size(), 1);
-    const QString encoderProc = u"/proc/"_s + pids.constFirst();
-    QVERIFY(QFile::exists(encoderProc));
+    QStringList names;
+    for (const QString &pid : pids) {
+        QFile comm(u"/proc/"_s + pid + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll().trimmed());
+    }
+    QVERIFY2(names.contains(u"ffmpeg"_s), qPrintable(names.join(u' ')));
 
     ::kill(pid_t(p.processId()), SIGKILL); // as the app's end-by-name does
     QVERIFY(p.waitForFinished(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(encoderProc), 5000);
+    for (const QString &pid : pids)
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(u"/proc/"_s + pid), 5000);
     QVERIFY(!QFile::exists(out));
 
     // The next run to that name clears what the killed one left beside it.

@@ -154,56 +154,72 @@ QString progressLine(const Progress &p)
 
 PictureChain pictureChain(const Request &r, const SourceInfo &source)
 {
+    // The source size may be unknown here (a conversion does not wait for ffprobe): the
+    // steps then use ffmpeg's own "iw" and "ih" for it.
     PictureChain chain;
     QStringList steps;
-    QSize picture(source.width, source.height);
+    const bool known = source.width > 0 && source.height > 0;
+    std::optional<QSize> picture;
+    if (known)
+        picture = QSize(source.width, source.height);
 
     if (r.cropTop || r.cropBottom || r.cropLeft || r.cropRight) {
-        const int w = source.width - r.cropLeft - r.cropRight;
-        const int h = source.height - r.cropTop - r.cropBottom;
-        if (w < 2 || h < 2) {
-            chain.error = u"Error: Incorrect crop: it leaves nothing of the %1x%2 picture"_s
-                              .arg(source.width)
-                              .arg(source.height);
-            return chain;
+        const int across = r.cropLeft + r.cropRight;
+        const int down = r.cropTop + r.cropBottom;
+        if (known) {
+            const int w = source.width - across;
+            const int h = source.height - down;
+            if (w < 2 || h < 2) {
+                chain.error = u"Error: Incorrect crop: it leaves nothing of the %1x%2 picture"_s
+                                  .arg(source.width)
+                                  .arg(source.height);
+                return chain;
+            }
+            picture = QSize(w, h);
         }
-        steps << u"crop=%1:%2:%3:%4"_s.arg(w).arg(h).arg(r.cropLeft).arg(r.cropTop);
-        picture = QSize(w, h);
+        steps << u"crop=iw-%1:ih-%2:%3:%4"_s.arg(across).arg(down).arg(r.cropLeft).arg(r.cropTop);
     }
     if (r.size) {
         picture = *r.size;
-        steps << u"scale=%1:%2"_s.arg(picture.width()).arg(picture.height());
+        steps << u"scale=%1:%2"_s.arg(r.size->width()).arg(r.size->height());
     }
     if (r.aspect) {
         // The aspect is the shape of the picture inside the borders: pixels are stretched
         // just enough that the scaled picture shows at that shape.
-        qint64 num = qint64(r.aspect->width()) * picture.height();
-        qint64 den = qint64(r.aspect->height()) * picture.width();
-        const qint64 g = std::gcd(num, den);
-        steps << u"setsar=%1/%2"_s.arg(num / g).arg(den / g);
+        if (picture) {
+            const qint64 num = qint64(r.aspect->width()) * picture->height();
+            const qint64 den = qint64(r.aspect->height()) * picture->width();
+            const qint64 g = std::gcd(num, den);
+            steps << u"setsar=%1/%2"_s.arg(num / g).arg(den / g);
+        } else {
+            steps << u"setsar=%1*h/(%2*w)"_s.arg(r.aspect->width()).arg(r.aspect->height());
+        }
     } else if (r.size) {
         steps << u"setsar=1"_s;
     }
 
-    int right = r.padRight;
-    int bottom = r.padBottom;
-    QSize frame(picture.width() + r.padLeft + right, picture.height() + r.padTop + bottom);
-    // 4:2:0 pictures need even sides; one more border pixel is the least change.
-    if (frame.width() % 2) {
-        ++right;
-        frame.rwidth() += 1;
-    }
-    if (frame.height() % 2) {
-        ++bottom;
-        frame.rheight() += 1;
-    }
-    if (frame != picture) {
-        steps << u"pad=%1:%2:%3:%4:black"_s.arg(frame.width())
-                     .arg(frame.height())
+    const bool padded = r.padTop || r.padBottom || r.padLeft || r.padRight;
+    if (picture) {
+        // 4:2:0 pictures need even sides; one more border pixel on the right or at the
+        // bottom is the least change.
+        QSize frame(picture->width() + r.padLeft + r.padRight,
+                    picture->height() + r.padTop + r.padBottom);
+        frame.rwidth() += frame.width() % 2;
+        frame.rheight() += frame.height() % 2;
+        if (frame != *picture) {
+            steps << u"pad=%1:%2:%3:%4:black"_s.arg(frame.width())
+                         .arg(frame.height())
+                         .arg(r.padLeft)
+                         .arg(r.padTop);
+        }
+        chain.frame = frame;
+    } else if (padded) {
+        steps << u"pad=ceil((iw+%1)/2)*2:ceil((ih+%2)/2)*2:%3:%4:black"_s
+                     .arg(r.padLeft + r.padRight)
+                     .arg(r.padTop + r.padBottom)
                      .arg(r.padLeft)
                      .arg(r.padTop);
     }
-    chain.frame = frame;
     chain.filter = steps.join(u',');
     return chain;
 }
@@ -233,8 +249,11 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     if (audioEncoder.isEmpty() && container)
         audioEncoder = QString(container->audio);
 
-    const bool writeVideo = source.hasVideo() && !(container && container->video.isEmpty());
-    const bool writeAudio = source.hasAudio();
+    // Without a report yet, the first video and audio streams are taken if they exist
+    // ("V" leaves out cover art).
+    const bool known = source.hasVideo() || source.hasAudio();
+    const bool writeVideo = (!known || source.hasVideo()) && !(container && container->video.isEmpty());
+    const bool writeAudio = !known || source.hasAudio();
     if (!writeVideo && !writeAudio) {
         result.error = u"Error: Unable to convert: the source holds nothing this output can take"_s;
         return result;
@@ -250,7 +269,7 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     a << u"-i"_s << fileUrl(r.input);
 
     if (writeVideo) {
-        a << u"-map"_s << u"0:%1"_s.arg(source.videoIndex);
+        a << u"-map"_s << (known ? u"0:%1"_s.arg(source.videoIndex) : u"0:V:0?"_s);
         const PictureChain chain = pictureChain(r, source);
         if (!chain.error.isEmpty()) {
             result.error = chain.error;
@@ -269,7 +288,7 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
             a << u"-q:v"_s << QString::number(*r.qscale);
         if (!r.frameRate.isEmpty())
             a << u"-r"_s << r.frameRate;
-        else if (source.frameRate <= 0)
+        else if (source.hasVideo() && source.frameRate <= 0)
             a << u"-r"_s << u"25"_s;
         if (videoEncoder == u"libx264") {
             // Baseline at level 3.0 is what the portable players decode.
@@ -282,7 +301,7 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     }
 
     if (writeAudio) {
-        a << u"-map"_s << u"0:%1"_s.arg(source.audioIndex);
+        a << u"-map"_s << (known ? u"0:%1"_s.arg(source.audioIndex) : u"0:a:0?"_s);
         if (!audioEncoder.isEmpty())
             a << u"-c:a"_s << audioEncoder;
         if (audioEncoder == u"aac")

@@ -143,17 +143,33 @@ void Job::start()
         return fail(missingTool(u"ffprobe"_s));
     if (m_request.mode != Mode::Probe && m_tools.ffmpeg.isEmpty())
         return fail(missingTool(u"ffmpeg"_s));
-    if (!inspectSource())
+    if (!checkInput())
         return;
-    if (m_request.mode == Mode::Probe) {
-        m_done = true;
-        emit finished(0);
+    if (m_request.mode == Mode::Convert) {
+        // The conversion does not wait for the report: ffmpeg finds the streams itself, and
+        // a start of ffprobe before it would add a good part of a short job's time.
+        startReport();
+        startEncoder();
         return;
     }
-    startEncoder();
+    const ProbeRun streams = runProbe(m_tools.ffprobe, streamProbeArguments(fileUrl(m_request.input)));
+    if (!streams.ran)
+        return fail(missingTool(u"ffprobe"_s));
+    if (!takeStreamReport(streams.ok, streams.output))
+        return;
+    if (m_request.mode == Mode::Snapshot) {
+        printReport();
+        startEncoder();
+        return;
+    }
+    if (checkDataEnd()) {
+        printReport();
+        m_done = true;
+        emit finished(0);
+    }
 }
 
-bool Job::inspectSource()
+bool Job::checkInput()
 {
     const QFileInfo input(m_request.input);
     if (!input.exists()) {
@@ -168,17 +184,15 @@ bool Job::inspectSource()
         fail(u"Error: Unable to read %1: permission denied"_s.arg(quoted(input.absoluteFilePath())));
         return false;
     }
+    return true;
+}
 
-    const QString url = fileUrl(m_request.input);
-    const ProbeRun streams = runProbe(m_tools.ffprobe, streamProbeArguments(url));
-    if (!streams.ran) {
-        fail(missingTool(u"ffprobe"_s));
-        return false;
-    }
-    const std::optional<SourceInfo> info = streams.ok ? parseStreamProbe(streams.output)
-                                                      : std::nullopt;
+bool Job::takeStreamReport(bool ok, const QByteArray &json)
+{
+    const std::optional<SourceInfo> info = ok ? parseStreamProbe(json) : std::nullopt;
     if (!info) {
-        fail(u"Error: Unknown or Unsupported file format: %1"_s.arg(quoted(input.absoluteFilePath())));
+        fail(u"Error: Unknown or Unsupported file format: %1"_s.arg(
+            quoted(QFileInfo(m_request.input).absoluteFilePath())));
         return false;
     }
     m_source = *info;
@@ -186,15 +200,20 @@ bool Job::inspectSource()
         fail(rejection);
         return false;
     }
+    return true;
+}
 
+bool Job::checkDataEnd()
+{
     // A cut download keeps the length its header states; the last packet tells the truth.
+    const QString url = fileUrl(m_request.input);
     const double from = std::max(0.0, m_source.durationSeconds - 3.0);
     std::optional<double> end = parseDataEnd(runProbe(m_tools.ffprobe, tailProbeArguments(url, from)).output);
     if (!end && from > 0)
         end = parseDataEnd(runProbe(m_tools.ffprobe, tailProbeArguments(url, 0)).output);
     if (!end) {
         fail(u"Error: Incorrect file: no video or audio data can be read from %1"_s.arg(
-            quoted(input.absoluteFilePath())));
+            quoted(QFileInfo(m_request.input).absoluteFilePath())));
         return false;
     }
     if (isCutShort(m_source.durationSeconds, *end)) {
@@ -204,12 +223,41 @@ bool Job::inspectSource()
         }
         m_source.durationSeconds = *end;
     }
+    return true;
+}
 
+void Job::startReport()
+{
+    m_probe = new QProcess(this);
+    m_probe->setStandardInputFile(QProcess::nullDevice());
+    m_probe->setStandardErrorFile(QProcess::nullDevice());
+    tieToParent(*m_probe);
+    connect(m_probe, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        const bool ok = status == QProcess::NormalExit && exitCode == 0;
+        if (!m_done && takeStreamReport(ok, m_probe->readAllStandardOutput()))
+            printReport();
+    });
+    connect(m_probe, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fail(missingTool(u"ffprobe"_s));
+    });
+    m_probe->start(m_tools.ffprobe, streamProbeArguments(fileUrl(m_request.input)), QIODevice::ReadOnly);
+}
+
+void Job::settleReport()
+{
+    // The report comes before the end: and when ffmpeg failed, ffprobe's view of the
+    // source (not a video at all, say) is the better reason.
+    if (m_probe && m_probe->state() != QProcess::NotRunning && !m_probe->waitForFinished(probeTimeoutMs))
+        m_probe->kill();
+}
+
+void Job::printReport()
+{
     for (const QString &line : reportLines(m_source)) {
         if (!holdsAlarmWord(line))
             m_sink(line);
     }
-    return true;
 }
 
 void Job::startEncoder()
@@ -293,6 +341,9 @@ void Job::encoderFinished(int exitCode, QProcess::ExitStatus status)
         m_diagnosticBuffer.clear();
     }
 
+    settleReport();
+    if (m_done)
+        return;
     const QString reason = m_encoder->failureReason();
     if (status != QProcess::NormalExit)
         return fail(u"Error: the encoder ffmpeg was ended before it finished"_s);
@@ -346,9 +397,11 @@ void Job::fail(const QString &line)
         return;
     m_done = true;
     m_heartbeat.stop();
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->kill();
-        m_process->waitForFinished(2000);
+    for (QProcess *process : {m_process, m_probe}) {
+        if (process && process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(2000);
+        }
     }
     if (!m_temporary.isEmpty()) {
         QFile::remove(m_temporary);

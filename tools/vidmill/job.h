@@ -49,7 +49,12 @@ signals:
     void finished(int exitCode);
 
 private:
-    bool inspectSource();
+    bool checkInput();
+    bool takeStreamReport(bool ok, const QByteArray &json);
+    bool checkDataEnd();
+    void startReport();
+    void settleReport();
+    void printReport();
     void startEncoder();
     void readProgress();
     void readDiagnostics();
@@ -66,6 +71,7 @@ private:
     QString m_output;
     QString m_temporary;
     QProcess *m_process = nullptr;
+    QProcess *m_probe = nullptr; // the report of a conversion, running beside ffmpeg
     QTimer m_heartbeat;
     QByteArray m_progressBuffer;
     QByteArray m_diagnosticBuffer;
