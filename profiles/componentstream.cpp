@@ -436,7 +436,11 @@ bool isIntegerType(ValueType type)
         || type == ValueType::Int64;
 }
 
+// Defined here, where every type of the recursive structure is complete.
 bool StreamValue::operator==(const StreamValue &other) const = default;
+bool StreamProperty::operator==(const StreamProperty &other) const = default;
+bool CollectionItem::operator==(const CollectionItem &other) const = default;
+bool ComponentImage::operator==(const ComponentImage &other) const = default;
 
 StreamValue StreamValue::ofInteger(qint64 value)
 {
@@ -652,6 +656,9 @@ private:
                 writeValue(*image.childPos);
             }
         }
+        // Without a prefix, a class name's length byte of 0xF0 or more would read as one.
+        if (!image.filerFlags && !image.childPos && image.className.toUtf8().size() >= filerPrefix)
+            fail(QStringLiteral("Class name \"%1\" is too long: at most %2 bytes").arg(image.className).arg(filerPrefix - 1));
         writeShortString(image.className, true, "Class name");
         writeShortString(image.name, true, "Component name");
         writeProperties(image.properties);

@@ -78,14 +78,14 @@ struct StreamProperty
 {
     QString name;
     StreamValue value;
-    bool operator==(const StreamProperty &other) const = default;
+    bool operator==(const StreamProperty &other) const;
 };
 
 struct CollectionItem
 {
     std::optional<StreamValue> order; // an integer in front of the item, when stored
     QList<StreamProperty> properties;
-    bool operator==(const CollectionItem &other) const = default;
+    bool operator==(const CollectionItem &other) const;
 };
 
 // The optional 16-bit resource header in front of an image (type 10, raw data).
@@ -111,7 +111,7 @@ struct ComponentImage
     QList<ComponentImage> children;
 
     const StreamProperty *property(const QString &propertyName) const; // first match, case ignored
-    bool operator==(const ComponentImage &other) const = default;
+    bool operator==(const ComponentImage &other) const;
 };
 
 // What went wrong while reading; message is the text to show the user.

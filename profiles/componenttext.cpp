@@ -348,8 +348,14 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &message) { throw ParseFailure{message, m_token.line}; }
+    // For a word already taken: the line it stood on.
+    [[noreturn]] void failTaken(const QString &message) { throw ParseFailure{message, m_takenLine}; }
 
-    void advance() { m_token = m_tokens.next(); }
+    void advance()
+    {
+        m_takenLine = m_token.line;
+        m_token = m_tokens.next();
+    }
 
     bool isWord(const QString &word) const
     {
@@ -401,7 +407,7 @@ private:
         bool ok = false;
         const qint64 value = text.toLongLong(&ok);
         if (!ok || value < low || value > high)
-            fail(QStringLiteral("%1 is not a whole number from %2 to %3").arg(text).arg(low).arg(high));
+            failTaken(QStringLiteral("%1 is not a whole number from %2 to %3").arg(text).arg(low).arg(high));
         return value;
     }
 
@@ -435,7 +441,7 @@ private:
             advance();
             image.childPos = value(depth + 1);
             if (!isIntegerType(image.childPos->type))
-                fail(QStringLiteral("childpos must be an integer value"));
+                failTaken(QStringLiteral("childpos must be an integer value"));
         }
         while (!isWord(QStringLiteral("end"))) {
             if (isWord(QStringLiteral("object"))) {
@@ -467,7 +473,7 @@ private:
         const QString typeName = word(QStringLiteral("a value type"));
         const auto type = valueTypeFromName(typeName);
         if (!type)
-            fail(QStringLiteral("Unknown value type \"%1\"").arg(typeName));
+            failTaken(QStringLiteral("Unknown value type \"%1\"").arg(typeName));
         StreamValue value;
         value.type = *type;
         switch (*type) {
@@ -485,7 +491,7 @@ private:
             bool ok = false;
             value.unsignedInteger = text.toULongLong(&ok);
             if (!ok)
-                fail(QStringLiteral("%1 is not a whole number from 0 to %2").arg(text).arg(std::numeric_limits<quint64>::max()));
+                failTaken(QStringLiteral("%1 is not a whole number from 0 to %2").arg(text).arg(std::numeric_limits<quint64>::max()));
             break;
         }
         case ValueType::Currency: value.integer = currency(); break;
@@ -557,7 +563,7 @@ private:
         const quint64 magnitude = ok ? (whole + fraction).toULongLong(&ok) : 0;
         const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
         if (!ok || magnitude > limit)
-            fail(QStringLiteral("%1 is not a Currency value").arg(text));
+            failTaken(QStringLiteral("%1 is not a Currency value").arg(text));
         return negative ? qint64(quint64(0) - magnitude) : qint64(magnitude);
     }
 
@@ -570,7 +576,7 @@ private:
             value.bytes = QByteArray::fromHex(text.mid(1).toLatin1());
             if (value.bytes.toHex().toUpper() != text.mid(1).toUpper().toLatin1()
                 || value.bytes.size() != StreamValue::ofFloat(type, 0).bytes.size())
-                fail(QStringLiteral("%1 is not the right number of hex bytes for %2").arg(text, valueTypeName(type)));
+                failTaken(QStringLiteral("%1 is not the right number of hex bytes for %2").arg(text, valueTypeName(type)));
             return value;
         }
         const QByteArray latin = text.toLatin1();
@@ -582,7 +588,7 @@ private:
         const auto result = type == ValueType::Single ? std::from_chars(first, last, single)
                                                       : std::from_chars(first, last, number);
         if (result.ec != std::errc() || result.ptr != last)
-            fail(QStringLiteral("%1 is not a number").arg(text));
+            failTaken(QStringLiteral("%1 is not a number").arg(text));
         return StreamValue::ofFloat(type, type == ValueType::Single ? double(single) : number);
     }
 
@@ -595,12 +601,13 @@ private:
         advance();
         const QByteArray bytes = QByteArray::fromHex(hex);
         if (hex.size() % 2 != 0 || bytes.toHex() != hex.toLower())
-            fail(QStringLiteral("Binary data must be pairs of hex digits"));
+            failTaken(QStringLiteral("Binary data must be pairs of hex digits"));
         return bytes;
     }
 
     Tokenizer m_tokens;
     Token m_token;
+    int m_takenLine = 1;
 };
 
 } // namespace

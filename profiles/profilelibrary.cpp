@@ -90,43 +90,32 @@ bool isUsedComboProperty(const QString &propertyName)
 
 std::optional<StreamError> applyComboImage(const ComponentImage &image, ComboBoxState &box)
 {
+    // Like the box's own loading, the selection is settled after all properties are read:
+    // form writers store ItemIndex and Text before Items.Strings.
     const StreamError wrongValue{invalidPropertyValue, 0};
+    std::optional<QStringList> items;
+    std::optional<qint64> itemIndex;
+    std::optional<QString> text;
     for (const StreamProperty &property : image.properties) {
         const StreamValue &value = property.value;
         if (sameName(property.name, itemsProperty)) {
             if (value.type != ValueType::List)
                 return wrongValue;
-            QStringList items;
+            QStringList strings;
             for (const StreamValue &element : value.list) {
                 if (!isStringType(element.type))
                     return wrongValue;
-                items.append(element.text);
+                strings.append(element.text);
             }
-            box.items = items;
-            box.itemIndex = -1;
-            if (!box.editable())
-                box.text.clear();
+            items = strings;
         } else if (sameName(property.name, itemIndexProperty)) {
             if (!isIntegerType(value.type))
                 return wrongValue;
-            const bool inRange = value.integer >= 0 && value.integer < box.items.size();
-            box.itemIndex = inRange ? int(value.integer) : -1;
-            box.text = inRange ? box.items.at(box.itemIndex) : QString();
+            itemIndex = value.integer;
         } else if (sameName(property.name, textProperty)) {
             if (!isStringType(value.type))
                 return wrongValue;
-            if (box.editable()) {
-                if (box.itemIndex < 0 || box.items.at(box.itemIndex) != value.text)
-                    box.itemIndex = -1;
-                box.text = value.text;
-            } else if (box.itemIndex < 0 || !sameName(box.items.at(box.itemIndex), value.text)) {
-                box.itemIndex = -1;
-                for (qsizetype i = 0; i < box.items.size() && box.itemIndex < 0; ++i) {
-                    if (sameName(box.items.at(i), value.text))
-                        box.itemIndex = int(i);
-                }
-                box.text = box.itemIndex >= 0 ? box.items.at(box.itemIndex) : QString();
-            }
+            text = value.text;
         } else if (sameName(property.name, enabledProperty)) {
             if (value.type != ValueType::True && value.type != ValueType::False)
                 return wrongValue;
@@ -135,6 +124,32 @@ std::optional<StreamError> applyComboImage(const ComponentImage &image, ComboBox
             if (value.type != ValueType::Ident)
                 return wrongValue;
             box.style = value.text;
+        }
+    }
+    if (items) {
+        box.items = *items;
+        box.itemIndex = -1;
+        if (!box.editable())
+            box.text.clear();
+    }
+    if (itemIndex) {
+        const bool inRange = *itemIndex >= 0 && *itemIndex < box.items.size();
+        box.itemIndex = inRange ? int(*itemIndex) : -1;
+        box.text = inRange ? box.items.at(box.itemIndex) : QString();
+    }
+    const bool selectedByIndex = itemIndex && box.itemIndex >= 0;
+    if (text && !selectedByIndex) {
+        if (box.editable()) {
+            if (box.itemIndex >= 0 && box.items.at(box.itemIndex) != *text)
+                box.itemIndex = -1;
+            box.text = *text;
+        } else if (box.itemIndex < 0 || !sameName(box.items.at(box.itemIndex), *text)) {
+            box.itemIndex = -1;
+            for (qsizetype i = 0; i < box.items.size() && box.itemIndex < 0; ++i) {
+                if (sameName(box.items.at(i), *text))
+                    box.itemIndex = int(i);
+            }
+            box.text = box.itemIndex >= 0 ? box.items.at(box.itemIndex) : QString();
         }
     }
     return std::nullopt;
@@ -148,9 +163,9 @@ ComponentImage comboImage(const QString &componentName, const ComboBoxState &box
     image.properties.append({styleProperty, StreamValue::ofIdent(box.style)});
     if (!box.enabled)
         image.properties.append({enabledProperty, StreamValue::ofBoolean(false)});
-    image.properties.append({itemsProperty, StreamValue::ofStringList(box.items)});
     image.properties.append({itemIndexProperty, StreamValue::ofInteger(box.itemIndex)});
     image.properties.append({textProperty, StreamValue::ofString(box.text)});
+    image.properties.append({itemsProperty, StreamValue::ofStringList(box.items)});
     return image;
 }
 

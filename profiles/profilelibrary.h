@@ -47,18 +47,20 @@ LibraryBoxes settingsDesignBoxes();
 // looks the program does not keep and is skipped.
 bool isUsedComboProperty(const QString &propertyName);
 
-// Sets on box what the image stores, in stream order; what it does not store stays.
+// Sets on box what the image stores; what it does not store stays. As the box's own loading
+// does, the selection is settled once all properties are read (writers put ItemIndex and
+// Text before Items.Strings):
 //  Items.Strings: the items; the selection goes (an editable box keeps its text).
 //  ItemIndex: selects that item and shows its text (out of range: no selection, no text).
-//  Text: an editable box shows it (the selection stays only if it shows the same text);
-//        a list box keeps a selection showing it (case ignored), else selects the first
-//        item equal to it, case ignored, or nothing.
+//  Text, unless ItemIndex selected an item: an editable box shows it (a selection stays
+//        only if it shows the same text); a list box keeps a selection showing it (case
+//        ignored), else selects the first item equal to it, case ignored, or nothing.
 //  Enabled, Style: as stored.
-// A used property of the wrong type gives "Invalid property value" and stops there.
+// A used property of the wrong type gives "Invalid property value" and changes nothing.
 std::optional<StreamError> applyComboImage(const ComponentImage &image, ComboBoxState &box);
 
-// The image that restores box exactly: Style, Enabled (only when false), Items.Strings,
-// ItemIndex and Text.
+// The image that restores box exactly: Style, Enabled (only when false), ItemIndex, Text
+// and Items.Strings.
 ComponentImage comboImage(const QString &componentName, const ComboBoxState &box);
 
 // Reads a library file into the boxes, image by image; at the first error the boxes

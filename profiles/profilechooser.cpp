@@ -1,0 +1,87 @@
+#include "profiles/profilechooser.h"
+
+#include "app/mainwindow.h"
+#include "destination/destinationcontroller.h"
+#include "jobs/jobedits.h"
+
+#include <QFileInfo>
+
+namespace qeromux {
+
+ProfileChooser::ProfileChooser(TForm1 &form)
+    : QObject(&form), m_form(form)
+{
+    // activated: the user's choice only, never a selection made by code.
+    connect(m_form.profileBox, &QComboBox::activated, this, [this] { m_form.guard([this] { m_form.profileBoxSelect(); }); });
+    connect(m_form.VQualityBtn, &QComboBox::activated, this, [this] { m_form.guard([this] { m_form.VQualityBtnSelect(); }); });
+    connect(m_form.AQualityBtn, &QComboBox::activated, this, [this] { m_form.guard([this] { m_form.AQualityBtnSelect(); }); });
+}
+
+void ProfileChooser::loadProfileNames()
+{
+    m_form.profileBox->clear();
+    m_form.profileBox->addItems(builtInProfileNames());
+    const QString userIni = m_form.paths().userProfileIniPath;
+    if (QFileInfo::exists(userIni))
+        m_form.profileBox->addItems(readIniSectionNames(userIni));
+    m_form.profileBox->setCurrentIndex(0);
+}
+
+QStringList ProfileChooser::names() const
+{
+    QStringList list;
+    for (int i = 0; i < m_form.profileBox->count(); ++i)
+        list << m_form.profileBox->itemText(i);
+    return list;
+}
+
+int ProfileChooser::positionOf(const QString &name) const
+{
+    return profilePosition(names(), name);
+}
+
+int ProfileChooser::positionShown() const
+{
+    return positionOf(m_form.profileBox->currentText());
+}
+
+ProfileFiles ProfileChooser::files() const
+{
+    return {m_form.paths().appDir, m_form.paths().configIniPath, m_form.paths().userProfileIniPath};
+}
+
+void ProfileChooser::profileBoxSelect()
+{
+    const QList<int> rows = jobsToChange(m_form.jobSelection());
+    if (rows.isEmpty())
+        return;
+    const QString name = m_form.profileBox->currentText();
+    const ProfileSettings settings = readProfileSettings(name, m_form.VQualityBtn->currentIndex(),
+                                                         m_form.AQualityBtn->currentIndex(), positionShown(), files());
+    const QString folder = m_form.destinationController().ensureDestinationFolder();
+    applyProfileToJobs(m_form.jobs(), rows, name, settings, folder);
+}
+
+void ProfileChooser::VQualityBtnSelect()
+{
+    const QList<int> rows = jobsToChange(m_form.jobSelection());
+    if (rows.isEmpty())
+        return;
+    const QString bitRate = readProfileValue(positionShown(), m_form.profileBox->currentText(),
+                                             videoBitRateKey(m_form.VQualityBtn->currentIndex()),
+                                             profiledefault::videoBitRate, files());
+    applyVideoBitRateToJobs(m_form.jobs(), rows, bitRate);
+}
+
+void ProfileChooser::AQualityBtnSelect()
+{
+    const QList<int> rows = jobsToChange(m_form.jobSelection());
+    if (rows.isEmpty())
+        return;
+    const QString bitRate = readProfileValue(positionShown(), m_form.profileBox->currentText(),
+                                             audioBitRateKey(m_form.AQualityBtn->currentIndex()),
+                                             profiledefault::audioBitRate, files());
+    applyAudioBitRateToJobs(m_form.jobs(), rows, bitRate);
+}
+
+} // namespace qeromux

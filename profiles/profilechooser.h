@@ -1,0 +1,34 @@
+#pragma once
+
+#include "profiles/profileaccess.h"
+
+#include <QObject>
+
+namespace qeromux {
+
+class TForm1;
+
+// The profile list and the two quality lists of the main window. Their handlers
+// run on the user's choice only; selections set from code change no job.
+class ProfileChooser : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProfileChooser(TForm1 &form);
+
+    // The built-in names; the user's profiles are appended at start.
+    void loadProfileNames();
+    int positionShown() const;
+    int positionOf(const QString &name) const;
+    ProfileFiles files() const;
+
+    void profileBoxSelect();
+    void VQualityBtnSelect();
+    void AQualityBtnSelect();
+
+private:
+    QStringList names() const;
+    TForm1 &m_form;
+};
+
+} // namespace qeromux
