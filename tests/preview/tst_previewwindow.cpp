@@ -83,11 +83,13 @@ private slots:
     void cleanup();
     void windowAppears_data();
     void windowAppears();
+    void prefersStartedPlayersWindow();
     void adoptedWindowShowsPicture();
     void pauseKeyFreezesAndResumes();
     void ending_data();
     void ending();
     void endsAtEndOfFile();
+    void closingHostEndsPlayer();
     void badInputEndsWithoutWindow_data();
     void badInputEndsWithoutWindow();
 
@@ -226,6 +228,26 @@ void PreviewWindowTest::windowAppears()
     QCOMPARE(process->state(), QProcess::Running);
 }
 
+void PreviewWindowTest::prefersStartedPlayersWindow()
+{
+    // Another program's window with the same title, already there when the player starts.
+    QWidget decoy;
+    decoy.setWindowTitle(QStringLiteral("Preview"));
+    decoy.resize(120, 90);
+    decoy.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&decoy));
+    QTRY_VERIFY(findTopLevelWindow(QStringLiteral("Preview"), 0, 1) != 0);
+
+    QProcess *process = nullptr;
+    const NativeWindow window = startAndFind(0, QString(), &process);
+    QVERIFY(window != 0);
+    QVERIFY(window != NativeWindow(decoy.winId()));
+    // The decoy is ours (Qt marks it with our pid); a process without such a window
+    // finds nothing, the decoy included.
+    QCOMPARE(findTopLevelWindow(QStringLiteral("Preview"), ::getpid(), 1), NativeWindow(decoy.winId()));
+    QCOMPARE(findTopLevelWindow(QStringLiteral("Preview"), 1, 2), NativeWindow(0));
+}
+
 void PreviewWindowTest::adoptedWindowShowsPicture()
 {
     const NativeWindow window = startAndFind(0);
@@ -310,6 +332,8 @@ void PreviewWindowTest::ending()
     // Its window leaves the panel with it, and the panel is black again.
     QTRY_COMPARE_WITH_TIMEOUT(parentWindow(window), NativeWindow(0), 2000);
     QTRY_VERIFY_WITH_TIMEOUT(nonBlackShare(grabPanel()) < 0.01, 2000);
+    // A key for a player that has gone has no effect.
+    QVERIFY(!sendKey(window, 'Q'));
 }
 
 void PreviewWindowTest::endsAtEndOfFile()
@@ -325,6 +349,29 @@ void PreviewWindowTest::endsAtEndOfFile()
     QCOMPARE(process->exitCode(), 0);
     // Two seconds were left to play, in real time.
     QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void PreviewWindowTest::closingHostEndsPlayer()
+{
+    // A host window that closes without sending Q takes the player's window with it;
+    // the player must not play on unseen.
+    auto host = std::make_unique<QWidget>();
+    host->resize(200, 150);
+    auto *panel = new QWidget(host.get());
+    panel->setGeometry(0, 0, 200, 150);
+    panel->setAttribute(Qt::WA_NativeWindow);
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+
+    QProcess *process = nullptr;
+    const NativeWindow window = startAndFind(0, QString(), &process);
+    QVERIFY(window != 0);
+    QVERIFY(adoptWindow(window, panel->winId()));
+    QCOMPARE(parentWindow(window), NativeWindow(panel->winId()));
+    host.reset();
+    QVERIFY2(process->waitForFinished(3000), "the player plays on without a window");
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
 }
 
 void PreviewWindowTest::badInputEndsWithoutWindow_data()

@@ -198,11 +198,11 @@ Step handleXEvent(Player &player, XEvent &event)
             return Step::Quit;
         break;
     case DestroyNotify:
-        // Destroyed along with the panel that adopted us.
-        if (event.xdestroywindow.window == player.window) {
-            player.window = 0;
-            return Step::Quit;
-        }
+        // Destroyed along with the panel that adopted us: the picture has nowhere to go,
+        // and libmpv cannot be shut down tidily around a window that is gone. There is
+        // nothing to save, so end at once.
+        if (event.xdestroywindow.window == player.window)
+            _exit(0);
         break;
     default:
         break;
@@ -210,34 +210,18 @@ Step handleXEvent(Player &player, XEvent &event)
     return Step::Continue;
 }
 
-// True when the file has a video or an audio track to play.
-bool hasPlayableTrack(mpv_handle *mpv)
-{
-    for (const char *name : {"vid", "aid"}) {
-        char *value = mpv_get_property_string(mpv, name);
-        const bool selected = value && std::strcmp(value, "no") != 0;
-        mpv_free(value);
-        if (selected)
-            return true;
-    }
-    return false;
-}
-
 // Returns the exit code when the player should end, or -1 to go on.
 int handleMpvEvent(Player &player, const mpv_event &event)
 {
     switch (event.event_id) {
-    case MPV_EVENT_HOOK: {
-        // The file is open and its tracks are chosen: only now is there something to
-        // show, so an unplayable file never flashes a window.
-        const auto *hook = static_cast<const mpv_event_hook *>(event.data);
-        if (hasPlayableTrack(player.mpv))
-            player.show();
-        mpv_hook_continue(player.mpv, hook->id);
-        break;
-    }
     case MPV_EVENT_FILE_LOADED:
         player.loaded = true;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // The first picture (or, without video, the first sound) is out: only now does
+        // the window appear, so an unplayable file never flashes one, and whoever finds
+        // it gets a window whose video output is complete.
+        player.show();
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
@@ -264,10 +248,14 @@ void closeWindow(Player &player)
 
 int finish(Player &player, int code)
 {
+    // Hidden first, so the window goes at once; destroyed only after libmpv has let go
+    // of its own window inside it.
     closeWindow(player);
     if (player.mpv)
         mpv_terminate_destroy(player.mpv);
     player.mpv = nullptr;
+    // libmpv puts back Xlib's default error handler, which would end us with an error.
+    XSetErrorHandler(ignoreXError);
     if (player.display) {
         if (player.window)
             XDestroyWindow(player.display, player.window);
@@ -344,7 +332,6 @@ int main(int argc, char **argv)
     if (mpv_initialize(player.mpv) < 0)
         return finish(player, fail(exitFailure, "cannot start the player"));
     mpv_request_log_messages(player.mpv, "no");
-    mpv_hook_add(player.mpv, 0, "on_preloaded", 0);
 
     const char *load[] = {"loadfile", path.c_str(), nullptr};
     if (mpv_command(player.mpv, load) < 0)
