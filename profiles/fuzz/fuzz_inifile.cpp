@@ -17,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (document.setValue(section, QStringLiteral("Key"), value)) {
         if (document.value(section, QStringLiteral("key"), QString(), 1000) != value)
             std::abort();
-        if (document.lines().size() != before.size() && document.lines().size() != before.size() + 1
-            && document.lines().size() != before.size() + 3)
+        // In place, one new key line, or a new section (header and key, maybe a blank before).
+        const qsizetype added = document.lines().size() - before.size();
+        if (added < 0 || added > 3)
+            std::abort();
+        if (added == 0 && sections.isEmpty())
             std::abort();
         const IniDocument reread = IniDocument::fromBytes(document.toBytes());
         if (reread.lines() != document.lines())

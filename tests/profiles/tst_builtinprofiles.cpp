@@ -160,6 +160,30 @@ private slots:
         QCOMPARE(readFile(rebuilt), readFile(path));
     }
 
+    // A file from a form designer: the look it stores is shown and marked as not used.
+    void toolMarksSkippedProperties()
+    {
+        const QString text = m_dir.filePath(QStringLiteral("designer.txt"));
+        const QString binary = m_dir.filePath(QStringLiteral("designer"));
+        QFile textFile(text);
+        QVERIFY(textFile.open(QIODevice::WriteOnly));
+        textFile.write("object VBitRateCombox: TComboBox\n  Left = Int16 272\n  Font.Style = Set [fsBold]\n"
+                       "  TabOrder = Int8 3\n  ItemIndex = Int8 0\n  Items.Strings = List (\n    String \"256 kbps\"\n  )\nend\n");
+        textFile.close();
+        QProcess build;
+        build.start(tool(), {QStringLiteral("build"), text, binary});
+        QVERIFY(build.waitForFinished(30000));
+        QCOMPARE(build.exitCode(), 0);
+        QProcess dump;
+        dump.start(tool(), {QStringLiteral("dump"), binary});
+        QVERIFY(dump.waitForFinished(30000));
+        const QByteArray shown = dump.readAllStandardOutput();
+        QVERIFY2(shown.contains("  Left = Int16 272  # skipped\n"), shown.constData());
+        QVERIFY(shown.contains("  Font.Style = Set [fsBold]  # skipped\n"));
+        QVERIFY(shown.contains("  ItemIndex = Int8 0\n"));
+        QVERIFY(shown.contains("  Items.Strings = List (\n"));
+    }
+
     void toolReportsBrokenFiles()
     {
         const QString broken = m_dir.filePath(QStringLiteral("broken"));

@@ -2,6 +2,7 @@
 #include "profiles/componenttext.h"
 #include "profiles/profilelibrary.h"
 
+#include <QFile>
 #include <QTest>
 #include <QtEndian>
 
@@ -410,6 +411,15 @@ private slots:
         QCOMPARE(error->message, streamReadError);
         QCOMPARE(boxes[VresolutionBox], stored[VresolutionBox]);
         QCOMPARE(boxes[AencoderBox], settingsDesignBoxes()[AencoderBox]);
+    }
+
+    void libraryFileThatCannotBeCreated()
+    {
+        const QString path = QStringLiteral("/nonexistent-folder-of-qeromux-tests/My clips");
+        const WriteResult result = writeProfileLibrary(path, settingsDesignBoxes());
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(path), qPrintable(result.error));
+        QVERIFY(!QFile::exists(path));
     }
 
     void writerRefusesWhatCannotBeRead_data()
