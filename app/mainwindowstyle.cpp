@@ -5,24 +5,40 @@ namespace qeromux {
 QString mainWindowStyleSheet()
 {
     return QStringLiteral(R"(
-QLabel[skinLabel="true"] { color: #e8f6f5; background: transparent; }
-QLabel#appLabel { color: #ffffff; font-size: 13px; }
+QWidget { font-family: "DejaVu Sans"; font-size: 11px; }
+QLabel[skinLabel="true"] { color: #D9F1EF; background: transparent; }
+QLabel#appLabel { color: #FFFFFF; font-size: 13px; font-weight: bold; }
+QLabel#videoNamelabel { color: #FFFFFF; }
+QLabel#progressEdit { color: #D9F1EF; }
 QComboBox, QLineEdit {
-    color: #12302f; background: #f3fbfa; border: 1px solid #2f7e79; border-radius: 3px; padding: 0px 4px;
-    selection-background-color: #2aa39a; selection-color: #ffffff;
+    color: #12393D; background: #F4FAFA; border: 1px solid #3D8D93; border-radius: 3px; padding: 0px 4px;
+    selection-background-color: #1F8F95; selection-color: #FFFFFF;
 }
-QComboBox::drop-down { border: none; width: 16px; }
-QComboBox QAbstractItemView { background: #f3fbfa; color: #12302f; selection-background-color: #2aa39a; }
+QComboBox::drop-down {
+    width: 16px; border-left: 1px solid #063338; border-top-right-radius: 3px; border-bottom-right-radius: 3px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3BA6AB, stop:1 #115F66);
+}
+QComboBox::down-arrow { width: 0px; height: 0px; border-left: 4px solid transparent; border-right: 4px solid transparent;
+    border-top: 5px solid #FFFFFF; }
+QComboBox QAbstractItemView { background: #F4FAFA; color: #12393D; selection-background-color: #1F8F95; selection-color: #FFFFFF; }
 QTreeView {
-    background: #f6fbfb; alternate-background-color: #e6f3f2; color: #12302f; border: 1px solid #1d5e5a;
-    gridline-color: #b7d6d3; selection-background-color: #2aa39a; selection-color: #ffffff;
+    background: #F3F9F9; alternate-background-color: #E6F2F2; color: #12393D; border: 1px solid #042226;
+    gridline-color: #CFE3E3; selection-background-color: #1F8F95; selection-color: #FFFFFF;
 }
-QHeaderView::section { background: #2a6f6b; color: #ffffff; border: 0px; border-right: 1px solid #1d5e5a; padding: 2px 4px; }
-QProgressBar { background: #0d3534; border: 1px solid #2f7e79; border-radius: 4px; }
-QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #7fe3d8, stop:1 #1f9c90); border-radius: 3px; }
-QSlider::groove:horizontal { height: 4px; background: #0d3534; border: 1px solid #2f7e79; border-radius: 2px; }
-QSlider::handle:horizontal { width: 10px; margin: -6px 0; background: #dff5f2; border: 1px solid #2f7e79; border-radius: 3px; }
-QSlider::handle:horizontal:disabled { background: #7b9c9a; }
+QTreeView::item { border-right: 1px solid #CFE3E3; border-bottom: 1px solid #CFE3E3; padding: 1px 2px; }
+QTreeView::item:selected { background: #1F8F95; color: #FFFFFF; }
+QHeaderView::section {
+    color: #FFFFFF; padding: 2px 4px; border: 0px; border-right: 1px solid #063338;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #23868C, stop:1 #105A61);
+}
+QProgressBar { background: #042024; border: 1px solid #064A40; border-radius: 4px; color: #D9F1EF; text-align: center; }
+QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6EE6CF, stop:1 #16A08D); border-radius: 3px; }
+QSlider::groove:horizontal { height: 4px; background: #031A1D; border: 1px solid #063338; border-radius: 2px; }
+QSlider::handle:horizontal {
+    width: 10px; margin: -6px 0; border: 1px solid #063338; border-radius: 3px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E8FAF8, stop:1 #8CC4C2);
+}
+QSlider::handle:horizontal:disabled { background: #5E7F80; }
 )");
 }
 

@@ -1,19 +1,34 @@
 #include "app/prompts.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QWidget>
 
 namespace qeromux {
 
+namespace {
+
+int execAtQuestionPlace(QMessageBox &box, QWidget *form)
+{
+    if (form)
+        box.move(form->frameGeometry().topLeft() + QPoint(310, 150)); // the window manager may still place it elsewhere
+    return box.exec();
+}
+
+} // namespace
+
 bool MessageBoxPrompts::askYesNo(QWidget *form, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Qeromux"), text, QMessageBox::Yes | QMessageBox::No, form);
     box.setDefaultButton(QMessageBox::No);
-    if (form) {
-        const QPoint at = form->frameGeometry().topLeft() + QPoint(310, 150);
-        box.move(at); // the window manager may still place it elsewhere
-    }
-    return box.exec() == QMessageBox::Yes;
+    return execAtQuestionPlace(box, form) == QMessageBox::Yes;
+}
+
+void MessageBoxPrompts::inform(QWidget *form, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Qeromux"), text, QMessageBox::Yes, form);
+    execAtQuestionPlace(box, form);
 }
 
 void MessageBoxPrompts::notice(QWidget *owner, const QString &text, const QString &title)
@@ -26,6 +41,21 @@ void MessageBoxPrompts::error(QWidget *owner, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, owner);
     box.exec();
+}
+
+QString MessageBoxPrompts::browseForFolder(QWidget *owner, const QString &prompt)
+{
+    return QFileDialog::getExistingDirectory(owner, prompt, QDir::currentPath());
+}
+
+QStringList MessageBoxPrompts::chooseSourceFiles(QWidget *owner)
+{
+    QFileDialog dialog(owner);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({QStringLiteral("Flash Video Format(*.flv)"), QStringLiteral("All Files(*)")});
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setSizeGripEnabled(true);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
 } // namespace qeromux

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -16,8 +17,14 @@ public:
     virtual bool askYesNo(QWidget *form, const QString &text) = 0;
     // Plain notice with an OK button at the system's place.
     virtual void notice(QWidget *owner, const QString &text, const QString &title = QStringLiteral("Qeromux")) = 0;
+    // Information box with a single Yes button, placed like the questions.
+    virtual void inform(QWidget *form, const QString &text) = 0;
     // The general error report's box.
     virtual void error(QWidget *owner, const QString &text) = 0;
+    // The folder browser: one existing folder, or empty for Cancel.
+    virtual QString browseForFolder(QWidget *owner, const QString &prompt) = 0;
+    // The open dialog for sources: the chosen files in the dialog's order, empty for Cancel.
+    virtual QStringList chooseSourceFiles(QWidget *owner) = 0;
 };
 
 class MessageBoxPrompts : public Prompts
@@ -25,7 +32,10 @@ class MessageBoxPrompts : public Prompts
 public:
     bool askYesNo(QWidget *form, const QString &text) override;
     void notice(QWidget *owner, const QString &text, const QString &title) override;
+    void inform(QWidget *form, const QString &text) override;
     void error(QWidget *owner, const QString &text) override;
+    QString browseForFolder(QWidget *owner, const QString &prompt) override;
+    QStringList chooseSourceFiles(QWidget *owner) override;
 };
 
 } // namespace qeromux

@@ -56,6 +56,24 @@ QStringList splitCommandLine(const QString &commandLine)
     return words;
 }
 
+QString quoteCommandArgument(const QString &text)
+{
+    QString quoted(QLatin1Char('"'));
+    qsizetype slashes = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) {
+            ++slashes;
+        } else {
+            if (c == QLatin1Char('"'))
+                quoted += QString(slashes + 1, QLatin1Char('\\'));
+            slashes = 0;
+        }
+        quoted += c;
+    }
+    quoted += QString(slashes, QLatin1Char('\\'));
+    return quoted + QLatin1Char('"');
+}
+
 QString findProgram(const QString &name, const QString &appDir)
 {
     if (name.isEmpty())

@@ -9,6 +9,11 @@ namespace qeromux::platform {
 // double quotes group, \" is a literal quote, backslashes before a quote pair up.
 QStringList splitCommandLine(const QString &commandLine);
 
+// A path or value in double quotes, written so that splitCommandLine gives it
+// back unchanged: a double quote inside becomes \", backslashes before a quote
+// (or before the closing quote) are doubled. Plain texts just get their quotes.
+QString quoteCommandArgument(const QString &text);
+
 // The program a command line's first word names: the program folder first, then PATH.
 // Empty when nothing executable is found.
 QString findProgram(const QString &name, const QString &appDir);

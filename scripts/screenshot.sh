@@ -6,8 +6,8 @@ build=${1:-build}
 out=${2:-docs/main-window.png}
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/home/$USER" 2>/dev/null || mkdir -p "$root/home/user"
-export HOME="$root/home/${USER:-user}" XDG_RUNTIME_DIR="$root" XDG_CACHE_HOME="$root/cache" TMPDIR="$root"
+export USER=${USER:-$(id -un)}
+export HOME="$root/home/$USER" XDG_RUNTIME_DIR="$root" XDG_CACHE_HOME="$root/cache" TMPDIR="$root"
 mkdir -p "$HOME"
 out_abs=$(realpath -m "$out")
 build_abs=$(realpath "$build")
@@ -17,7 +17,7 @@ exec "$(dirname "$0")/with-display.sh" bash -c '
     app=$!
     sleep 3
     # The frameless window, cut out of the root window.
-    id=$(xwininfo -root -tree | awk "/\"Qeromux\"/ {print \$1; exit}")
+    id=$(xwininfo -root -tree | awk "/\"Qeromux\"/ && /795x562/ {print \$1; exit}")
     read -r x y w h < <(xwininfo -id "$id" | awk "/Absolute upper-left X/ {x=\$4} /Absolute upper-left Y/ {y=\$4} /Width:/ {w=\$2} /Height:/ {h=\$2} END {print x, y, w, h}")
     ffmpeg -loglevel error -y -f x11grab -video_size "${w}x${h}" -i "$DISPLAY+$x,$y" -frames:v 1 "$1"
     kill -9 "$app"

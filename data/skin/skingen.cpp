@@ -651,7 +651,8 @@ int main(int argc, char **argv)
     const QImage base = startBase(background);
     const QImage ready = startFaceImage(readyFace);
     const QImage startNormal = composeStart(base, ready, Look::Normal);
-    ok &= save(startNormal, file(QStringLiteral("start-a.bmp")), "BMP");
+    // start-a is the idle button's disabled picture, start-e the one shown while a run goes on.
+    ok &= save(composeStart(base, ready, Look::Disabled), file(QStringLiteral("start-a.bmp")), "BMP");
     ok &= save(composeStart(base, startFaceImage(busyFace), Look::Normal), file(QStringLiteral("start-e.bmp")), "BMP");
     for (const Look look : allLooks) {
         const QString name = QStringLiteral("start_%1.png").arg(QLatin1String(lookName(look)));

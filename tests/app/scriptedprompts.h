@@ -11,7 +11,11 @@ public:
     QStringList questions;
     QStringList notices;
     QStringList errors;
-    QList<bool> answers; // taken in order; No when the script is used up
+    QStringList informs;
+    QList<bool> answers;      // taken in order; No when the script is used up
+    QStringList folders;      // browser results in order; Cancel when used up
+    QStringList browsePrompts;
+    QList<QStringList> fileChoices; // open dialog results in order; Cancel when used up
 
     bool askYesNo(QWidget *, const QString &text) override
     {
@@ -19,5 +23,15 @@ public:
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     void notice(QWidget *, const QString &text, const QString &) override { notices << text; }
+    void inform(QWidget *, const QString &text) override { informs << text; }
     void error(QWidget *, const QString &text) override { errors << text; }
+    QString browseForFolder(QWidget *, const QString &prompt) override
+    {
+        browsePrompts << prompt;
+        return folders.isEmpty() ? QString() : folders.takeFirst();
+    }
+    QStringList chooseSourceFiles(QWidget *) override
+    {
+        return fileChoices.isEmpty() ? QStringList() : fileChoices.takeFirst();
+    }
 };

@@ -2,34 +2,13 @@
 #include "app/mainwindow.h"
 #include "destination/aboutbox.h"
 #include "destination/logwindow.h"
-#include "scriptedprompts.h"
+#include "formfixture.h"
 
 #include <QtTest>
 
 using namespace qeromux;
 
-// A main window over a temporary home, with every outside effect recorded.
-struct Fixture
-{
-    QTemporaryDir root;
-    ScriptedPrompts prompts;
-    QStringList killed;
-    QList<QUrl> opened;
-    bool openSucceeds = true;
-    std::unique_ptr<TForm1> form;
-
-    explicit Fixture(const QString &appDir = QString::fromLocal8Bit(qgetenv("QEROMUX_APP_DIR")))
-    {
-        QDir().mkpath(home());
-        FormServices services;
-        services.prompts = &prompts;
-        services.folders = {appDir, home(), QStringLiteral("ann"), root.filePath(QStringLiteral("cache"))};
-        services.killProcessByName = [this](const QString &name) { killed << name; return false; };
-        services.openUrl = [this](const QUrl &url) { opened << url; return openSucceeds; };
-        form = std::make_unique<TForm1>(services);
-    }
-    QString home() const { return root.filePath(QStringLiteral("users/ann")); }
-};
+using Fixture = FormFixture;
 
 class TestMainWindow : public QObject
 {

@@ -43,6 +43,28 @@ private slots:
         QCOMPARE(platform::splitCommandLine(line), words);
     }
 
+    // Whatever a file name holds comes back as one argument, never as options.
+    void quotedArgumentsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("/v/clip.flv");
+        QTest::newRow("blanks") << QStringLiteral("/v/my clip.flv");
+        QTest::newRow("quotes") << QStringLiteral("/v/say \"hi\".flv");
+        QTest::newRow("injection attempt") << QStringLiteral("/v/a\" -vcodec evil \"b.flv");
+        QTest::newRow("backslashes before a quote") << QStringLiteral("/v/a\\\"b");
+        QTest::newRow("trailing backslash") << QStringLiteral("/v/dir\\");
+        QTest::newRow("non-ASCII") << QStringLiteral("/v/Vidéo ünï.mp4");
+    }
+    void quotedArgumentsRoundTrip()
+    {
+        QFETCH(QString, text);
+        const QString line = QStringLiteral("vidmill -i ") + platform::quoteCommandArgument(text) + QStringLiteral(" -t 1");
+        QCOMPARE(platform::splitCommandLine(line), (QStringList{QStringLiteral("vidmill"), QStringLiteral("-i"), text,
+                                                                QStringLiteral("-t"), QStringLiteral("1")}));
+        if (!text.contains(QLatin1Char('"')) && !text.endsWith(QLatin1Char('\\')))
+            QCOMPARE(platform::quoteCommandArgument(text), QLatin1Char('"') + text + QLatin1Char('"'));
+    }
+
     void readPipeText_data()
     {
         QTest::addColumn<int>("bytes");

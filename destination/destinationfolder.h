@@ -1,0 +1,30 @@
+#pragma once
+
+#include "jobs/joblistmodel.h"
+
+#include <QString>
+
+namespace qeromux {
+
+// The folder a typed destination names: a text that begins with "/" stands as it
+// is, a leading "~" stands for the home folder, and anything else is placed
+// under defaultOutputDir (an empty text gives defaultOutputDir itself).
+QString resolveTypedDestination(const QString &text, const QString &defaultOutputDir, const QString &homeDir);
+
+bool isExistingFolder(const QString &path);
+
+// The destination text to use for new output paths: the text itself when it is
+// an existing folder; the default destination is created when missing; anything
+// else falls back to defaultOutputDir. Never asks.
+QString ensureDestinationFolder(const QString &text, const QString &defaultDestination, const QString &defaultOutputDir);
+
+// folder + name, with "(new)" inserted before ext as long as a file of that path exists.
+QString outputPathFor(const QString &folder, const QString &name, const QString &ext);
+
+// The output name of a source file name: its extension replaced by ext.
+QString outputNameFor(const QString &sourceFileName, const QString &ext);
+
+// Moves the given jobs into folder, keeping their output names.
+void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString &folder);
+
+} // namespace qeromux

@@ -1,0 +1,128 @@
+#include "jobs/joblistcontroller.h"
+
+#include "app/mainwindow.h"
+#include "destination/destinationcontroller.h"
+#include "destination/logwindow.h"
+#include "profiles/profilechooser.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QScopeGuard>
+
+namespace qeromux {
+
+namespace {
+
+QStringList localFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    const QList<QUrl> urls = mime->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+} // namespace
+
+JobListController::JobListController(TForm1 &form)
+    : QObject(&form), m_form(form)
+{
+    // Files are dropped on the list or the panel behind it, nowhere else.
+    for (QWidget *target : {static_cast<QWidget *>(m_form.listview->viewport()), static_cast<QWidget *>(m_form.listPanel)}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
+}
+
+AddContext JobListController::addContext() const
+{
+    AddContext context;
+    context.appDir = m_form.paths().appDir;
+    context.scratchPath = m_form.paths().scratchPath;
+    context.profileName = m_form.profileBox->currentText();
+    context.profilePosition = m_form.profileChooser().positionShown();
+    context.videoQuality = m_form.VQualityBtn->currentIndex();
+    context.audioQuality = m_form.AQualityBtn->currentIndex();
+    context.files = m_form.profileChooser().files();
+    context.destinationFolder = [this] { return m_form.destinationController().ensureDestinationFolder(); };
+    return context;
+}
+
+void JobListController::addFiles(const QStringList &files)
+{
+    const AddContext context = addContext();
+    const AddReports reports{
+        [this](const QString &text) { m_form.prompts().notice(&m_form, text); },
+        [this](const QString &text) { m_form.prompts().inform(&m_form, text); },
+        [this](const QString &text) { m_form.logFrm()->append(text); },
+    };
+    for (const QString &file : files) {
+        const bool wasEmpty = !m_form.trimBtn->isEnabled();
+        if (addSource(file, context, m_form.jobs(), reports) < 0)
+            continue;
+        m_form.listview->viewport()->update();
+        if (wasEmpty) {
+            m_form.trimBtn->setEnabled(true);
+            m_form.CropBtn->setEnabled(true);
+            m_form.effectBtn->setEnabled(true);
+            m_form.startButton->setEnabled(!m_form.Timer1->isActive());
+            m_form.previewBtn->setEnabled(true);
+        }
+    }
+}
+
+void JobListController::addButtonClick()
+{
+    m_form.listview->setVisible(true);
+    // An add stopped by an error still leaves no empty list showing.
+    const auto hideEmpty = qScopeGuard([this] { updateListVisibility(); });
+    addFiles(m_form.prompts().chooseSourceFiles(&m_form));
+    QFile::remove(m_form.paths().scratchPath);
+}
+
+void JobListController::dropFiles(const QStringList &files)
+{
+    m_form.listview->setVisible(true);
+    const auto hideEmpty = qScopeGuard([this] { updateListVisibility(); });
+    addFiles(files);
+}
+
+void JobListController::updateListVisibility()
+{
+    m_form.listview->setVisible(m_form.jobs().count() > 0);
+}
+
+bool JobListController::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (!localFiles(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QStringList files = localFiles(drop->mimeData());
+        if (files.isEmpty())
+            break;
+        drop->acceptProposedAction();
+        m_form.guard([this, files] { dropFiles(files); });
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace qeromux

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "jobs/sourceadder.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace qeromux {
+
+class TForm1;
+
+// Adding sources to the job list (the Add button and drops on the list or the
+// panel behind it) and the rules that show the list and enable the job buttons.
+class JobListController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit JobListController(TForm1 &form);
+
+    void addButtonClick();
+    void dropFiles(const QStringList &files);
+    // Shows the list while it holds a row, hides it otherwise.
+    void updateListVisibility();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    AddContext addContext() const;
+    void addFiles(const QStringList &files);
+
+    TForm1 &m_form;
+};
+
+} // namespace qeromux

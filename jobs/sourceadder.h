@@ -1,0 +1,44 @@
+#pragma once
+
+#include "jobs/joblistmodel.h"
+#include "profiles/profileaccess.h"
+
+#include <QLocale>
+
+#include <functional>
+
+namespace qeromux {
+
+// What an add reads from the window at the moment it runs.
+struct AddContext
+{
+    QString appDir;
+    QString scratchPath;
+    QString profileName; // the profile shown
+    int profilePosition = 0;
+    int videoQuality = 1;
+    int audioQuality = 1;
+    ProfileFiles files;
+    std::function<QString()> destinationFolder; // the checked destination folder
+    QLocale locale = QLocale::system();
+    int probeTimeoutMs = 30000;
+};
+
+// Where an add reports: plain notices, the information box of a rejection, the log.
+struct AddReports
+{
+    std::function<void(const QString &)> notice;
+    std::function<void(const QString &)> reject;
+    std::function<void(const QString &)> log;
+};
+
+// Probes one file and, when it is usable, appends its row and record. Returns
+// the new row, or -1 when the file was rejected. A size in the report that is
+// not a number throws ConvertError.
+int addSource(const QString &fileName, const AddContext &context, JobListModel &jobs, const AddReports &reports);
+
+// The record of a newly added, probed source.
+TStartRecord newJobRecord(const QString &sourceFull, const QString &durationText, int width, int height,
+                          const QString &profileName, const ProfileSettings &settings, const QString &destination);
+
+} // namespace qeromux

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/mainwindow.h"
+#include "scriptedprompts.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A main window over a temporary home, with every outside effect recorded:
+// questions answered from a script, processes "ended" by name only on paper.
+struct FormFixture
+{
+    QTemporaryDir root;
+    ScriptedPrompts prompts;
+    QStringList killed;
+    QList<QUrl> opened;
+    bool openSucceeds = true;
+    std::unique_ptr<qeromux::TForm1> form;
+
+    explicit FormFixture(const QString &appDir = QString::fromLocal8Bit(qgetenv("QEROMUX_APP_DIR")))
+    {
+        QDir().mkpath(home());
+        qeromux::FormServices services;
+        services.prompts = &prompts;
+        services.folders = {appDir, home(), QStringLiteral("ann"), root.filePath(QStringLiteral("cache"))};
+        services.killProcessByName = [this](const QString &name) {
+            killed << name;
+            return false;
+        };
+        services.openUrl = [this](const QUrl &url) {
+            opened << url;
+            return openSucceeds;
+        };
+        form = std::make_unique<qeromux::TForm1>(services);
+    }
+    QString home() const { return root.filePath(QStringLiteral("users/ann")); }
+    QString userDir() const { return home() + QStringLiteral("/Documents/QERO/Qeromux"); }
+};

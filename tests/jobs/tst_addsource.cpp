@@ -1,0 +1,229 @@
+#include "../app/formfixture.h"
+#include "../common/testclips.h"
+#include "destination/logwindow.h"
+#include "jobs/joblistcontroller.h"
+#include "jobs/sourceadder.h"
+#include "profiles/profilechooser.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace qeromux;
+
+// Sources are probed by the real vidmill over ffmpeg.
+class TestAddSource : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_clips;
+    QString clip(const QString &name) const { return m_clips.filePath(name); }
+
+    static QString rejection(const QString &path)
+    {
+        return QStringLiteral("Video or audio file: \"") + path + QStringLiteral("\"  is not valid and fails to load. ");
+    }
+
+    static void writeUserProfile(const FormFixture &f)
+    {
+        const QString dir = f.userDir() + QStringLiteral("/profile");
+        QDir().mkpath(dir);
+        QFile ini(dir + QStringLiteral("/userprofile.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[My phone (*.mp4)]\r\nVideoSize=Auto\r\nVideoCodec=mpeg4\r\nVBRH=900 kbps\r\nVBRN=600 kbps\r\n"
+                  "VBRL=300 kbps\r\nABRN=96 kbps\r\n");
+    }
+
+    static void dropOn(QWidget *target, const QStringList &files)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString &file : files)
+            urls << QUrl::fromLocalFile(file);
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(testclips::make(clip(QStringLiteral("my clip.flv")), testclips::Kind::FlashVideo));
+        QVERIFY(testclips::make(clip(QStringLiteral("say \"hi\".mp3")), testclips::Kind::AudioOnly));
+        QVERIFY(testclips::make(clip(QStringLiteral("Vidéo ünï.mp4")), testclips::Kind::Mp4, 3, QStringLiteral("640x360")));
+        QFile text(clip(QStringLiteral("notes.flv")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("this is no video at all\n");
+    }
+
+    void addThroughTheDialog()
+    {
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        f.prompts.fileChoices = {{clip(QStringLiteral("my clip.flv")), clip(QStringLiteral("notes.flv")),
+                                  clip(QStringLiteral("Vidéo ünï.mp4"))}};
+        w.addButtonClick();
+
+        QCOMPARE(f.prompts.informs, QStringList{rejection(clip(QStringLiteral("notes.flv")))});
+        QCOMPARE(w.jobs().count(), 2);
+        const JobRow &first = w.jobs().row(0);
+        QCOMPARE(first.caption, QStringLiteral("my clip.flv"));
+        QCOMPARE(first.duration, QStringLiteral("00:00:02"));
+        QCOMPARE(first.status, QStringLiteral("ready"));
+        QCOMPARE(first.destination, QStringLiteral("my clip.mp4"));
+        QCOMPARE(first.record.sourcePath, clip(QStringLiteral("my clip.flv")));
+        QCOMPARE(first.record.srcWidth, 320);
+        QCOMPARE(first.record.srcHeight, 240);
+        QCOMPARE(first.record.startTime, QStringLiteral("00:00:00"));
+        QCOMPARE(first.record.selLength, QStringLiteral("00:00:02"));
+        QCOMPARE(first.record.profileName.text(), w.profileBox->itemText(0));
+        QCOMPARE(first.record.outExt.text(), QStringLiteral(".mp4"));
+        QCOMPARE(first.record.zoomMode, 1);
+        QCOMPARE(first.record.volume, 100);
+        QCOMPARE(first.record.destPath.text(), w.pathdir->text() + QStringLiteral("/my clip.mp4"));
+        QVERIFY(QFileInfo(w.pathdir->text()).isDir()); // the default destination is made on the first add
+        QVERIFY(!first.record.videoBitRate.isEmpty());
+        const JobRow &second = w.jobs().row(1);
+        QCOMPARE(second.caption, QStringLiteral("Vidéo ünï.mp4"));
+        QCOMPARE(second.record.srcWidth, 640);
+        QCOMPARE(second.destination, QStringLiteral("Vidéo ünï.mp4"));
+        QVERIFY(w.listview->isVisibleTo(&w));
+        QVERIFY(w.trimBtn->isEnabled() && w.CropBtn->isEnabled() && w.effectBtn->isEnabled());
+        QVERIFY(w.startButton->isEnabled() && w.previewBtn->isEnabled());
+        QVERIFY(w.logFrm()->text().contains(QStringLiteral("Duration:")));
+        QVERIFY(!QFileInfo::exists(w.paths().scratchPath));
+    }
+
+    void userProfileAndAudioOnly()
+    {
+        FormFixture f;
+        writeUserProfile(f);
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        QCOMPARE(w.profileBox->count(), 18);
+        QCOMPARE(w.profileBox->currentIndex(), 0);
+        w.profileBox->setCurrentIndex(17);
+        f.prompts.fileChoices = {{clip(QStringLiteral("say \"hi\".mp3"))}};
+        w.addButtonClick();
+        QCOMPARE(w.jobs().count(), 1);
+        const TStartRecord &record = w.jobs().record(0);
+        QCOMPARE(record.srcWidth, 0);
+        QCOMPARE(record.videoSize.text(), QStringLiteral("0x0"));
+        QCOMPARE(record.videoBitRate.text(), QStringLiteral("600 kbps"));
+        QCOMPARE(record.audioBitRate.text(), QStringLiteral("96 kbps"));
+        QCOMPARE(record.sampleRate.text(), QStringLiteral("44100 Hz")); // a key the section lacks
+        QCOMPARE(w.jobs().row(0).destination, QStringLiteral("say \"hi\".mp4"));
+    }
+
+    void cancelledDialogHidesTheList()
+    {
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        QVERIFY(QDir().mkpath(QFileInfo(f.form->paths().scratchPath).absolutePath()));
+        QFile(f.form->paths().scratchPath).open(QIODevice::WriteOnly);
+        f.form->addButtonClick();
+        QVERIFY(!f.form->listview->isVisibleTo(f.form.get()));
+        QVERIFY(!QFileInfo::exists(f.form->paths().scratchPath));
+        QVERIFY(!f.form->trimBtn->isEnabled());
+    }
+
+    void drops()
+    {
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        dropOn(w.pathdir, {clip(QStringLiteral("my clip.flv"))});
+        dropOn(w.profileBox, {clip(QStringLiteral("my clip.flv"))});
+        QCOMPARE(w.jobs().count(), 0);
+        dropOn(w.listPanel, {clip(QStringLiteral("my clip.flv")), m_clips.path()});
+        QCOMPARE(w.jobs().count(), 1);
+        QCOMPARE(f.prompts.informs, QStringList{rejection(m_clips.path())}); // a folder is no source
+        dropOn(w.listview->viewport(), {clip(QStringLiteral("Vidéo ünï.mp4"))});
+        QCOMPARE(w.jobs().count(), 2);
+        dropOn(w.listPanel, {clip(QStringLiteral("notes.flv"))});
+        QCOMPARE(w.jobs().count(), 2);
+    }
+
+    void dropsThatAllFailLeaveNoList()
+    {
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        dropOn(f.form->listPanel, {clip(QStringLiteral("notes.flv")), clip(QStringLiteral("missing.flv"))});
+        QCOMPARE(f.prompts.informs.size(), 2);
+        QVERIFY(!f.form->listview->isVisibleTo(f.form.get()));
+    }
+
+    void silentSourceIsGivenUp()
+    {
+        const QString fifo = m_clips.filePath(QStringLiteral("never.flv"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        JobListModel jobs;
+        AddContext context;
+        context.appDir = qEnvironmentVariable("QEROMUX_APP_DIR");
+        context.scratchPath = m_clips.filePath(QStringLiteral("inadd.wmv"));
+        context.profileName = QStringLiteral("iPod MPEG-4 320x240 (*.mp4)");
+        context.destinationFolder = [&] { return m_clips.path(); };
+        context.probeTimeoutMs = 1500;
+        QStringList rejected;
+        const AddReports reports{[](const QString &) {}, [&](const QString &text) { rejected << text; }, [](const QString &) {}};
+        QCOMPARE(addSource(fifo, context, jobs, reports), -1);
+        QCOMPARE(rejected, QStringList{rejection(fifo)});
+        QCOMPARE(jobs.count(), 0);
+    }
+
+    void profileAndQualityChoice_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QList<int>>("changed");
+        QTest::newRow("several rows, none selected") << 2 << QList<int>{} << QList<int>{};
+        QTest::newRow("one row, none selected") << 1 << QList<int>{} << QList<int>{0};
+        QTest::newRow("one of two selected") << 2 << QList<int>{1} << QList<int>{1};
+    }
+    void profileAndQualityChoice()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, selected);
+        QFETCH(QList<int>, changed);
+        FormFixture f;
+        writeUserProfile(f);
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        for (int i = 0; i < rows; ++i) {
+            f.prompts.fileChoices = {{clip(QStringLiteral("my clip.flv"))}};
+            w.addButtonClick();
+        }
+        QCOMPARE(w.jobs().count(), rows);
+        const QString oldProfile = w.jobs().record(0).profileName;
+        for (const int row : selected)
+            w.jobSelection().select(w.jobs().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // An existing output makes the rebuilt name unique.
+        QFile(w.pathdir->text() + QStringLiteral("/my clip.mp4")).open(QIODevice::WriteOnly);
+
+        w.profileBox->setCurrentIndex(17);
+        w.profileBoxSelect();
+        w.VQualityBtn->setCurrentIndex(0);
+        w.VQualityBtnSelect();
+        w.AQualityBtn->setCurrentIndex(2);
+        w.AQualityBtnSelect();
+        for (int row = 0; row < rows; ++row) {
+            const TStartRecord &record = w.jobs().record(row);
+            if (changed.contains(row)) {
+                QCOMPARE(record.profileName.text(), QStringLiteral("My phone (*.mp4)"));
+                QCOMPARE(record.videoSize.text(), QStringLiteral("Auto"));
+                QCOMPARE(record.videoBitRate.text(), QStringLiteral("900 kbps"));
+                QCOMPARE(record.audioBitRate.text(), QStringLiteral("128 kbps")); // the section has no ABRL
+                QCOMPARE(w.jobs().row(row).destination, QStringLiteral("my clip(new).mp4"));
+                QCOMPARE(record.destPath.text(), w.pathdir->text() + QStringLiteral("/my clip(new).mp4"));
+                QVERIFY(w.jobSelection().isRowSelected(row));
+            } else {
+                QCOMPARE(record.profileName.text(), oldProfile);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestAddSource)
+#include "tst_addsource.moc"

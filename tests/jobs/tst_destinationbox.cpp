@@ -1,0 +1,140 @@
+#include "../app/formfixture.h"
+#include "destination/destinationcontroller.h"
+
+#include <QtTest>
+
+using namespace qeromux;
+
+// The destination box driven as a user would: typing, Enter, leaving, Browse.
+class TestDestinationBox : public QObject
+{
+    Q_OBJECT
+
+    // Two jobs whose outputs lie in the start folder.
+    static void addJobs(TForm1 &w)
+    {
+        for (const char *name : {"a.mp4", "b.mp4"}) {
+            JobRow row;
+            row.caption = QString::fromLatin1(name);
+            row.destination = row.caption;
+            row.record.destPath = w.pathdir->text() + QLatin1Char('/') + row.caption;
+            w.jobs().append(row);
+        }
+    }
+    static void select(TForm1 &w, int row)
+    {
+        w.jobSelection().select(w.jobs().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+private slots:
+    void enter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QString>("folder"); // under the user folder; empty: the entry is refused
+        QTest::addColumn<int>("questions");
+        QTest::newRow("new folder, Yes") << QStringLiteral("videos") << QList<bool>{true} << QStringLiteral("/videos") << 1;
+        QTest::newRow("new folder, No") << QStringLiteral("videos") << QList<bool>{false} << QString() << 1;
+        QTest::newRow("empty text is the user folder") << QString() << QList<bool>{} << QStringLiteral("/") << 0;
+        QTest::newRow("two levels cannot be made") << QStringLiteral("x/y") << QList<bool>{true} << QString() << 1;
+    }
+    void enter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QString, folder);
+        QFETCH(int, questions);
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        addJobs(w);
+        select(w, 1);
+        const QString before = w.pathdir->text();
+        QTest::mouseClick(w.pathdir, Qt::LeftButton); // remembers the text to restore
+        QCOMPARE(w.destinationController().previousDestination(), before);
+        QCOMPARE(w.pathdir->selectedText(), before);
+
+        w.pathdir->setText(typed);
+        f.prompts.answers = answers;
+        QTest::keyClick(w.pathdir, Qt::Key_Return);
+        QCOMPARE(f.prompts.questions.size(), questions);
+        if (questions)
+            QCOMPARE(f.prompts.questions.first(), QStringLiteral("Create a new folder? "));
+        if (folder.isEmpty()) {
+            QCOMPARE(w.pathdir->text(), before);
+            QCOMPARE(w.jobs().record(1).destPath.text(), before + QStringLiteral("/b.mp4"));
+            if (answers.value(0)) // Yes, but the folder could not be made: the browser opens
+                QCOMPARE(f.prompts.notices, QStringList{QStringLiteral("Destination folder is not valid.\r\n\r\nPlease input another folder.")});
+            return;
+        }
+        const QString expected = w.paths().defaultOutputDir + folder;
+        QCOMPARE(w.pathdir->text(), expected);
+        QVERIFY(QFileInfo(expected).isDir());
+        QCOMPARE(w.jobs().record(1).destPath.text(), QDir::cleanPath(expected) + QStringLiteral("/b.mp4"));
+        QCOMPARE(w.jobs().record(0).destPath.text(), before + QStringLiteral("/a.mp4")); // not selected
+        QVERIFY(!w.destinationHistory().contains(expected)); // Enter does not add to the history
+    }
+
+    void leavingTheBox()
+    {
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        const QString start = w.pathdir->text();
+        QTest::mouseClick(w.pathdir, Qt::LeftButton);
+        w.pathdir->setText(f.root.path());
+        w.destinationController().pathdirExit();
+        QVERIFY(w.destinationHistory().contains(f.root.path()));
+        w.pathdir->setText(f.root.filePath(QStringLiteral("missing")));
+        w.destinationController().pathdirExit();
+        QCOMPARE(w.pathdir->text(), start);
+        QVERIFY(!w.destinationHistory().contains(f.root.filePath(QStringLiteral("missing"))));
+    }
+
+    void completionFromHistory()
+    {
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        w.destinationHistory().add(QStringLiteral("/D/Music"));
+        w.destinationHistory().add(QStringLiteral("/D/Movies"));
+        w.pathdir->setFocus();
+        w.pathdir->clear();
+        QTest::keyClicks(w.pathdir, QStringLiteral("/d/m"));
+        QCOMPARE(w.pathdir->text(), QStringLiteral("/D/Movies"));
+        QCOMPARE(w.pathdir->selectedText(), QStringLiteral("ovies"));
+        QTest::keyClick(w.pathdir, Qt::Key_U); // typing on replaces the proposal
+        QCOMPARE(w.pathdir->text(), QStringLiteral("/D/Music"));
+        QCOMPARE(w.pathdir->selectedText(), QStringLiteral("sic"));
+        w.pathdir->setCursorPosition(0);
+        QTest::keyClick(w.pathdir, Qt::Key_Home);
+        QCOMPARE(w.pathdir->text(), QStringLiteral("/D/Music"));
+    }
+
+    void browse()
+    {
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        addJobs(w);
+        const QString start = w.pathdir->text();
+        w.browseBtnClick(); // Cancel
+        QCOMPARE(w.pathdir->text(), start);
+        QCOMPARE(f.prompts.browsePrompts, QStringList{QStringLiteral("Please select a folder:")});
+        f.prompts.folders = {f.root.path()};
+        select(w, 0);
+        w.browseBtnClick();
+        QCOMPARE(w.pathdir->text(), f.root.path());
+        QVERIFY(w.destinationHistory().contains(f.root.path()));
+        QCOMPARE(w.jobs().record(0).destPath.text(), f.root.filePath(QStringLiteral("a.mp4")));
+        QCOMPARE(w.jobs().record(1).destPath.text(), start + QStringLiteral("/b.mp4"));
+        w.OpenBtnClick();
+        QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.root.path())});
+        w.pathdir->setText(f.root.filePath(QStringLiteral("missing")));
+        w.OpenBtnClick();
+        QCOMPARE(f.opened.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestDestinationBox)
+#include "tst_destinationbox.moc"

@@ -1,0 +1,159 @@
+#include "destination/destinationfolder.h"
+#include "jobs/joblistmodel.h"
+#include "jobs/probe.h"
+#include "tools/converterror.h"
+
+#include <QtTest>
+
+using namespace qeromux;
+
+class TestJobCore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void probeReport_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("rejected");
+        QTest::newRow("classic report") << QStringLiteral("Input #0\n  Duration: 00:01:23.45, start: 0.000\nResolution:  320x 240\n")
+                                        << QStringLiteral("00:01:23") << 320 << 240 << false;
+        QTest::newRow("wide picture") << QStringLiteral("Duration: 01:02:03.00\nResolution: 1920x1080\n")
+                                      << QStringLiteral("01:02:03") << 1920 << 1080 << false;
+        QTest::newRow("no resolution") << QStringLiteral("Duration: 00:00:10.00\n") << QStringLiteral("00:00:10") << 0 << 0 << false;
+        QTest::newRow("empty report is accepted") << QString() << QStringLiteral("--:--:--") << 0 << 0 << false;
+        QTest::newRow("length zero") << QStringLiteral("Duration: 00:00:00.04\nResolution:  320x 240\n")
+                                     << QStringLiteral("00:00:00") << 0 << 0 << true;
+        QTest::newRow("no duration") << QStringLiteral("something else\n") << QStringLiteral("--:--:--") << 0 << 0 << true;
+        QTest::newRow("rejection word") << QStringLiteral("Duration: 00:00:10.00\nUnsupported codec\n")
+                                        << QStringLiteral("00:00:10") << 0 << 0 << true;
+        QTest::newRow("missing file") << QStringLiteral("/x.flv: no such file or directory\n") << QStringLiteral("--:--:--") << 0 << 0 << true;
+    }
+    void probeReport()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, duration);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, rejected);
+        const ProbeReport probe = parseProbeReport(report);
+        QCOMPARE(probe.durationText, duration);
+        QCOMPARE(probe.rejected, rejected);
+        QCOMPARE(probe.width, width);
+        QCOMPARE(probe.height, height);
+    }
+
+    void sizeThatIsNoNumber()
+    {
+        QVERIFY_THROWS_EXCEPTION(ConvertError, parseProbeReport(QStringLiteral("Duration: 00:00:10.00\nResolution: abcdx 240\n")));
+    }
+
+    void probeCommand()
+    {
+        QCOMPARE(probeCommandLine(QStringLiteral("/v/my clip.flv"), QStringLiteral("/c/inadd.wmv")),
+                 QStringLiteral("vidmill " QEROMUX_TOOL_MARKER " -y -i \"/v/my clip.flv\" -t 0.001  \"/c/inadd.wmv\""));
+    }
+
+    void fileSize_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("300 KB") << qint64(300000) << QStringLiteral(" MB");
+        QTest::newRow("1 500 000") << qint64(1500000) << QStringLiteral("1 MB");
+        QTest::newRow("1 600 000") << qint64(1600000) << QStringLiteral("2 MB");
+        QTest::newRow("1 500 000 000") << qint64(1500000000) << QStringLiteral("1,431 MB");
+        QTest::newRow("3 GB beyond 32 bits") << qint64(3) * 1024 * 1024 * 1024 << QStringLiteral("3,072 MB");
+        QTest::newRow("unknown") << qint64(-1) << QStringLiteral("? MB");
+    }
+    void fileSize()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(fileSizeText(bytes, QLocale(QLocale::English, QLocale::UnitedStates)), text);
+    }
+
+    void newChains()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(outputNameFor(QStringLiteral("clip.flv"), QStringLiteral(".mp4")), QStringLiteral("clip.mp4"));
+        QCOMPARE(outputNameFor(QStringLiteral("clip"), QStringLiteral(".mp4")), QStringLiteral("clip.mp4"));
+        QCOMPARE(outputNameFor(QStringLiteral("a.b.flv"), QStringLiteral(".mp4")), QStringLiteral("a.b.mp4"));
+        const QString folder = dir.path();
+        QCOMPARE(outputPathFor(folder, QStringLiteral("clip.mp4"), QStringLiteral(".mp4")), folder + QStringLiteral("/clip.mp4"));
+        QFile(folder + QStringLiteral("/clip.mp4")).open(QIODevice::WriteOnly);
+        QCOMPARE(outputPathFor(folder + QLatin1Char('/'), QStringLiteral("clip.mp4"), QStringLiteral(".mp4")),
+                 folder + QStringLiteral("/clip(new).mp4"));
+        QFile(folder + QStringLiteral("/clip(new).mp4")).open(QIODevice::WriteOnly);
+        QCOMPARE(outputPathFor(folder, QStringLiteral("clip.mp4"), QStringLiteral(".mp4")), folder + QStringLiteral("/clip(new)(new).mp4"));
+    }
+
+    void typedDestination_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("relative") << QStringLiteral("videos") << QStringLiteral("/d/out/videos");
+        QTest::newRow("empty") << QString() << QStringLiteral("/d/out/");
+        QTest::newRow("absolute") << QStringLiteral("/media/films") << QStringLiteral("/media/films");
+        QTest::newRow("home") << QStringLiteral("~") << QStringLiteral("/home/ann");
+        QTest::newRow("under home") << QStringLiteral("~/Videos") << QStringLiteral("/home/ann/Videos");
+        QTest::newRow("windows share is relative") << QStringLiteral("\\\\server\\share") << QStringLiteral("/d/out/\\\\server\\share");
+    }
+    void typedDestination()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        QCOMPARE(resolveTypedDestination(typed, QStringLiteral("/d/out"), QStringLiteral("/home/ann")), folder);
+    }
+
+    void ensureFolder()
+    {
+        QTemporaryDir home;
+        const QString fallback = home.filePath(QStringLiteral("Documents"));
+        const QString defaultDestination = home.filePath(QStringLiteral("QERO"));
+        QCOMPARE(ensureDestinationFolder(home.path(), defaultDestination, fallback), home.path());
+        QCOMPARE(ensureDestinationFolder(defaultDestination, defaultDestination, fallback), defaultDestination);
+        QVERIFY(QFileInfo(defaultDestination).isDir()); // made on first use
+        QCOMPARE(ensureDestinationFolder(home.filePath(QStringLiteral("gone/x")), defaultDestination, fallback), fallback);
+    }
+
+    void jobsToChangeRule()
+    {
+        JobListModel jobs;
+        QItemSelectionModel selection(&jobs);
+        QVERIFY(jobsToChange(selection).isEmpty());
+        jobs.append({QStringLiteral("a.flv"), {}, {}, {}, {}, {}});
+        QCOMPARE(jobsToChange(selection), QList<int>{0}); // the only row is selected first
+        QVERIFY(selection.isRowSelected(0));
+        jobs.append({QStringLiteral("b.flv"), {}, {}, {}, {}, {}});
+        jobs.append({QStringLiteral("c.flv"), {}, {}, {}, {}, {}});
+        selection.clearSelection();
+        QVERIFY(jobsToChange(selection).isEmpty()); // several rows, none selected
+        selection.select(jobs.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection.select(jobs.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(jobsToChange(selection), (QList<int>{0, 2}));
+        QCOMPARE(currentJob(selection), 0);
+    }
+
+    void boundsAndMoves()
+    {
+        JobListModel jobs;
+        JobRow row;
+        row.caption = QStringLiteral("a.flv");
+        row.record.profileName = QString(101, QLatin1Char('p'));
+        row.record.videoCodec = QStringLiteral("twelve-chars");
+        row.record.volume = 250;
+        jobs.append(row);
+        jobs.append({QStringLiteral("b.flv"), {}, {}, {}, {}, {}});
+        QCOMPARE(jobs.record(0).profileName.text().size(), 100);
+        QCOMPARE(jobs.record(0).videoCodec.text(), QStringLiteral("twelve-cha"));
+        QVERIFY(jobs.moveJob(0, 1));
+        QCOMPARE(jobs.row(1).caption, QStringLiteral("a.flv"));
+        QCOMPARE(jobs.record(1).volume, 250); // the record moves with its row
+        QVERIFY(!jobs.moveJob(1, 2));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJobCore)
+#include "tst_jobcore.moc"
