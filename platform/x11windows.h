@@ -20,14 +20,15 @@ using NativeWindow = unsigned long;
 bool x11Available();
 
 // Looks up to `looks` times for a top-level window titled exactly `title` (its
-// _NET_WM_NAME, else WM_NAME), waiting 50 ms after each look that finds nothing.
-// Top-level windows are those of _NET_CLIENT_LIST while a window manager keeps it,
-// else every window of the tree (so windows inside a frame are found too).
-// With ownerPid > 0 only a window whose _NET_WM_PID is ownerPid counts, so that a
-// foreign window that happens to bear the same title is never taken; with 0, the
-// first window of that title. During the waits the caller's Qt event loop keeps
-// running with user input held back (paints and timers go on), when the call is made
-// on the application's thread; otherwise it simply sleeps. Returns 0 when not found.
+// _NET_WM_NAME, else WM_NAME), waiting 50 ms after each look that finds nothing (none
+// after the last). Top-level windows are those of _NET_CLIENT_LIST while a window
+// manager keeps it, else every window of the tree (so windows inside a frame are found
+// too); windows not mapped yet are passed over. With ownerPid > 0 only a window whose
+// _NET_WM_PID is ownerPid counts, so that a foreign window that happens to bear the
+// same title is never taken; with 0, the first window of that title. During the waits
+// the caller's Qt event loop keeps running with user input held back (paints and
+// timers go on), when the call is made on the application's thread; otherwise it
+// simply sleeps. Returns 0 when not found.
 NativeWindow findTopLevelWindow(const QString &title, qint64 ownerPid, int looks);
 
 // Makes `window` a child of `panel` and places it so that it covers the panel's whole
