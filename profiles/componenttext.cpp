@@ -23,7 +23,8 @@ bool isPlainWord(const QString &text)
     }
     // Words of the syntax itself must be quoted to be read as names.
     static const QStringList reserved = {QStringLiteral("object"), QStringLiteral("end"), QStringLiteral("item"),
-                                         QStringLiteral("resource")};
+                                         QStringLiteral("resource"), QStringLiteral("order"), QStringLiteral("flags"),
+                                         QStringLiteral("childpos")};
     return !reserved.contains(text, Qt::CaseInsensitive);
 }
 

@@ -169,6 +169,9 @@ private slots:
         QTest::newRow("every value type") << everyTypeImage();
         QTest::newRow("designer combo box") << designerComboImage(false, false);
         QTest::newRow("resource header and filer flags") << designerComboImage(true, true);
+        QTest::newRow("names that are words of the text form")
+            << Bytes().signature().str("flags").str("end").prop("flags", 8).prop("childpos", 9).prop("order", 14)
+                   .byte(1).str("order").byte(13).end().end().prop("object", 7).str("item").end().end().data();
         QTest::newRow("three images") << everyTypeImage() + designerComboImage(true, false) + designerComboImage(false, true);
     }
 
