@@ -7,6 +7,10 @@
 
 int main(int argc, char **argv)
 {
+    // The player's window is adopted through X11, so under Wayland the window
+    // lives on XWayland too.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qeromux"));
     QApplication::setApplicationDisplayName(QStringLiteral("Qeromux"));
