@@ -15,6 +15,13 @@ public:
     ImageButton(const ButtonLooks &looks, QWidget *parent = nullptr);
     void setLooks(const ButtonLooks &looks);
     void setNormalPicture(const QPixmap &picture);
+    // The picture drawn while the button is disabled; a null one falls back to the normal look.
+    void setDisabledPicture(const QPixmap &picture)
+    {
+        m_looks.disabled = picture;
+        update();
+    }
+    const ButtonLooks &looks() const { return m_looks; }
     QSize sizeHint() const override;
 
 protected:

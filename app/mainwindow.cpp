@@ -2,6 +2,7 @@
 
 #include "app/errorreport.h"
 #include "app/mainwindowstyle.h"
+#include "convert/batchrun.h"
 #include "destination/aboutbox.h"
 #include "destination/helpfile.h"
 #include "destination/logwindow.h"
@@ -30,6 +31,21 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     move(249, 113);
     buildControls();
     m_logFrm = new TlogFrm(this);
+    // Conversion: the run and its poll hand over to BatchRun, which also ends the
+    // run when the window closes and guards the session while converting.
+    m_batchRun = std::make_unique<BatchRun>(*this, m_services);
+    onClick(startButton, &TForm1::startButtonClick);
+    connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(); }); });
+}
+
+void TForm1::startButtonClick()
+{
+    m_batchRun->startButtonClick();
+}
+
+void TForm1::Timer1Timer()
+{
+    m_batchRun->Timer1Timer();
 }
 
 TForm1::~TForm1()

@@ -23,6 +23,7 @@ namespace qeromux {
 
 class TlogFrm;
 class TaboutFrm;
+class BatchRun;
 
 // The main window. Handlers read the controls and hand over to the class of
 // their subsystem; the window itself keeps no logic of its own.
@@ -47,6 +48,15 @@ public:
     void aboutBtnClick();
     // A later copy of the program asked this one to come to the front.
     void restoreRequested();
+
+    // Conversion of the job list: the run, its poll, the action after it and the
+    // guards against session end and sleep (convert/batchrun.h).
+    void startButtonClick();
+    void Timer1Timer();
+    BatchRun &batchRun() { return *m_batchRun; }
+private:
+    std::unique_ptr<BatchRun> m_batchRun;
+public:
 
     const UserPaths &paths() const { return m_paths; }
     DestinationHistory &destinationHistory() { return m_history; }

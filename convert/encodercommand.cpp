@@ -1,0 +1,254 @@
+#include "convert/encodercommand.h"
+
+#include "convert/rounding.h"
+#include "jobs/joblistmodel.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <optional>
+
+namespace qeromux {
+
+namespace {
+
+const QLatin1Char star('*');
+const QLatin1Char ex('x');
+
+QString quoted(const QString &text)
+{
+    // Backslashes count only in front of a quote: there they are doubled and the
+    // quote escaped, so the text comes back as one argument exactly as it was.
+    QString out = QStringLiteral("\"");
+    qsizetype backslashes = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            out += QString(backslashes * 2 + 1, QLatin1Char('\\'));
+            out += c;
+        } else {
+            out += QString(backslashes, QLatin1Char('\\'));
+            out += c;
+        }
+        backslashes = 0;
+    }
+    out += QString(backslashes * 2, QLatin1Char('\\'));
+    out += QLatin1Char('"');
+    return out;
+}
+
+// The number of a field with a unit: the text before the first unit word, less
+// the one character in front of it ("1200 kbps" gives "1200"). Empty without the unit.
+QString unitNumber(const QString &field, QLatin1StringView unit)
+{
+    const qsizetype at = field.indexOf(unit);
+    if (at < 0)
+        return {};
+    return field.left(qMax<qsizetype>(0, at - 1));
+}
+
+// A size the encoder can use: decimal digits only, above zero.
+std::optional<qint64> positiveSize(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const qint64 value = text.toLongLong();
+    if (value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+qint64 madeEven(qint64 value)
+{
+    return value % 2 == 1 ? value + 1 : value;
+}
+
+// Step 13: the size options, with the padding that keeps the picture's shape.
+// widthText and heightText come back as the "-s" size.
+QString sizeOptions(TStartRecord &job, QString &widthText, QString &heightText, bool &leftOut)
+{
+    const QString size = job.videoSize;
+    if (const qsizetype at = size.indexOf(star); at >= 0) {
+        widthText = size.left(at);
+        heightText = size.mid(at + 1);
+    } else if (const qsizetype at = size.indexOf(ex); at >= 0) {
+        widthText = size.left(at);
+        heightText = size.mid(at + 1);
+    } else {
+        widthText = QString::number(job.srcWidth);
+        heightText = QString::number(job.srcHeight);
+        job.videoSize = widthText + ex + heightText;
+    }
+
+    const std::optional<qint64> w = positiveSize(widthText);
+    const std::optional<qint64> h = positiveSize(heightText);
+    const int mode = job.zoomMode;
+    if (mode < 0 || mode > 3)
+        return {};
+    if (!w || !h || (mode == 1 && (job.srcWidth <= 0 || job.srcHeight <= 0))) {
+        leftOut = true;
+        return {};
+    }
+    if (mode == 0) {
+        const QString now = job.videoSize;
+        return now.contains(star) ? QStringLiteral("  -s ") + commandWord(now) : QString();
+    }
+
+    const qint64 W = *w;
+    const qint64 H = *h;
+    const qint64 shapeW = mode == 1 ? job.srcWidth : mode == 2 ? 16 : 4;
+    const qint64 shapeH = mode == 1 ? job.srcHeight : mode == 2 ? 9 : 3;
+    // W/H against shapeW/shapeH, compared exactly.
+    const qint64 lhs = W * shapeH;
+    const qint64 rhs = shapeW * H;
+    QString out;
+    if (lhs < rhs) {
+        const qint64 newH = madeEven(roundHalfEven(W * shapeH, shapeW));
+        qint64 pad = (H - newH) / 2;
+        if (mode == 1)
+            pad = madeEven(pad); // the fixed shapes keep their top and bottom pad as it comes
+        out = QStringLiteral("  -padtop %1  -padbottom %1").arg(pad);
+        heightText = QString::number(newH);
+    } else if (lhs > rhs) {
+        const qint64 newW = madeEven(roundHalfEven(H * shapeW, shapeH));
+        const qint64 pad = madeEven((W - newW) / 2);
+        out = QStringLiteral("  -padleft %1  -padright %1").arg(pad);
+        widthText = QString::number(newW);
+    }
+    return out + QStringLiteral("  -s ") + commandWord(widthText + star + heightText);
+}
+
+// The output path with "-1" put in front of the extension.
+QString withMinusOne(const QString &path, const QString &outExt)
+{
+    const qsizetype nameAt = path.lastIndexOf(QLatin1Char('/')) + 1;
+    // Only the file name is searched: an extension-like folder name must not cut the path.
+    const qsizetype extAt = outExt.isEmpty() ? -1 : path.indexOf(outExt, nameAt);
+    if (extAt >= 0)
+        return path.left(extAt) + QStringLiteral("-1") + outExt;
+    // A name without the profile's extension keeps its folder and its own extension.
+    qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= nameAt)
+        dot = path.size();
+    return path.left(dot) + QStringLiteral("-1") + path.mid(dot);
+}
+
+// The output-name step: a free name in the same folder; empty when none fits the field.
+QString freeOutputPath(const QString &destPath, const QString &outExt, const FileExists &exists)
+{
+    QString path = destPath;
+    QSet<QString> tried{path};
+    while (exists(path)) {
+        QString next = withMinusOne(path, outExt);
+        if (next.size() > decltype(TStartRecord::destPath)::bound) {
+            // Shorten the name in front of "-1" rather than lose the extension.
+            const qsizetype excess = next.size() - decltype(TStartRecord::destPath)::bound;
+            const qsizetype minusAt = next.lastIndexOf(QStringLiteral("-1"));
+            const qsizetype nameAt = next.lastIndexOf(QLatin1Char('/')) + 1;
+            if (minusAt - excess <= nameAt)
+                return {};
+            next.remove(minusAt - excess, excess);
+        }
+        if (tried.contains(next))
+            return {};
+        tried.insert(next);
+        path = next;
+    }
+    return path;
+}
+
+} // namespace
+
+QString commandWord(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('"'))
+            return quoted(text);
+    }
+    return text;
+}
+
+QString quotedArgument(const QString &text)
+{
+    return quoted(text);
+}
+
+EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists)
+{
+    EncoderCommand result;
+    QString line = QStringLiteral("vidmill ") + QStringLiteral(QEROMUX_TOOL_MARKER);
+    const auto add = [&line](const QString &piece) { line += piece; };
+    const QString videoCodec = job.videoCodec;
+    const QString audioCodec = job.audioCodec;
+
+    add(QStringLiteral(" -y -i ") + quoted(job.sourcePath));
+    add(QStringLiteral("  -ss  ") + commandWord(job.startTime));
+    add(QStringLiteral("  -t  ") + commandWord(job.selLength.left(8)));
+    if (videoCodec == QLatin1String("h264"))
+        add(QStringLiteral(" -vcodec libx264  -y"));
+    else
+        add(QStringLiteral("  -vcodec  ") + commandWord(videoCodec));
+    if (const QString rate = job.videoBitRate; rate.contains(QLatin1String("kbps")))
+        add(QStringLiteral("  -b ") + commandWord(unitNumber(rate, QLatin1String("kbps")) + QLatin1Char('k')));
+    if (const QString fps = job.frameRate; fps != QLatin1String("Auto"))
+        add(QStringLiteral("  -r  ") + commandWord(fps));
+    if (audioCodec == QLatin1String("wma"))
+        add(QStringLiteral(" -acodec  wmav2"));
+    else
+        add(QStringLiteral("  -acodec  ") + commandWord(audioCodec));
+    add(QStringLiteral("  -ac  ") + commandWord(job.channels.text().left(1)));
+    if (const QString hz = unitNumber(job.sampleRate, QLatin1String("Hz")); !hz.isEmpty())
+        add(QStringLiteral("  -ar  ") + commandWord(hz));
+    if (const QString rate = job.audioBitRate; rate.contains(QLatin1String("kbps")))
+        add(QStringLiteral(" -ab ") + commandWord(unitNumber(rate, QLatin1String("kbps")) + QLatin1Char('k'))
+            + QStringLiteral("  -qscale 6"));
+    if (videoCodec != QLatin1String("wmv2"))
+        add(QStringLiteral(" -threads 3"));
+
+    QString widthText;
+    QString heightText;
+    add(sizeOptions(job, widthText, heightText, result.sizeOptionsLeftOut));
+    if (videoCodec == QLatin1String("xvid") && positiveSize(widthText) && positiveSize(heightText))
+        add(QStringLiteral("  -aspect  ") + commandWord(widthText + QLatin1Char(':') + heightText));
+
+    const std::pair<QLatin1StringView, const BoundedText<5> *> crops[] = {
+        {QLatin1String("  -croptop  "), &job.cropTop},
+        {QLatin1String("  -cropleft  "), &job.cropLeft},
+        {QLatin1String("  -cropright  "), &job.cropRight},
+        {QLatin1String("  -cropbottom  "), &job.cropBottom},
+    };
+    for (const auto &[option, value] : crops) {
+        if (!value->isEmpty())
+            add(option + commandWord(*value));
+    }
+    add(QStringLiteral("   -vol  ") + QString::number(job.volume));
+
+    const QString output = freeOutputPath(job.destPath, job.outExt, exists);
+    if (output.isEmpty())
+        return result;
+    if (output != job.destPath.text()) {
+        job.destPath = output;
+        result.destPathChanged = true;
+    }
+    add(QStringLiteral("   ") + quoted(job.destPath));
+    result.commandLine = line;
+    return result;
+}
+
+EncoderCommand buildEncoderCommand(JobListModel &jobs, int rowIndex)
+{
+    TStartRecord &job = jobs.record(rowIndex);
+    EncoderCommand command = composeEncoderCommand(job, [](const QString &path) { return QFileInfo::exists(path); });
+    if (command.destPathChanged)
+        jobs.setDestination(rowIndex, QFileInfo(job.destPath.text()).fileName());
+    return command;
+}
+
+} // namespace qeromux

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "jobs/startrecord.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace qeromux {
+
+class JobListModel;
+
+using FileExists = std::function<bool(const QString &path)>;
+
+// The encoder's command line for one job, and what building it changed in the job.
+struct EncoderCommand
+{
+    QString commandLine;          // empty: no output name could be found, do not start
+    bool destPathChanged = false; // the output was renamed with "-1" because a file of that name exists
+    bool sizeOptionsLeftOut = false; // the size step could not use the job's sizes (see below)
+};
+
+// Builds the conversion command line of a job for vidmill. Writes back into the
+// job: videoSize when it named the source's own size (now "WxH"), and destPath
+// when a file of that name already exists. Shows nothing and asks nothing.
+//
+// A job whose sizes cannot be used (a width or height that is not a positive
+// whole number, or a source of unknown size in "Keep Original") converts without
+// any size or padding option rather than not at all: the picture keeps the size
+// the encoder gives it, which is the least surprising result for a job the user
+// already queued.
+EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists);
+
+// The same for the job of a list row, looking at the disk; a renamed output also
+// shows in the row's Destination cell.
+EncoderCommand buildEncoderCommand(JobListModel &jobs, int rowIndex);
+
+// A text as one argument of a command line split by the Windows rules: unchanged
+// when it holds no blank, tab or double quote, else quoted with its quotes and the
+// backslashes in front of them escaped. An empty text stays empty.
+QString commandWord(const QString &text);
+// Always quoted, as paths are on the encoder's command line.
+QString quotedArgument(const QString &text);
+
+} // namespace qeromux

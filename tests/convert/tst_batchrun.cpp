@@ -1,0 +1,371 @@
+// The batch run against a scripted stand-in encoder and against the real vidmill.
+// Every test here starts a program named vidmill, so the test takes the
+// "toolnames" lock; ending by name is only recorded, never done.
+
+#include "convertfixture.h"
+#include "destination/logwindow.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+using namespace qeromux;
+
+namespace {
+
+const QString failed = QStringLiteral(" -  -  -  ");
+
+// A program folder holding a vidmill that runs the given shell script.
+struct ScriptedEncoder
+{
+    QTemporaryDir dir;
+    explicit ScriptedEncoder(const QString &script)
+    {
+        QFile file(dir.filePath(QStringLiteral("vidmill")));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("#!/bin/sh\n");
+            file.write(script.toUtf8());
+            file.write("\n");
+            file.close();
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QString path() const { return dir.path(); }
+};
+
+// Every text the row's Status cell showed, in order.
+struct StatusHistory
+{
+    QStringList seen;
+    StatusHistory(JobListModel &jobs, int row)
+    {
+        QObject::connect(&jobs, &JobListModel::dataChanged, &jobs, [this, &jobs, row](const QModelIndex &from, const QModelIndex &to) {
+            if (from.row() <= row && row <= to.row() && from.column() <= JobListModel::StatusColumn
+                && JobListModel::StatusColumn <= to.column())
+                seen << jobs.row(row).status;
+        });
+    }
+};
+
+// Alive and not yet a zombie.
+bool processAlive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
+}
+
+// A clip made with ffmpeg's test sources.
+bool makeClip(const QString &path, int seconds)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=10:duration=%1").arg(seconds),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                  QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+} // namespace
+
+class TestBatchRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    // What the poll makes of the encoder's output, job of the given length.
+    void poll_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QList<int>>("barValues");
+        const auto progressThenEnd = [](const char *seconds) {
+            return QStringLiteral("printf 'frame=  5 fps=0 q=2.0 size=  1kB time=%1 bitrate= 10.0kbits/s\\n'\n"
+                                  "sleep 0.5\nprintf 'video:1kB global headers:0kB\\n'\nexec sleep 3")
+                .arg(QLatin1String(seconds));
+        };
+        QTest::newRow("45.00 of 90 s") << progressThenEnd("45.00") << QStringLiteral("00:01:30")
+                                       << QStringList{QStringLiteral("0%"), QStringLiteral("50%"), QStringLiteral("100%")}
+                                       << QList<int>{45, 0};
+        QTest::newRow("1 of 8 s rounds half to even") << progressThenEnd("1.00") << QStringLiteral("00:00:08")
+                                                      << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), QStringLiteral("100%")}
+                                                      << QList<int>{1, 0};
+        QTest::newRow("3 of 8 s") << progressThenEnd("3.00") << QStringLiteral("00:00:08")
+                                  << QStringList{QStringLiteral("0%"), QStringLiteral("38%"), QStringLiteral("100%")}
+                                  << QList<int>{3, 0};
+        QTest::newRow("10 of 90 s") << progressThenEnd("10.00") << QStringLiteral("00:01:30")
+                                    << QStringList{QStringLiteral("0%"), QStringLiteral("11%"), QStringLiteral("100%")}
+                                    << QList<int>{10, 0};
+        QTest::newRow("past the length is not capped") << progressThenEnd("12.00") << QStringLiteral("00:00:10")
+                                                       << QStringList{QStringLiteral("0%"), QStringLiteral("120%"), QStringLiteral("100%")}
+                                                       << QList<int>{10, 0};
+        QTest::newRow("time without bitrate") << QStringLiteral("printf 'time=3.00 \\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 3")
+                                              << QStringLiteral("00:00:08")
+                                              << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+        QTest::newRow("progress not a number") << QStringLiteral("printf 'time=ab.cd bitrate=\\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 3")
+                                               << QStringLiteral("00:00:08")
+                                               << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+        QTest::newRow("unknown length still ends") << progressThenEnd("3.00") << QStringLiteral("--:--:--")
+                                                   << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+        QTest::newRow("zero length still ends") << progressThenEnd("3.00") << QStringLiteral("00:00:00")
+                                                << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+        QTest::newRow("error word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.5\nprintf 'Could not write header\\n'\nexec sleep 3")
+                                    << QStringLiteral("00:00:08")
+                                    << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 0};
+        QTest::newRow("end and error word together") << QStringLiteral("printf 'global Error\\n'\nexec sleep 3") << QStringLiteral("00:00:08")
+                                                     << QStringList{QStringLiteral("0%"), failed} << QList<int>{};
+        QTest::newRow("error word split over two polls")
+            << QStringLiteral("printf 'time=1.00 bitrate=\\nErr'\nsleep 0.5\nprintf 'or: broken\\n'\nexec sleep 3")
+            << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 0};
+        QTest::newRow("end word split over two polls")
+            << QStringLiteral("printf 'muxing glo'\nsleep 0.5\nprintf 'bal headers\\n'\nexec sleep 3")
+            << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+        QTest::newRow("exit without a word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.3")
+                                             << QStringLiteral("00:00:08")
+                                             << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 0};
+        QTest::newRow("exit in silence") << QStringLiteral("exit 0") << QStringLiteral("00:00:08")
+                                         << QStringList{QStringLiteral("0%"), failed} << QList<int>{};
+    }
+    void poll()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, length);
+        QFETCH(QStringList, statuses);
+        QFETCH(QList<int>, barValues);
+        ScriptedEncoder encoder(script);
+        ConvertFixture f(encoder.path());
+        f.addJob(QStringLiteral("/in/clip.flv"), f.root.filePath(QStringLiteral("clip.mp4")), length);
+        StatusHistory history(f.jobs(), 0);
+        QList<int> bar;
+        QObject::connect(f.form->ProgressBar1, &QProgressBar::valueChanged, f.form.get(), [&bar](int v) { bar << v; });
+        QElapsedTimer clock;
+        clock.start();
+
+        f.form->startButtonClick();
+
+        QCOMPARE(history.seen, statuses);
+        QCOMPARE(bar, barValues);
+        QVERIFY2(clock.elapsed() < 2500, "the run waited for the encoder to exit");
+        QVERIFY(f.form->runState().jobDone);
+        QVERIFY(!f.form->Timer1->isActive());
+        QVERIFY(f.form->startButton->isEnabled());
+        QVERIFY(f.form->delBtn->isEnabled());
+        QVERIFY(!f.form->progressEdit->isHidden());
+        // The shutdown and sleep lock was held for the job and let go after it.
+        QTRY_COMPARE(f.power->calls, (QStringList{QStringLiteral("inhibit"), QStringLiteral("release")}));
+    }
+
+    // The log grows by each poll's text, every poll on a line of its own.
+    void logFeed()
+    {
+        ScriptedEncoder encoder(QStringLiteral("printf 'first line\\nhalf'\nsleep 0.5\nprintf ' more\\r\\nglobal\\n'\nexec sleep 3"));
+        ConvertFixture f(encoder.path());
+        f.addJob(QStringLiteral("/in/clip.flv"), f.root.filePath(QStringLiteral("clip.mp4")), QStringLiteral("00:00:08"));
+        const QString before = f.form->logFrm()->text();
+        f.form->startButtonClick();
+        QCOMPARE(f.form->logFrm()->text(), before + QStringLiteral("first line\nhalf\n more\nglobal\n"));
+        QTextCursor caret = f.form->logFrm()->memo()->textCursor();
+        QVERIFY(caret.atEnd());
+        QVERIFY(!caret.hasSelection());
+    }
+
+    // The encoder gets the job's command line word for word.
+    void commandLineReachesTheEncoder()
+    {
+        ScriptedEncoder encoder(QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args\"\nprintf 'global\\n'"));
+        ConvertFixture f(encoder.path());
+        const QString source = f.root.filePath(QStringLiteral("my clip \"1\".flv"));
+        f.addJob(source, f.root.filePath(QStringLiteral("out.mp4")), QStringLiteral("00:00:08"));
+        f.form->startButtonClick();
+        QFile args(encoder.dir.filePath(QStringLiteral("args")));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList words = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(words.mid(0, 4), (QStringList{QStringLiteral(QEROMUX_TOOL_MARKER), QStringLiteral("-y"), QStringLiteral("-i"), source}));
+        QCOMPARE(words.last(), f.root.filePath(QStringLiteral("out.mp4")));
+        QCOMPARE(f.status(0), QStringLiteral("100%"));
+    }
+
+    // A failed encoder that goes on printing does not end the next job.
+    void eachJobReadsItsOwnEncoder()
+    {
+        ScriptedEncoder encoder(QStringLiteral(
+            "case \"$*\" in\n"
+            "*bad*) printf 'Error: broken\\n'; sleep 0.4; printf 'Error: still broken\\nglobal\\n'; exec sleep 2;;\n"
+            "*) sleep 1; printf 'time=4.00 bitrate=\\n'; sleep 0.4; printf 'global\\n';;\n"
+            "esac"));
+        ConvertFixture f(encoder.path());
+        f.addJob(QStringLiteral("/in/bad.flv"), f.root.filePath(QStringLiteral("bad.mp4")), QStringLiteral("00:00:08"));
+        f.addJob(QStringLiteral("/in/good.flv"), f.root.filePath(QStringLiteral("good.mp4")), QStringLiteral("00:00:08"));
+        StatusHistory second(f.jobs(), 1);
+        f.form->startButtonClick();
+        QCOMPARE(f.status(0), failed);
+        QCOMPARE(second.seen, (QStringList{QStringLiteral("0%"), QStringLiteral("50%"), QStringLiteral("100%")}));
+    }
+
+    // An encoder that cannot be started leaves its row as it was and nothing running.
+    void encoderThatCannotStart()
+    {
+        ScriptedEncoder encoder{QString()};
+        QFile broken(encoder.dir.filePath(QStringLiteral("vidmill")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("#!/nonexistent/interpreter\n");
+        broken.close();
+        ConvertFixture f(encoder.path());
+        f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
+        f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"), QStringLiteral("37%"));
+        f.form->pathdir->setText(f.root.path());
+        f.form->afterDoneBox->setCurrentIndex(1);
+
+        f.form->startButtonClick();
+
+        QCOMPARE(f.status(0), QStringLiteral("ready"));
+        QCOMPARE(f.status(1), QStringLiteral("37%"));
+        QVERIFY(f.form->runState().jobDone);
+        QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.root.path())});
+        // Nothing runs, so closing asks nothing.
+        f.form->closeBtnClick();
+        QVERIFY(f.prompts.questions.isEmpty());
+    }
+
+    // Closing the window while a job converts: the encoder ends, no further job
+    // starts and the action after the run does not happen.
+    void closingDuringARun_data()
+    {
+        QTest::addColumn<bool>("byCloseButton");
+        QTest::newRow("close button, Yes") << true;
+        QTest::newRow("window closed otherwise") << false;
+    }
+    void closingDuringARun()
+    {
+        QFETCH(bool, byCloseButton);
+        ScriptedEncoder encoder(QStringLiteral("printf 'time=1.00 bitrate=\\n'\nexec sleep 30"));
+        ConvertFixture f(encoder.path());
+        f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
+        f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"));
+        f.form->afterDoneBox->setCurrentIndex(2); // Turn Off
+        f.prompts.answers << true;
+        f.form->show();
+        qint64 pid = 0;
+        QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&] {
+            if (f.status(0) != u"12%" || pid)
+                return;
+            pid = f.run().encoder().pid();
+            QTimer::singleShot(0, f.form.get(), [&] {
+                if (byCloseButton)
+                    f.form->closeBtnClick();
+                else
+                    f.form->close();
+            });
+        });
+        QElapsedTimer clock;
+        clock.start();
+
+        f.form->startButtonClick();
+
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(pid > 0);
+        QTRY_VERIFY(!processAlive(pid));
+        QCOMPARE(f.status(1), QStringLiteral("ready"));
+        QVERIFY(!f.power->calls.contains(QStringLiteral("powerOff")));
+        QVERIFY(f.form->isHidden());
+        QVERIFY(f.killed.contains(QStringLiteral("vidmill.exe")));
+        QCOMPARE(f.prompts.questions,
+                 byCloseButton ? QStringList{QStringLiteral("The current conversion will fail if you exit Qeromux now.\r\n\r\nDo you want to continue?")}
+                               : QStringList{});
+    }
+
+    // Answered No, the conversion goes on and the window stays.
+    void closeAnsweredNo()
+    {
+        ScriptedEncoder encoder(QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.8\nprintf 'global\\n'"));
+        ConvertFixture f(encoder.path());
+        f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
+        f.form->show();
+        f.prompts.answers << false;
+        QTimer::singleShot(300, f.form.get(), [&] { f.form->closeBtnClick(); });
+        f.form->startButtonClick();
+        QCOMPARE(f.prompts.questions.size(), 1);
+        QCOMPARE(f.status(0), QStringLiteral("100%"));
+        QVERIFY(f.form->isVisible());
+        QVERIFY(f.killed.isEmpty());
+    }
+
+    // Three jobs through the real vidmill, with a finished row in between.
+    void realRun()
+    {
+        const QString appDir = QString::fromLocal8Bit(qgetenv("QEROMUX_APP_DIR"));
+        QVERIFY(QFileInfo(appDir + QStringLiteral("/vidmill")).isExecutable());
+        ConvertFixture f;
+        const QString first = f.root.filePath(QStringLiteral("first.mp4"));
+        const QString second = f.root.filePath(QStringLiteral("second clip.mp4"));
+        QVERIFY(makeClip(first, 2));
+        QVERIFY(makeClip(second, 3));
+        const QString broken = f.root.filePath(QStringLiteral("broken.flv"));
+        {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("this is no video\n");
+        }
+        const QString out = f.root.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        {
+            QFile taken(out + QStringLiteral("/first.mp4")); // makes the first output "first-1.mp4"
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+        }
+        f.addJob(first, out + QStringLiteral("/first.mp4"), QStringLiteral("00:00:02"));
+        f.addJob(second, out + QStringLiteral("/done.mp4"), QStringLiteral("00:00:03"), QStringLiteral("100%"));
+        f.addJob(broken, out + QStringLiteral("/broken.mp4"), QStringLiteral("00:00:02"));
+        f.addJob(second, out + QStringLiteral("/second.mp4"), QStringLiteral("00:00:03"));
+        f.form->pathdir->setText(out);
+        f.form->afterDoneBox->setCurrentIndex(1);
+
+        const QImage running(appDir + QStringLiteral("/skin/start-e.bmp"));
+        const QImage idle(appDir + QStringLiteral("/skin/start-a.bmp"));
+        QVERIFY(!running.isNull() && !idle.isNull());
+        bool sawRunningLook = false;
+        bool sawControlsDisabled = false;
+        bool added = false;
+        bool startedDone = false;
+        QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&](const QModelIndex &at) {
+            if (at.row() == 1)
+                startedDone = true;
+            if (f.status(0) == u"0%" && !added) {
+                added = true;
+                f.addJob(first, out + QStringLiteral("/late.mp4"), QStringLiteral("00:00:02"));
+                sawRunningLook = f.form->startButton->looks().disabled.toImage().convertToFormat(QImage::Format_RGB32)
+                              == running.convertToFormat(QImage::Format_RGB32);
+                sawControlsDisabled = !f.form->startButton->isEnabled() && !f.form->delBtn->isEnabled()
+                                   && !f.form->clearBtn->isEnabled() && f.form->progressEdit->isHidden();
+            }
+        });
+
+        f.form->startButtonClick();
+
+        QCOMPARE(f.status(0), QStringLiteral("100%"));
+        QCOMPARE(f.jobs().record(0).destPath.text(), out + QStringLiteral("/first-1.mp4"));
+        QCOMPARE(f.jobs().index(0, JobListModel::DestinationColumn).data().toString(), QStringLiteral("first-1.mp4"));
+        QVERIFY(QFileInfo(out + QStringLiteral("/first-1.mp4")).size() > 1000);
+        QVERIFY(!startedDone);
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/done.mp4")));
+        QCOMPARE(f.status(2), failed);
+        QCOMPARE(f.status(3), QStringLiteral("100%"));
+        QVERIFY(QFileInfo(out + QStringLiteral("/second.mp4")).size() > 1000);
+        QCOMPARE(f.status(4), QStringLiteral("ready")); // added during the run
+        QVERIFY(sawRunningLook);
+        QVERIFY(sawControlsDisabled);
+        QCOMPARE(f.form->startButton->looks().disabled.toImage().convertToFormat(QImage::Format_RGB32),
+                 idle.convertToFormat(QImage::Format_RGB32));
+        QVERIFY(f.form->logFrm()->text().contains(QStringLiteral("global headers")));
+        QVERIFY(f.form->logFrm()->text().contains(QStringLiteral("Error")));
+        QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(out)});
+        QVERIFY(f.form->runState().jobDone);
+    }
+};
+
+QTEST_MAIN(TestBatchRun)
+#include "tst_batchrun.moc"
