@@ -2,9 +2,9 @@
 
 namespace qeromux {
 
-QString mainWindowStyleSheet()
+QString mainWindowStyleSheet(const QString &skinDir)
 {
-    return QStringLiteral(R"(
+    QString style = QStringLiteral(R"(
 QWidget { font-family: "DejaVu Sans"; font-size: 11px; }
 QLabel[skinLabel="true"] { color: #D9F1EF; background: transparent; }
 QLabel#appLabel { color: #FFFFFF; font-size: 13px; font-weight: bold; }
@@ -18,8 +18,7 @@ QComboBox::drop-down {
     width: 16px; border-left: 1px solid #063338; border-top-right-radius: 3px; border-bottom-right-radius: 3px;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3BA6AB, stop:1 #115F66);
 }
-QComboBox::down-arrow { width: 0px; height: 0px; border-left: 4px solid transparent; border-right: 4px solid transparent;
-    border-top: 5px solid #FFFFFF; }
+QComboBox::down-arrow { image: url(%SKIN%/arrow-down.png); width: 9px; height: 6px; }
 QComboBox QAbstractItemView { background: #F4FAFA; color: #12393D; selection-background-color: #1F8F95; selection-color: #FFFFFF; }
 QTreeView {
     background: #F3F9F9; alternate-background-color: #E6F2F2; color: #12393D; border: 1px solid #042226;
@@ -40,6 +39,7 @@ QSlider::handle:horizontal {
 }
 QSlider::handle:horizontal:disabled { background: #5E7F80; }
 )");
+    return style.replace(QStringLiteral("%SKIN%"), skinDir);
 }
 
 } // namespace qeromux

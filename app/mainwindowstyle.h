@@ -5,6 +5,6 @@
 namespace qeromux {
 
 // Style of the standard controls on the skinned window, matched to the artwork.
-QString mainWindowStyleSheet();
+QString mainWindowStyleSheet(const QString &skinDir);
 
 } // namespace qeromux

@@ -15,9 +15,15 @@ exec "$(dirname "$0")/with-display.sh" bash -c '
     set -euo pipefail
     "$0/qeromux/qeromux" &
     app=$!
-    sleep 3
-    # The frameless window, cut out of the root window.
-    id=$(xwininfo -root -tree | awk "/\"Qeromux\"/ && /795x562/ {print \$1; exit}")
+    # The frameless window, cut out of the root window once it is painted.
+    id=
+    for _ in $(seq 1 100); do
+        id=$(xwininfo -root -tree | awk "/\"Qeromux\"/ && /795x562/ {print \$1; exit}")
+        [ -n "$id" ] && break
+        sleep 0.2
+    done
+    [ -n "$id" ] || { echo "the main window did not appear" >&2; exit 1; }
+    sleep 1.5
     read -r x y w h < <(xwininfo -id "$id" | awk "/Absolute upper-left X/ {x=\$4} /Absolute upper-left Y/ {y=\$4} /Width:/ {w=\$2} /Height:/ {h=\$2} END {print x, y, w, h}")
     ffmpeg -loglevel error -y -f x11grab -video_size "${w}x${h}" -i "$DISPLAY+$x,$y" -frames:v 1 "$1"
     kill -9 "$app"

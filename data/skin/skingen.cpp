@@ -620,6 +620,19 @@ bool save(const QImage &img, const QString &path, const char *format = "PNG")
 
 } // namespace
 
+// The drop-down arrow of the combo boxes, white on their glossy button.
+QImage renderComboArrow()
+{
+    QImage image(9, 6, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    p.drawPolygon(QPolygonF({QPointF(0, 0.5), QPointF(9, 0.5), QPointF(4.5, 5.5)}));
+    return image;
+}
+
 int main(int argc, char **argv)
 {
     // Drawing needs fonts but no display; the build machine may have none.
@@ -664,6 +677,7 @@ int main(int argc, char **argv)
     ok &= save(playPanel, file(QStringLiteral("playpanel.png")));
     ok &= save(listPanel, file(QStringLiteral("listpanel.png")));
     ok &= save(renderLogo(), file(QStringLiteral("logo.png")));
+    ok &= save(renderComboArrow(), file(QStringLiteral("arrow-down.png")));
     ok &= save(renderIcon(256), file(QStringLiteral("qeromux.png")));
     ok &= save(renderIcon(48), file(QStringLiteral("qeromux-48.png")));
 

@@ -25,6 +25,7 @@ void SkinFilesTest::files_data()
     row(QStringLiteral("playpanel.png"), {263, 196});
     row(QStringLiteral("listpanel.png"), {481, 338});
     row(QStringLiteral("logo.png"), {411, 91});
+    row(QStringLiteral("arrow-down.png"), {9, 6});
     row(QStringLiteral("qeromux.png"), {256, 256});
     row(QStringLiteral("qeromux-48.png"), {48, 48});
     row(QStringLiteral("start-a.bmp"), {172, 98});
