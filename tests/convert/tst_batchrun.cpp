@@ -4,6 +4,7 @@
 
 #include "convertfixture.h"
 #include "destination/logwindow.h"
+#include "tests/common/testclips.h"
 
 #include <QtTest>
 
@@ -56,19 +57,6 @@ bool processAlive(qint64 pid)
     const QByteArray text = stat.readAll();
     const qsizetype close = text.lastIndexOf(')');
     return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
-}
-
-// A clip made with ffmpeg's test sources.
-bool makeClip(const QString &path, int seconds)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                  QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=10:duration=%1").arg(seconds),
-                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
-                  QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
 
 } // namespace
@@ -301,10 +289,10 @@ private slots:
         const QString appDir = QString::fromLocal8Bit(qgetenv("QEROMUX_APP_DIR"));
         QVERIFY(QFileInfo(appDir + QStringLiteral("/vidmill")).isExecutable());
         ConvertFixture f;
-        const QString first = f.root.filePath(QStringLiteral("first.mp4"));
-        const QString second = f.root.filePath(QStringLiteral("second clip.mp4"));
-        QVERIFY(makeClip(first, 2));
-        QVERIFY(makeClip(second, 3));
+        const QString first = f.root.filePath(QStringLiteral("first.flv"));
+        const QString second = f.root.filePath(QStringLiteral("second clip.flv"));
+        QVERIFY(testclips::make(first, testclips::Kind::FlashVideo, 2, QStringLiteral("160x120")));
+        QVERIFY(testclips::make(second, testclips::Kind::FlashVideo, 3, QStringLiteral("160x120")));
         const QString broken = f.root.filePath(QStringLiteral("broken.flv"));
         {
             QFile file(broken);
