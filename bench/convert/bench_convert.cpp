@@ -9,6 +9,7 @@
 #include "tests/app/scriptedprompts.h"
 #include "tests/common/testclips.h"
 #include "tests/convert/recordingpower.h"
+#include "tests/convert/samplejob.h"
 #include "tools/timecode.h"
 
 #include <QApplication>
@@ -37,23 +38,12 @@ double cpuSeconds()
 
 TStartRecord jobFor(const QString &source, const QString &dest, int seconds)
 {
-    TStartRecord job;
-    job.sourcePath = source;
-    job.duration = secondsToTimeText(seconds);
-    job.startTime = QStringLiteral("00:00:00");
-    job.selLength = job.duration;
-    job.outExt = QStringLiteral(".mp4");
+    TStartRecord job = sampleJob(source, dest, secondsToTimeText(seconds));
     job.srcWidth = 640;
     job.srcHeight = 360;
     job.videoSize = QStringLiteral("320*240");
-    job.frameRate = QStringLiteral("Auto");
-    job.videoCodec = QStringLiteral("mpeg4");
     job.videoBitRate = QStringLiteral("768 kbps");
-    job.sampleRate = QStringLiteral("44100 Hz");
-    job.channels = QStringLiteral("2 Channels Stereo");
-    job.audioCodec = QStringLiteral("aac");
     job.audioBitRate = QStringLiteral("128 kbps");
-    job.destPath = dest;
     return job;
 }
 

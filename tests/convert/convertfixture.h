@@ -4,6 +4,7 @@
 #include "convert/batchrun.h"
 #include "convert/powerguard.h"
 #include "recordingpower.h"
+#include "samplejob.h"
 #include "tests/app/scriptedprompts.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ struct ConvertFixture
     qeromux::PowerGuard &guard() { return form->batchRun().guard(); }
     qeromux::JobListModel &jobs() { return form->jobs(); }
 
-    // A row as adding a source makes it: a 160 x 120 clip to 160*120, mpeg4 and aac.
+    // A row as adding a source makes it.
     int addJob(const QString &source, const QString &destPath, const QString &length, const QString &status = QStringLiteral("ready"))
     {
         qeromux::JobRow row;
@@ -55,24 +56,7 @@ struct ConvertFixture
         row.duration = length;
         row.destination = QFileInfo(destPath).fileName();
         row.status = status;
-        qeromux::TStartRecord &job = row.record;
-        job.sourcePath = source;
-        job.duration = length;
-        job.startTime = QStringLiteral("00:00:00");
-        job.selLength = length;
-        job.profileName = QStringLiteral("iPod");
-        job.outExt = QStringLiteral(".mp4");
-        job.srcWidth = 160;
-        job.srcHeight = 120;
-        job.videoSize = QStringLiteral("160*120");
-        job.frameRate = QStringLiteral("Auto");
-        job.videoCodec = QStringLiteral("mpeg4");
-        job.videoBitRate = QStringLiteral("300 kbps");
-        job.sampleRate = QStringLiteral("44100 Hz");
-        job.channels = QStringLiteral("2 Channels Stereo");
-        job.audioCodec = QStringLiteral("aac");
-        job.audioBitRate = QStringLiteral("64 kbps");
-        job.destPath = destPath;
+        row.record = sampleJob(source, destPath, length);
         const int at = jobs().append(row);
         // As an add does when the list was empty.
         form->listview->setVisible(true);
