@@ -95,11 +95,18 @@ QByteArray doubleToExtended(double value)
 QString decodeByteString(QByteArrayView bytes)
 {
     // Names and short strings are ASCII in practice; older writers used an 8-bit code page.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (decoder.hasError())
         text = QString::fromLatin1(bytes);
     return text;
+}
+
+// A leading byte order mark is part of the stored text.
+QString decodeUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
 }
 
 bool isValidUtf16(const QString &text)
@@ -323,7 +330,7 @@ private:
         case 17: value.type = ValueType::Date; value.bytes = readBytes(8); break;
         case 18: value.type = ValueType::WString; value.text = readUtf16(readLength()); break;
         case 19: value.type = ValueType::Int64; value.integer = readNumber<qint64>(); break;
-        case 20: value.type = ValueType::UTF8String; value.text = QString::fromUtf8(readBytes(readLength())); break;
+        case 20: value.type = ValueType::UTF8String; value.text = decodeUtf8(readBytes(readLength())); break;
         case 21:
             m_sawTag21 = true;
             if (m_tag21IsString) {

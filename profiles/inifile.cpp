@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace qeromux {
 
@@ -76,7 +77,9 @@ IniDocument IniDocument::fromBytes(const QByteArray &data)
     }
     if (bytes.isEmpty())
         return document;
-    const QString text = QString::fromUtf8(bytes);
+    // One byte order mark is the file's; a second one is text and must stay.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder(bytes);
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf(QLatin1Char('\n'), start);

@@ -172,6 +172,9 @@ private slots:
         QTest::newRow("names that are words of the text form")
             << Bytes().signature().str("flags").str("end").prop("flags", 8).prop("childpos", 9).prop("order", 14)
                    .byte(1).str("order").byte(13).end().end().prop("object", 7).str("item").end().end().data();
+        QTest::newRow("texts that begin with a byte order mark")
+            << Bytes().signature().str("\xEF\xBB\xBFT").str("N").prop("A", 6).str("\xEF\xBB\xBF" "a")
+                   .prop("B", 20).number<qint32>(4).raw("\xEF\xBB\xBF" "b").end().end().data();
         QTest::newRow("three images") << everyTypeImage() + designerComboImage(true, false) + designerComboImage(false, true);
     }
 

@@ -116,6 +116,9 @@ private slots:
             << QByteArray("[S]\nK=v\n") << "S" << "K" << "w" << QByteArray("[S]\r\nK=w\r\n");
         QTest::newRow("first of two equal sections")
             << QByteArray("[S]\r\nK=1\r\n[s]\r\nK=2\r\n") << "S" << "K" << "9" << QByteArray("[S]\r\nK=9\r\n[s]\r\nK=2\r\n");
+        QTest::newRow("byte order marks: the file's and the text's")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF;x\r\n[S]\r\n") << "S" << "K" << "v"
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF;x\r\n[S]\r\nK=v\r\n");
         QTest::newRow("value is stored as given")
             << QByteArray("[S]\r\n") << "S" << "filename" << "/home/ann/My clips" << QByteArray("[S]\r\nfilename=/home/ann/My clips\r\n");
         QTest::newRow("empty section header only")
