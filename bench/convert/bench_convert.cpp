@@ -143,8 +143,12 @@ int main(int argc, char **argv)
 
     QList<double> alone, inApp, cpu;
     for (int i = 0; i < rounds; ++i) {
-        alone << runAlone(jobFor(source, dir.filePath(QStringLiteral("alone-%1.mp4").arg(i)), seconds));
+        // Alternate which goes first, so neither always meets a warmer or busier machine.
+        if (i % 2 == 0)
+            alone << runAlone(jobFor(source, dir.filePath(QStringLiteral("alone-%1.mp4").arg(i)), seconds));
         const AppRun run = runInApp(jobFor(source, dir.filePath(QStringLiteral("app-%1.mp4").arg(i)), seconds), false);
+        if (i % 2 == 1)
+            alone << runAlone(jobFor(source, dir.filePath(QStringLiteral("alone-%1.mp4").arg(i)), seconds));
         inApp << run.wallSeconds;
         cpu << run.cpuSeconds / run.wallSeconds * 100.0;
     }
@@ -157,6 +161,11 @@ int main(int argc, char **argv)
     std::printf("job: %d s of 640x360 FLV to 320*240 mpeg4/aac, %d rounds (medians)\n", seconds, rounds);
     std::printf("conversion: vidmill alone %.2f s, through the app %.2f s (%+.1f%%)\n", median(alone), median(inApp),
                 (median(inApp) / median(alone) - 1.0) * 100.0);
+    QList<double> ratios;
+    for (int i = 0; i < rounds; ++i)
+        ratios << inApp.at(i) / alone.at(i);
+    std::printf("paired rounds on a shared machine: the app takes %.1f%% of vidmill's time (median of per-round ratios)\n",
+                median(ratios) * 100.0);
     std::printf("rounds, alone / app:");
     for (int i = 0; i < rounds; ++i)
         std::printf(" %.2f/%.2f", alone.at(i), inApp.at(i));
