@@ -4,8 +4,11 @@
 #include "app/mainwindowstyle.h"
 #include "convert/batchrun.h"
 #include "destination/aboutbox.h"
+#include "destination/destinationcontroller.h"
 #include "destination/helpfile.h"
 #include "destination/logwindow.h"
+#include "jobs/joblistcontroller.h"
+#include "profiles/profilechooser.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -31,6 +34,10 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     move(249, 113);
     buildControls();
     m_logFrm = new TlogFrm(this);
+    m_jobList = new JobListController(*this);
+    m_destination = new DestinationController(*this);
+    m_profiles = new ProfileChooser(*this);
+    onClick(addButton, &TForm1::addButtonClick);
     // Conversion: the run and its poll hand over to BatchRun, which also ends the
     // run when the window closes and guards the session while converting.
     m_batchRun = std::make_unique<BatchRun>(*this, m_services);
@@ -78,7 +85,7 @@ QLabel *TForm1::makeLabel(const QString &text, QWidget *parent, QPoint at, bool 
 
 void TForm1::buildControls()
 {
-    setStyleSheet(mainWindowStyleSheet());
+    setStyleSheet(mainWindowStyleSheet(m_skin.path(QString())));
     suiImagePanel1 = new ImagePanel(m_skin.pixmap(QStringLiteral("background.png")), this);
     suiImagePanel1->setObjectName(QStringLiteral("suiImagePanel1"));
     suiImagePanel1->setGeometry(0, 0, 795, 562);
@@ -202,7 +209,6 @@ void TForm1::buildControls()
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     progressEdit = makeLabel(QStringLiteral("Please   add   file(s)"), panel, {18, 538});
-    progressEdit->setFixedSize(96, 17);
     logBtn = makeButton(QStringLiteral("log"), panel, {589, 534, 22, 22}, QStringLiteral("View Log"));
 
     playpanel = new ImagePanel(m_skin.pixmap(QStringLiteral("playpanel.png")), panel);
@@ -330,6 +336,7 @@ bool TForm1::FormCreate()
     if (!paths)
         return false;
     m_paths = *paths;
+    m_profiles->loadProfileNames();
 
     pathdir->setText(QDir::toNativeSeparators(defaultDestinationFolder(m_services.folders.homeDir)));
     m_history.setUp(m_paths.destinationIniPath, pathdir->text());
@@ -408,6 +415,36 @@ void TForm1::aboutBtnClick()
     }
     m_aboutFrm->move(TaboutFrm::placeOver(frameGeometry(), m_aboutFrm->frameGeometry().width()));
     m_aboutFrm->exec();
+}
+
+void TForm1::addButtonClick()
+{
+    m_jobList->addButtonClick();
+}
+
+void TForm1::profileBoxSelect()
+{
+    m_profiles->profileBoxSelect();
+}
+
+void TForm1::VQualityBtnSelect()
+{
+    m_profiles->VQualityBtnSelect();
+}
+
+void TForm1::AQualityBtnSelect()
+{
+    m_profiles->AQualityBtnSelect();
+}
+
+void TForm1::browseBtnClick()
+{
+    m_destination->browseBtnClick();
+}
+
+void TForm1::OpenBtnClick()
+{
+    m_destination->OpenBtnClick();
 }
 
 void TForm1::restoreRequested()

@@ -24,6 +24,9 @@ namespace qeromux {
 class TlogFrm;
 class TaboutFrm;
 class BatchRun;
+class JobListController;
+class DestinationController;
+class ProfileChooser;
 
 // The main window. Handlers read the controls and hand over to the class of
 // their subsystem; the window itself keeps no logic of its own.
@@ -57,6 +60,23 @@ public:
 private:
     std::unique_ptr<BatchRun> m_batchRun;
 public:
+
+    // Job list, destination and profile handlers hand over to their subsystems.
+    void addButtonClick();
+    void profileBoxSelect();
+    void VQualityBtnSelect();
+    void AQualityBtnSelect();
+    void browseBtnClick();
+    void OpenBtnClick();
+
+    // Runs a handler under the general error report.
+    void guard(const std::function<void()> &handler);
+    Prompts &prompts() const { return *m_services.prompts; }
+    QString homeDir() const { return m_services.folders.homeDir; }
+    bool openUrl(const QUrl &url) const { return m_services.openUrl(url); }
+    JobListController &jobListController() { return *m_jobList; }
+    DestinationController &destinationController() { return *m_destination; }
+    ProfileChooser &profileChooser() { return *m_profiles; }
 
     const UserPaths &paths() const { return m_paths; }
     DestinationHistory &destinationHistory() { return m_history; }
@@ -134,7 +154,6 @@ private:
     void placeCaptionOnButton(QLabel *caption, ImageButton *button);
     template<typename Handler>
     void onClick(ImageButton *button, Handler handler);
-    void guard(const std::function<void()> &handler);
 
     FormServices m_services;
     Skin m_skin;
@@ -145,6 +164,9 @@ private:
     bool m_destroyed = false;
     TlogFrm *m_logFrm = nullptr;
     TaboutFrm *m_aboutFrm = nullptr;
+    JobListController *m_jobList = nullptr;
+    DestinationController *m_destination = nullptr;
+    ProfileChooser *m_profiles = nullptr;
 };
 
 } // namespace qeromux
