@@ -2,6 +2,7 @@
 
 #include "convert/rounding.h"
 #include "jobs/joblistmodel.h"
+#include "platform/processes.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -14,31 +15,6 @@ namespace {
 
 const QLatin1Char star('*');
 const QLatin1Char ex('x');
-
-QString quoted(const QString &text)
-{
-    // Backslashes count only in front of a quote: there they are doubled and the
-    // quote escaped, so the text comes back as one argument exactly as it was.
-    QString out = QStringLiteral("\"");
-    qsizetype backslashes = 0;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\')) {
-            ++backslashes;
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            out += QString(backslashes * 2 + 1, QLatin1Char('\\'));
-            out += c;
-        } else {
-            out += QString(backslashes, QLatin1Char('\\'));
-            out += c;
-        }
-        backslashes = 0;
-    }
-    out += QString(backslashes * 2, QLatin1Char('\\'));
-    out += QLatin1Char('"');
-    return out;
-}
 
 // The number of a field with a unit: the text before the first unit word, less
 // the one character in front of it ("1200 kbps" gives "1200"). Empty without the unit.
@@ -170,14 +146,14 @@ QString commandWord(const QString &text)
 {
     for (const QChar c : text) {
         if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('"'))
-            return quoted(text);
+            return platform::quoteCommandArgument(text);
     }
     return text;
 }
 
 QString quotedArgument(const QString &text)
 {
-    return quoted(text);
+    return platform::quoteCommandArgument(text);
 }
 
 EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists)
@@ -188,7 +164,7 @@ EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists
     const QString videoCodec = job.videoCodec;
     const QString audioCodec = job.audioCodec;
 
-    add(QStringLiteral(" -y -i ") + quoted(job.sourcePath));
+    add(QStringLiteral(" -y -i ") + platform::quoteCommandArgument(job.sourcePath));
     add(QStringLiteral("  -ss  ") + commandWord(job.startTime));
     add(QStringLiteral("  -t  ") + commandWord(job.selLength.left(8)));
     if (videoCodec == QLatin1String("h264"))
@@ -237,7 +213,7 @@ EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists
         job.destPath = output;
         result.destPathChanged = true;
     }
-    add(QStringLiteral("   ") + quoted(job.destPath));
+    add(QStringLiteral("   ") + platform::quoteCommandArgument(job.destPath));
     result.commandLine = line;
     return result;
 }

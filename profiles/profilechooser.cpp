@@ -62,26 +62,25 @@ void ProfileChooser::profileBoxSelect()
     applyProfileToJobs(m_form.jobs(), rows, name, settings, folder);
 }
 
+QString ProfileChooser::bitRateShown(const QString &key, const QString &defaultValue) const
+{
+    return readProfileValue(positionShown(), m_form.profileBox->currentText(), key, defaultValue, files());
+}
+
 void ProfileChooser::VQualityBtnSelect()
 {
     const QList<int> rows = jobsToChange(m_form.jobSelection());
-    if (rows.isEmpty())
-        return;
-    const QString bitRate = readProfileValue(positionShown(), m_form.profileBox->currentText(),
-                                             videoBitRateKey(m_form.VQualityBtn->currentIndex()),
-                                             profiledefault::videoBitRate, files());
-    applyVideoBitRateToJobs(m_form.jobs(), rows, bitRate);
+    if (!rows.isEmpty())
+        applyVideoBitRateToJobs(m_form.jobs(), rows,
+                                bitRateShown(videoBitRateKey(m_form.VQualityBtn->currentIndex()), profiledefault::videoBitRate));
 }
 
 void ProfileChooser::AQualityBtnSelect()
 {
     const QList<int> rows = jobsToChange(m_form.jobSelection());
-    if (rows.isEmpty())
-        return;
-    const QString bitRate = readProfileValue(positionShown(), m_form.profileBox->currentText(),
-                                             audioBitRateKey(m_form.AQualityBtn->currentIndex()),
-                                             profiledefault::audioBitRate, files());
-    applyAudioBitRateToJobs(m_form.jobs(), rows, bitRate);
+    if (!rows.isEmpty())
+        applyAudioBitRateToJobs(m_form.jobs(), rows,
+                                bitRateShown(audioBitRateKey(m_form.AQualityBtn->currentIndex()), profiledefault::audioBitRate));
 }
 
 } // namespace qeromux

@@ -28,6 +28,8 @@ public:
 
 private:
     QStringList names() const;
+    // A bit rate of the profile shown, read from its index file at each choice.
+    QString bitRateShown(const QString &key, const QString &defaultValue) const;
     TForm1 &m_form;
 };
 
