@@ -1,6 +1,6 @@
 #include "destination/logwindow.h"
 
-#include <QScrollBar>
+#include <QFontDatabase>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -19,6 +19,7 @@ TlogFrm::TlogFrm(QWidget *parent)
 
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); // encoder output lines up in columns
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
