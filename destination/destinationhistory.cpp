@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -52,16 +51,12 @@ void DestinationHistory::load(const QString &path)
         add(line);
 }
 
-std::optional<QString> DestinationHistory::save(const QString &path) const
+WriteResult DestinationHistory::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    QByteArray text;
     for (const QString &entry : m_entries)
-        file.write(entry.toUtf8() + "\r\n");
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+        text += entry.toUtf8() + "\r\n";
+    return saveFileAtomically(path, text);
 }
 
 void DestinationHistory::setUp(const QString &path, const QString &shownFolder)

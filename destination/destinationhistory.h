@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/savefile.h"
+
 #include <QCollator>
 #include <QString>
 #include <QStringList>
@@ -22,8 +24,8 @@ public:
 
     // Each line of the file is one entry (an empty line an empty entry).
     void load(const QString &path);
-    // Writes every entry with CR LF, replacing the file; the error text on failure.
-    std::optional<QString> save(const QString &path) const;
+    // Writes every entry with CR LF, replacing the file.
+    WriteResult save(const QString &path) const;
 
     // Start-up: creates an empty history file when there is none, loads it and
     // adds the folder shown in the destination box.

@@ -1,7 +1,6 @@
 #include "profiles/inifile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace qeromux {
@@ -216,21 +215,6 @@ QString readIniString(const QString &path, const QString &section, const QString
 QStringList readIniSectionNames(const QString &path)
 {
     return IniDocument::load(path).sectionNames();
-}
-
-WriteResult saveFileAtomically(const QString &path, const QByteArray &data)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return WriteResult::failure(QStringLiteral("Cannot create file \"%1\": %2").arg(path, file.errorString()));
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return WriteResult::failure(QStringLiteral("Cannot write file \"%1\": %2").arg(path, reason));
-    }
-    if (!file.commit())
-        return WriteResult::failure(QStringLiteral("Cannot write file \"%1\": %2").arg(path, file.errorString()));
-    return WriteResult::success();
 }
 
 WriteResult writeIniString(const QString &path, const QString &section, const QString &key,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profiles/writeresult.h"
+#include "tools/savefile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -59,8 +59,5 @@ QStringList readIniSectionNames(const QString &path);
 // A missing file is created; its folder is not.
 WriteResult writeIniString(const QString &path, const QString &section, const QString &key,
                            const QString &value);
-
-// Replaces the file's content atomically.
-WriteResult saveFileAtomically(const QString &path, const QByteArray &data);
 
 } // namespace qeromux

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "profiles/componentstream.h"
-#include "profiles/writeresult.h"
+#include "tools/savefile.h"
 
 #include <QString>
 #include <QStringList>

@@ -33,7 +33,7 @@ private slots:
         history.setUp(path, QStringLiteral("/home/ann/QERO"));
         QCOMPARE(history.entries(), (QStringList{QString(), QStringLiteral("/a/Clips"), QStringLiteral("/b/Films"),
                                                  QStringLiteral("/c/Vidéos"), QStringLiteral("/home/ann/QERO")}));
-        QVERIFY(!history.save(path));
+        QVERIFY(history.save(path).ok());
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("\r\n/a/Clips\r\n/b/Films\r\n/c/Vid\xc3\xa9os\r\n/home/ann/QERO\r\n"));
@@ -51,7 +51,7 @@ private slots:
         DestinationHistory noFolder;
         noFolder.setUp(dir.filePath(QStringLiteral("missing/destination.ini")), QStringLiteral("/x"));
         QCOMPARE(noFolder.entries(), QStringList{QStringLiteral("/x")});
-        QVERIFY(noFolder.save(dir.filePath(QStringLiteral("missing/destination.ini"))).has_value());
+        QVERIFY(!noFolder.save(dir.filePath(QStringLiteral("missing/destination.ini"))).ok());
     }
 
     void completion_data()
