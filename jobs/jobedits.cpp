@@ -32,16 +32,10 @@ void applyProfileToJobs(JobListModel &jobs, const QList<int> &rows, const QStrin
     }
 }
 
-void applyVideoBitRateToJobs(JobListModel &jobs, const QList<int> &rows, const QString &bitRate)
+void applyBitRateToJobs(JobListModel &jobs, const QList<int> &rows, BitRateField field, const QString &bitRate)
 {
     for (const int row : rows)
-        jobs.record(row).videoBitRate = bitRate;
-}
-
-void applyAudioBitRateToJobs(JobListModel &jobs, const QList<int> &rows, const QString &bitRate)
-{
-    for (const int row : rows)
-        jobs.record(row).audioBitRate = bitRate;
+        jobs.record(row).*field = bitRate;
 }
 
 } // namespace qeromux

@@ -13,8 +13,10 @@ void storeProfileSettings(TStartRecord &record, const ProfileSettings &settings)
 void applyProfileToJobs(JobListModel &jobs, const QList<int> &rows, const QString &profileName,
                         const ProfileSettings &settings, const QString &folder);
 
-// A quality choice: every job gets the same bit rate text.
-void applyVideoBitRateToJobs(JobListModel &jobs, const QList<int> &rows, const QString &bitRate);
-void applyAudioBitRateToJobs(JobListModel &jobs, const QList<int> &rows, const QString &bitRate);
+// The video or the audio bit rate of a record.
+using BitRateField = BoundedText<10> TStartRecord::*;
+
+// A quality choice: every job gets the same bit rate text in that field.
+void applyBitRateToJobs(JobListModel &jobs, const QList<int> &rows, BitRateField field, const QString &bitRate);
 
 } // namespace qeromux

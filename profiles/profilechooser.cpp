@@ -62,25 +62,23 @@ void ProfileChooser::profileBoxSelect()
     applyProfileToJobs(m_form.jobs(), rows, name, settings, folder);
 }
 
-QString ProfileChooser::bitRateShown(const QString &key, const QString &defaultValue) const
+void ProfileChooser::applyQuality(int quality, QString (*key)(int), const QString &defaultValue, BitRateField field)
 {
-    return readProfileValue(positionShown(), m_form.profileBox->currentText(), key, defaultValue, files());
+    const QList<int> rows = jobsToChange(m_form.jobSelection());
+    if (rows.isEmpty())
+        return;
+    const QString bitRate = readProfileValue(positionShown(), m_form.profileBox->currentText(), key(quality), defaultValue, files());
+    applyBitRateToJobs(m_form.jobs(), rows, field, bitRate);
 }
 
 void ProfileChooser::VQualityBtnSelect()
 {
-    const QList<int> rows = jobsToChange(m_form.jobSelection());
-    if (!rows.isEmpty())
-        applyVideoBitRateToJobs(m_form.jobs(), rows,
-                                bitRateShown(videoBitRateKey(m_form.VQualityBtn->currentIndex()), profiledefault::videoBitRate));
+    applyQuality(m_form.VQualityBtn->currentIndex(), videoBitRateKey, profiledefault::videoBitRate, &TStartRecord::videoBitRate);
 }
 
 void ProfileChooser::AQualityBtnSelect()
 {
-    const QList<int> rows = jobsToChange(m_form.jobSelection());
-    if (!rows.isEmpty())
-        applyAudioBitRateToJobs(m_form.jobs(), rows,
-                                bitRateShown(audioBitRateKey(m_form.AQualityBtn->currentIndex()), profiledefault::audioBitRate));
+    applyQuality(m_form.AQualityBtn->currentIndex(), audioBitRateKey, profiledefault::audioBitRate, &TStartRecord::audioBitRate);
 }
 
 } // namespace qeromux

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/jobedits.h"
 #include "profiles/profileaccess.h"
 
 #include <QObject>
@@ -28,8 +29,9 @@ public:
 
 private:
     QStringList names() const;
-    // A bit rate of the profile shown, read from its index file at each choice.
-    QString bitRateShown(const QString &key, const QString &defaultValue) const;
+    // A quality choice: the bit rate of the profile shown, read from its index
+    // file at each choice, goes into that field of the jobs to change.
+    void applyQuality(int quality, QString (*key)(int), const QString &defaultValue, BitRateField field);
     TForm1 &m_form;
 };
 
