@@ -9,12 +9,9 @@
 #include "tools/converterror.h"
 #include "tools/timecode.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QEventLoopLocker>
-#include <QFileInfo>
 #include <QTextBlock>
-#include <QUrl>
 
 namespace qeromux {
 
@@ -260,12 +257,9 @@ void BatchRun::runCompletionAction()
     if (action >= 2 && action <= 4)
         m_guard->updateLock(); // our own lock must not stand in the way of our own request
     switch (action) {
-    case 1: {
-        const QString folder = QDir::fromNativeSeparators(m_form.pathdir->text());
-        if (!folder.isEmpty() && QFileInfo(folder).isDir())
-            m_services.openUrl(QUrl::fromLocalFile(folder));
+    case 1:
+        m_form.OpenBtnClick(); // the output folder, as the Open button shows it
         break;
-    }
     case 2:
         m_form.close();
         platform::enablePrivilege(QStringLiteral("SeShutdownPrivilege"), true);
