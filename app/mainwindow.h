@@ -27,6 +27,7 @@ class BatchRun;
 class JobListController;
 class DestinationController;
 class ProfileChooser;
+class JobJournal;
 
 // The main window. Handlers read the controls and hand over to the class of
 // their subsystem; the window itself keeps no logic of its own.
@@ -59,6 +60,14 @@ public:
     BatchRun &batchRun() { return *m_batchRun; }
 private:
     std::unique_ptr<BatchRun> m_batchRun;
+public:
+
+    // The job list's journal: offered back at start after a crash, kept on every
+    // change, removed by a clean exit (jobs/jobjournal.h).
+    void restoreJobList();
+    JobJournal &journal() { return *m_journal; }
+private:
+    JobJournal *m_journal = nullptr;
 public:
 
     // Job list, destination and profile handlers hand over to their subsystems.
