@@ -195,7 +195,7 @@ JobJournal::JobJournal(JobListModel &jobs, QObject *parent)
 {
     m_pending.setSingleShot(true);
     m_pending.setInterval(0);
-    connect(&m_pending, &QTimer::timeout, this, &JobJournal::flush);
+    connect(&m_pending, &QTimer::timeout, this, &JobJournal::write);
     connect(&jobs, &QAbstractItemModel::rowsInserted, this, &JobJournal::changed);
     connect(&jobs, &QAbstractItemModel::rowsRemoved, this, &JobJournal::changed);
     connect(&jobs, &QAbstractItemModel::rowsMoved, this, &JobJournal::changed);
