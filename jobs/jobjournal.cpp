@@ -66,22 +66,66 @@ void forEachCell(Row &row, Visit &&visit)
     visit("status", row.status);
 }
 
-QJsonObject rowObject(const JobRow &row)
+// The journal is written at every change, so its text is made by hand: a
+// fraction of the cost of building JSON objects first. QJsonDocument reads it.
+void appendText(QByteArray &out, const QString &text)
 {
-    QJsonObject record;
-    forEachField(row.record, [&record](const char *name, const auto &value) {
-        using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, qint32>)
-            record.insert(QLatin1StringView(name), value);
-        else if constexpr (IsBoundedText<T>::value)
-            record.insert(QLatin1StringView(name), value.text());
-        else
-            record.insert(QLatin1StringView(name), value);
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[(c >> 4) & 0xf];
+                out += hex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendName(QByteArray &out, const char *name, bool &first)
+{
+    if (!first)
+        out += ',';
+    first = false;
+    out += '"';
+    out += name;
+    out += "\":";
+}
+
+void appendRow(QByteArray &out, const JobRow &row)
+{
+    out += '{';
+    bool first = true;
+    forEachCell(row, [&](const char *name, const QString &value) {
+        appendName(out, name, first);
+        appendText(out, value);
     });
-    QJsonObject object;
-    forEachCell(row, [&object](const char *name, const QString &value) { object.insert(QLatin1StringView(name), value); });
-    object.insert(QLatin1StringView("record"), record);
-    return object;
+    appendName(out, "record", first);
+    out += '{';
+    first = true;
+    forEachField(row.record, [&](const char *name, const auto &value) {
+        using T = std::decay_t<decltype(value)>;
+        appendName(out, name, first);
+        if constexpr (std::is_same_v<T, qint32>)
+            out += QByteArray::number(value);
+        else if constexpr (IsBoundedText<T>::value)
+            appendText(out, value.text());
+        else
+            appendText(out, value);
+    });
+    out += "}}";
 }
 
 // Reads one row; false when a field is missing or of the wrong kind.
@@ -119,15 +163,20 @@ QString journalPath(const QString &profileDir)
 
 QByteArray journalText(const JobListModel &jobs, qint64 encoderPid)
 {
-    QJsonArray rows;
-    for (int i = 0; i < jobs.count(); ++i)
-        rows.append(rowObject(jobs.row(i)));
-    QJsonObject top;
-    top.insert(QLatin1StringView("format"), formatName);
-    top.insert(QLatin1StringView("version"), formatVersion);
-    top.insert(QLatin1StringView("encoderPid"), encoderPid);
-    top.insert(QLatin1StringView("jobs"), rows);
-    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+    QByteArray out;
+    out.reserve(1024 + jobs.count() * 1024);
+    out += "{\"format\":";
+    appendText(out, formatName);
+    out += ",\"version\":" + QByteArray::number(formatVersion);
+    out += ",\"encoderPid\":" + QByteArray::number(encoderPid);
+    out += ",\"jobs\":[\n";
+    for (int i = 0; i < jobs.count(); ++i) {
+        if (i > 0)
+            out += ",\n";
+        appendRow(out, jobs.row(i));
+    }
+    out += "\n]}\n";
+    return out;
 }
 
 JournalRead readJournal(const QByteArray &text)

@@ -53,6 +53,7 @@ int main(int argc, char **argv)
     journal.keepIn(qeromux::journalPath(dir.path()));
 
     QList<double> each;
+    QList<double> textOnly;
     for (int i = 0; i < count; ++i) {
         jobs.setStatus(i, QStringLiteral("100%"));
         QElapsedTimer one;
@@ -60,11 +61,16 @@ int main(int argc, char **argv)
         if (!journal.write())
             return 1;
         each << one.nsecsElapsed() / 1.0e6;
+        one.restart();
+        const QByteArray text = qeromux::journalText(jobs);
+        textOnly << one.nsecsElapsed() / 1.0e6;
     }
     std::sort(each.begin(), each.end());
+    std::sort(textOnly.begin(), textOnly.end());
     std::printf("journal of %d rows (%lld bytes) in %s\n", count,
                 static_cast<long long>(QFileInfo(journal.path()).size()), qPrintable(dir.path()));
     std::printf("write per change: median %.2f ms, 90th percentile %.2f ms, slowest %.2f ms (aim: under 5 ms)\n",
                 each.at(each.size() / 2), each.at(each.size() * 9 / 10), each.last());
+    std::printf("of which the text: median %.2f ms\n", textOnly.at(textOnly.size() / 2));
     return 0;
 }

@@ -114,11 +114,11 @@ private slots:
         QTest::newRow("binary") << QByteArray("\x00\x01\x02garbage", 10);
         QTest::newRow("foreign json") << QByteArray(R"({"format":"something else","version":1,"jobs":[]})");
         QTest::newRow("array") << QByteArray("[1,2,3]");
-        QTest::newRow("newer version") << QByteArray(good).replace("\"version\": 1", "\"version\": 7");
+        QTest::newRow("newer version") << QByteArray(good).replace("\"version\":1", "\"version\":7");
         QTest::newRow("field missing") << QByteArray(good).replace("\"cropTop\"", "\"cropTip\"");
-        QTest::newRow("number as text") << QByteArray(good).replace("\"volume\": 100", "\"volume\": \"100\"");
-        QTest::newRow("text as number") << QByteArray(good).replace("\"status\": \"ready\"", "\"status\": 5");
-        QTest::newRow("fraction for a number") << QByteArray(good).replace("\"zoomMode\": 1", "\"zoomMode\": 1.5");
+        QTest::newRow("number as text") << QByteArray(good).replace("\"volume\":100", "\"volume\":\"100\"");
+        QTest::newRow("text as number") << QByteArray(good).replace("\"status\":\"ready\"", "\"status\":5");
+        QTest::newRow("fraction for a number") << QByteArray(good).replace("\"zoomMode\":1", "\"zoomMode\":1.5");
     }
     void unreadable()
     {
