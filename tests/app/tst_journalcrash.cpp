@@ -11,6 +11,19 @@
 
 using namespace qeromux;
 
+namespace {
+// Alive and not yet a zombie.
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
+}
+} // namespace
+
 class TestJournalCrash : public QObject
 {
     Q_OBJECT
@@ -75,6 +88,13 @@ private slots:
         QCOMPARE(journalStatuses().at(0), QStringLiteral("100%"));
         first.kill();
         QVERIFY(first.waitForFinished());
+        // Its encoder goes on alone: the restore must end it, or the second job
+        // would be converted twice.
+        QFile left(journal());
+        QVERIFY(left.open(QIODevice::ReadOnly));
+        const qint64 orphan = readJournal(left.readAll()).encoderPid;
+        QVERIFY(orphan > 0);
+        QVERIFY(QFileInfo(QStringLiteral("/proc/%1/exe").arg(orphan)).symLinkTarget().endsWith(QLatin1StringView("/vidmill")));
         QVERIFY(!QString::fromLocal8Bit(first.readAllStandardError()).contains(QLatin1StringView("question:")));
         QVERIFY2(QFile::exists(journal()), "a killed program leaves its journal");
 
@@ -86,6 +106,10 @@ private slots:
         connect(&second, &QProcess::readyReadStandardError, this, [&] { errors += second.readAllStandardError(); });
         second.start(program());
         QVERIFY(second.waitForStarted());
+        // Once the list is back and the run goes on, the encoder that was left
+        // running is gone, long before it could have finished on its own.
+        QTRY_VERIFY_WITH_TIMEOUT(journalStatuses().size() == 3 && journalStatuses().at(1) != u"ready", 60000);
+        QVERIFY2(!processRuns(orphan), "the encoder left running by the killed program was not ended");
         const QStringList expected{QStringLiteral("first.mp4"), QStringLiteral("second.mp4"), QStringLiteral("third.mp4")};
         // The run has ended when every output is there and no encoder writes any more.
         QTRY_VERIFY_WITH_TIMEOUT(outputs() == expected, 180000);
@@ -94,10 +118,17 @@ private slots:
             QLatin1StringView("question: Qeromux did not close normally. Restore its 3 jobs?")));
         for (const QString &name : expected)
             QVERIFY2(QFileInfo(destination() + QLatin1Char('/') + name).size() > 0, qPrintable(name));
+        // The run ends: the list shows every job finished, or the program has
+        // ended cleanly (and removed its journal) after the run.
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() != QProcess::Running
+                                     || journalStatuses() == QStringList(3, QStringLiteral("100%")),
+                                 30000);
         if (second.state() == QProcess::Running) {
-            QTRY_VERIFY_WITH_TIMEOUT(journalStatuses() == QStringList(3, QStringLiteral("100%")), 30000);
-            second.kill(); // its exit steps would end every encoder of this program folder
+            second.kill(); // its exit steps would end every encoder of this user
             second.waitForFinished();
+        } else {
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(!QFile::exists(journal()), "a clean end leaves no journal");
         }
         QCOMPARE(outputs(), expected);
     }
