@@ -108,7 +108,12 @@ private slots:
         QVERIFY(second.waitForStarted());
         // Once the list is back and the run goes on, the encoder that was left
         // running is gone, long before it could have finished on its own.
-        QTRY_VERIFY_WITH_TIMEOUT(journalStatuses().size() == 3 && journalStatuses().at(1) != u"ready", 60000);
+        const auto journalOfThisStart = [&] {
+            QFile file(journal());
+            return errors.contains("question:") && file.open(QIODevice::ReadOnly)
+                   && readJournal(file.readAll()).encoderPid != orphan;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(journalOfThisStart(), 60000);
         QVERIFY2(!processRuns(orphan), "the encoder left running by the killed program was not ended");
         const QStringList expected{QStringLiteral("first.mp4"), QStringLiteral("second.mp4"), QStringLiteral("third.mp4")};
         // The run has ended when every output is there and no encoder writes any more.
