@@ -140,10 +140,7 @@ bool killProcessByName(const QString &imageName)
     return matched && lastResult;
 }
 
-namespace {
-
-// Running and not yet a zombie.
-bool processRuns(pid_t pid)
+bool processRuns(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
@@ -152,8 +149,6 @@ bool processRuns(pid_t pid)
     const qsizetype close = text.lastIndexOf(')');
     return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
 }
-
-} // namespace
 
 bool endProgramProcess(qint64 pid, const QString &programPath, int graceMs)
 {

@@ -3,6 +3,7 @@
 // Usage: bench_journal [rows] [folder]   (the folder defaults to a temporary one
 // under the home folder, since /tmp may live in memory)
 #include "jobs/jobjournal.h"
+#include "tests/convert/samplejob.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,24 +30,8 @@ int main(int argc, char **argv)
         row.duration = QStringLiteral("00:04:12");
         row.destination = QStringLiteral("holiday clip %1.mp4").arg(i);
         row.status = QStringLiteral("ready");
-        qeromux::TStartRecord &r = row.record;
-        r.sourcePath = QStringLiteral("/home/ann/Videos/holidays/2026/holiday clip %1.flv").arg(i);
-        r.duration = row.duration;
-        r.startTime = QStringLiteral("00:00:00");
-        r.selLength = row.duration;
-        r.profileName = QStringLiteral("iPod MPEG-4 320x240 (*.mp4)");
-        r.outExt = QStringLiteral(".mp4");
-        r.srcWidth = 640;
-        r.srcHeight = 360;
-        r.videoSize = QStringLiteral("320*240");
-        r.frameRate = QStringLiteral("Auto");
-        r.videoCodec = QStringLiteral("mpeg4");
-        r.videoBitRate = QStringLiteral("768 kbps");
-        r.sampleRate = QStringLiteral("44100 Hz");
-        r.channels = QStringLiteral("2 Channels Stereo");
-        r.audioCodec = QStringLiteral("aac");
-        r.audioBitRate = QStringLiteral("128 kbps");
-        r.destPath = QStringLiteral("/home/ann/QERO/holiday clip %1.mp4").arg(i);
+        row.record = sampleJob(QStringLiteral("/home/ann/Videos/holidays/2026/holiday clip %1.flv").arg(i),
+                               QStringLiteral("/home/ann/QERO/holiday clip %1.mp4").arg(i), row.duration);
         jobs.append(row);
     }
     qeromux::JobJournal journal(jobs);

@@ -3,6 +3,7 @@
 // It starts vidmill and ends it by name, so it takes the "toolnames" lock.
 
 #include "jobs/jobjournal.h"
+#include "platform/processes.h"
 #include "tests/common/testclips.h"
 
 #include <QtTest>
@@ -11,18 +12,6 @@
 
 using namespace qeromux;
 
-namespace {
-// Alive and not yet a zombie.
-bool processRuns(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
-}
-} // namespace
 
 class TestJournalCrash : public QObject
 {
@@ -114,7 +103,7 @@ private slots:
                    && readJournal(file.readAll()).encoderPid != orphan;
         };
         QTRY_VERIFY_WITH_TIMEOUT(journalOfThisStart(), 60000);
-        QVERIFY2(!processRuns(orphan), "the encoder left running by the killed program was not ended");
+        QVERIFY2(!platform::processRuns(orphan), "the encoder left running by the killed program was not ended");
         const QStringList expected{QStringLiteral("first.mp4"), QStringLiteral("second.mp4"), QStringLiteral("third.mp4")};
         // The run has ended when every output is there and no encoder writes any more.
         QTRY_VERIFY_WITH_TIMEOUT(outputs() == expected, 180000);

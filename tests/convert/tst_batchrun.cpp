@@ -4,6 +4,7 @@
 
 #include "convertfixture.h"
 #include "destination/logwindow.h"
+#include "platform/processes.h"
 #include "tests/common/testclips.h"
 
 #include <QtTest>
@@ -47,17 +48,6 @@ struct StatusHistory
         });
     }
 };
-
-// Alive and not yet a zombie.
-bool processAlive(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
-}
 
 } // namespace
 
@@ -304,7 +294,7 @@ private slots:
 
         QVERIFY(clock.elapsed() < 10000);
         QVERIFY(pid > 0);
-        QTRY_VERIFY(!processAlive(pid));
+        QTRY_VERIFY(!platform::processRuns(pid));
         QCOMPARE(f.status(1), QStringLiteral("ready"));
         QVERIFY(!f.power->calls.contains(QStringLiteral("powerOff")));
         QVERIFY(f.form->isHidden());
