@@ -531,6 +531,23 @@ private slots:
         QCOMPARE(h.jobs.row(0).destination, QStringLiteral("P.mp4"));
     }
 
+    // The list's buttons take no focus, so they end an open edit themselves before acting.
+    void buttonsEndAnEditFirst()
+    {
+        ListHost h;
+        h.addJobs({QStringLiteral("P"), QStringLiteral("Q")});
+        QVERIFY(h.showActive());
+        h.select({QStringLiteral("Q")});
+        h.press(h.at(1, destinationLeft + 50));
+        h.listEdit->setText(QStringLiteral("x"));
+        h.actions->mUpBtnClick();
+        QVERIFY(h.listEdit->isHidden());
+        QCOMPARE(h.captions(), (QStringList{QStringLiteral("Q"), QStringLiteral("P")}));
+        QCOMPARE(h.jobs.row(0).destination, QStringLiteral("x.mp4"));
+        QCOMPARE(h.jobs.record(0).destPath.text(), h.pathdir->text() + QStringLiteral("/x.mp4"));
+        QCOMPARE(h.actions->editRow(), -1);
+    }
+
     // A press elsewhere on the list ends the edit first, then shows the pressed job.
     void pressWhileEditing()
     {
