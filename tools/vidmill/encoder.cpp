@@ -170,7 +170,7 @@ QString progressLine(const Progress &p)
 
 PictureChain pictureChain(const Request &r, const SourceInfo &source)
 {
-    // The source size may be unknown here (its container did not tell it): the
+    // The source size may be unknown here (a conversion starts before the source is read): the
     // steps then use ffmpeg's own "iw" and "ih" for it.
     PictureChain chain;
     QStringList steps;
@@ -265,7 +265,7 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     if (audioEncoder.isEmpty() && container)
         audioEncoder = QString(container->audio);
 
-    // Without a description of the source, the first video and audio streams are taken if they exist
+    // Before the source is read, the first video and audio streams are taken if they exist
     // ("V" leaves out cover art).
     const bool known = source.hasVideo() || source.hasAudio();
     const bool writeVideo = (!known || source.hasVideo()) && !(container && container->video.isEmpty());

@@ -113,15 +113,26 @@ void Job::start()
         return fail(missingTool(u"ffmpeg"_s));
     if (!checkInput())
         return;
-    // The source is opened once, here: its streams for the report and the encoder's
-    // choices, and for a probe also where its data ends.
+    if (m_request.mode == Mode::Convert) {
+        // The encoder starts at once and finds the streams itself; reading the source
+        // for the report meanwhile keeps a short job from waiting for it.
+        startEncoder();
+        if (m_done)
+            return;
+        const MediaReader reader(m_request.input);
+        if (takeStreamReport(reader.info()))
+            printReport();
+        return;
+    }
+    // The source is opened once: its streams for the report (and the picture's), and for
+    // a probe also where its data ends.
     MediaReader reader(m_request.input);
     if (!takeStreamReport(reader.info()))
         return;
     if (m_request.mode == Mode::Probe && !checkDataEnd(reader))
         return;
     printReport();
-    if (m_request.mode != Mode::Probe)
+    if (m_request.mode == Mode::Snapshot)
         return startEncoder();
     m_done = true;
     emit finished(0);
