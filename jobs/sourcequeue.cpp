@@ -101,8 +101,9 @@ void SourceQueue::start(Entry &entry)
         return;
     }
     entry.prober = std::make_unique<ToolProcess>();
-    entry.run.started = startTool(probeCommandLine(sourceFull, context.scratchPath), StartDescription::Probe,
-                                  *entry.prober, context.appDir);
+    // Started without waiting: the window goes on while the system starts the prober.
+    entry.run.started = launchTool(probeCommandLine(sourceFull, context.scratchPath), StartDescription::Probe,
+                                   *entry.prober, context.appDir);
     if (!entry.run.started) {
         entry.prober.reset();
         entry.finished = true;
@@ -110,17 +111,19 @@ void SourceQueue::start(Entry &entry)
     }
     Entry *e = &entry;
     QProcess *process = entry.prober->process();
+    connect(process, &QProcess::errorOccurred, this, [this, e](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        e->run.started = false;
+        probeEnded(*e);
+    });
     connect(process, &QProcess::readyRead, this, [e] {
         if (e->prober)
             e->run.report += readPipeText(*e->prober);
     });
     connect(process, &QProcess::finished, this, [this, e] {
         e->run.report += readPipeText(*e->prober);
-        e->finished = true;
-        e->deadline.reset();
-        e->prober.release()->deleteLater(); // it is sending this signal
-        startMore();
-        takeFinished();
+        probeEnded(*e);
     });
     // A source that does not answer (a FIFO, a dead mount) is given up.
     entry.deadline = std::make_unique<QTimer>();
@@ -130,6 +133,15 @@ void SourceQueue::start(Entry &entry)
         e->prober->process()->kill();
     });
     entry.deadline->start(context.probeTimeoutMs);
+}
+
+void SourceQueue::probeEnded(Entry &entry)
+{
+    entry.finished = true;
+    entry.deadline.reset();
+    entry.prober.release()->deleteLater(); // its process is sending the signal that got here
+    startMore();
+    takeFinished();
 }
 
 void SourceQueue::takeFinished()

@@ -50,6 +50,7 @@ private:
 
     void startMore();
     void start(Entry &entry);
+    void probeEnded(Entry &entry);
     void takeFinished();
     void take(Entry &entry);
     void leaveOut(const std::shared_ptr<Batch> &batch);

@@ -39,15 +39,18 @@ void ToolProcess::close()
     old->setParent(nullptr);
 }
 
-bool startTool(const QString &commandLine, StartDescription description, ToolProcess &record,
-               const QString &appDir)
+namespace {
+
+// The program a command line names, wired as its description says, not yet started.
+std::unique_ptr<QProcess> toolProcess(const QString &commandLine, StartDescription description,
+                                      const QString &appDir, QString &program, QStringList &arguments)
 {
-    QStringList words = platform::splitCommandLine(commandLine);
-    if (words.isEmpty())
-        return false;
-    const QString program = platform::findProgram(words.takeFirst(), appDir);
+    arguments = platform::splitCommandLine(commandLine);
+    if (arguments.isEmpty())
+        return nullptr;
+    program = platform::findProgram(arguments.takeFirst(), appDir);
     if (program.isEmpty())
-        return false;
+        return nullptr;
 
     auto process = std::make_unique<QProcess>();
     switch (description) {
@@ -62,12 +65,40 @@ bool startTool(const QString &commandLine, StartDescription description, ToolPro
         break;
     }
     process->setStandardInputFile(QProcess::nullDevice());
-    process->start(program, words, QIODevice::ReadOnly);
+    return process;
+}
+
+} // namespace
+
+bool startTool(const QString &commandLine, StartDescription description, ToolProcess &record,
+               const QString &appDir)
+{
+    QString program;
+    QStringList arguments;
+    std::unique_ptr<QProcess> process = toolProcess(commandLine, description, appDir, program, arguments);
+    if (!process)
+        return false;
+    process->start(program, arguments, QIODevice::ReadOnly);
     if (!process->waitForStarted(5000))
         return false;
     record.close();
     record.m_process = std::move(process);
     record.m_decoder = QStringDecoder(QStringDecoder::Utf8);
+    return true;
+}
+
+bool launchTool(const QString &commandLine, StartDescription description, ToolProcess &record,
+                const QString &appDir)
+{
+    QString program;
+    QStringList arguments;
+    std::unique_ptr<QProcess> process = toolProcess(commandLine, description, appDir, program, arguments);
+    if (!process)
+        return false;
+    record.close();
+    record.m_process = std::move(process);
+    record.m_decoder = QStringDecoder(QStringDecoder::Utf8);
+    record.m_process->start(program, arguments, QIODevice::ReadOnly);
     return true;
 }
 

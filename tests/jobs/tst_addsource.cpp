@@ -299,6 +299,34 @@ private slots:
         QCOMPARE(jobs.count(), 2);
     }
 
+    // A prober that cannot be run gives the plain notice for each file, and nothing is added.
+    void proberThatCannotStart()
+    {
+        QTemporaryDir appDir;
+        QFile script(appDir.filePath(QStringLiteral("vidmill")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/nonexistent/interpreter\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+
+        JobListModel jobs;
+        SourceQueue queue(jobs, [](const std::function<void()> &step) { step(); }, 2);
+        QStringList events;
+        SourceQueue::Add add;
+        add.files = {clip(QStringLiteral("my clip.flv")), clip(QStringLiteral("notes.flv"))};
+        add.context = queueContext();
+        add.context.appDir = appDir.path();
+        add.reports = {[&](const QString &text) { events << text; }, [&](const QString &text) { events << text; },
+                       [&](const QString &text) { events << text; }};
+        add.done = [&](bool completed) { events << (completed ? QStringLiteral("completed") : QStringLiteral("stopped")); };
+        queue.add(std::move(add));
+        QTRY_VERIFY_WITH_TIMEOUT(!queue.isBusy(), 60000);
+        QCOMPARE(events, (QStringList{QStringLiteral("Video or audio file: my clip.flv  is not valid and fails to load."),
+                                      QStringLiteral("Video or audio file: notes.flv  is not valid and fails to load."),
+                                      QStringLiteral("completed")}));
+        QCOMPARE(jobs.count(), 0);
+    }
+
     void profileAndQualityChoice_data()
     {
         QTest::addColumn<int>("rows");
