@@ -111,6 +111,12 @@ void SourceQueue::start(Entry &entry)
     }
     Entry *e = &entry;
     QProcess *process = entry.prober->process();
+    if (process->state() == QProcess::NotRunning) { // the system could not even begin it
+        entry.run.started = false;
+        entry.prober.reset();
+        entry.finished = true;
+        return;
+    }
     connect(process, &QProcess::errorOccurred, this, [this, e](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;

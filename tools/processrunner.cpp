@@ -41,16 +41,17 @@ void ToolProcess::close()
 
 namespace {
 
-// The program a command line names, wired as its description says, not yet started.
-std::unique_ptr<QProcess> toolProcess(const QString &commandLine, StartDescription description,
-                                      const QString &appDir, QString &program, QStringList &arguments)
+// Starts the program a command line names, wired as its description says; with
+// waitForStart the record keeps its previous process unless the start succeeded.
+bool startInto(const QString &commandLine, StartDescription description, ToolProcess &record,
+               const QString &appDir, bool waitForStart, std::unique_ptr<QProcess> &into, QStringDecoder &decoder)
 {
-    arguments = platform::splitCommandLine(commandLine);
-    if (arguments.isEmpty())
-        return nullptr;
-    program = platform::findProgram(arguments.takeFirst(), appDir);
+    QStringList words = platform::splitCommandLine(commandLine);
+    if (words.isEmpty())
+        return false;
+    const QString program = platform::findProgram(words.takeFirst(), appDir);
     if (program.isEmpty())
-        return nullptr;
+        return false;
 
     auto process = std::make_unique<QProcess>();
     switch (description) {
@@ -65,7 +66,13 @@ std::unique_ptr<QProcess> toolProcess(const QString &commandLine, StartDescripti
         break;
     }
     process->setStandardInputFile(QProcess::nullDevice());
-    return process;
+    process->start(program, words, QIODevice::ReadOnly);
+    if (waitForStart && !process->waitForStarted(5000))
+        return false;
+    record.close();
+    into = std::move(process);
+    decoder = QStringDecoder(QStringDecoder::Utf8);
+    return true;
 }
 
 } // namespace
@@ -73,33 +80,13 @@ std::unique_ptr<QProcess> toolProcess(const QString &commandLine, StartDescripti
 bool startTool(const QString &commandLine, StartDescription description, ToolProcess &record,
                const QString &appDir)
 {
-    QString program;
-    QStringList arguments;
-    std::unique_ptr<QProcess> process = toolProcess(commandLine, description, appDir, program, arguments);
-    if (!process)
-        return false;
-    process->start(program, arguments, QIODevice::ReadOnly);
-    if (!process->waitForStarted(5000))
-        return false;
-    record.close();
-    record.m_process = std::move(process);
-    record.m_decoder = QStringDecoder(QStringDecoder::Utf8);
-    return true;
+    return startInto(commandLine, description, record, appDir, true, record.m_process, record.m_decoder);
 }
 
 bool launchTool(const QString &commandLine, StartDescription description, ToolProcess &record,
                 const QString &appDir)
 {
-    QString program;
-    QStringList arguments;
-    std::unique_ptr<QProcess> process = toolProcess(commandLine, description, appDir, program, arguments);
-    if (!process)
-        return false;
-    record.close();
-    record.m_process = std::move(process);
-    record.m_decoder = QStringDecoder(QStringDecoder::Utf8);
-    record.m_process->start(program, arguments, QIODevice::ReadOnly);
-    return true;
+    return startInto(commandLine, description, record, appDir, false, record.m_process, record.m_decoder);
 }
 
 QString readPipeText(ToolProcess &record)

@@ -35,6 +35,16 @@ class TestAddSource : public QObject
                   "VBRL=300 kbps\r\nABRN=96 kbps\r\n");
     }
 
+    // A stand-in prober in a program folder of its own.
+    static void writeProber(const QTemporaryDir &appDir, const QByteArray &script)
+    {
+        QFile file(appDir.filePath(QStringLiteral("vidmill")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+
     // Adds go on while the window runs; a test waits for the last file to be taken.
     static void waitForAdds(TForm1 &w)
     {
@@ -264,12 +274,8 @@ private slots:
     {
         // A stand-in prober whose report for "bad" has a width that is no number.
         QTemporaryDir appDir;
-        QFile script(appDir.filePath(QStringLiteral("vidmill")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho '  Duration: 00:00:05.00, start: 0.000000'\n"
-                     "case \"$4\" in *bad*) echo 'Resolution: abcdx 240';; *) echo 'Resolution:  320x 240';; esac\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        writeProber(appDir, "#!/bin/sh\necho '  Duration: 00:00:05.00, start: 0.000000'\n"
+                            "case \"$4\" in *bad*) echo 'Resolution: abcdx 240';; *) echo 'Resolution:  320x 240';; esac\n");
 
         JobListModel jobs;
         QStringList events;
@@ -303,11 +309,7 @@ private slots:
     void proberThatCannotStart()
     {
         QTemporaryDir appDir;
-        QFile script(appDir.filePath(QStringLiteral("vidmill")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/nonexistent/interpreter\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        writeProber(appDir, "#!/nonexistent/interpreter\n");
 
         JobListModel jobs;
         SourceQueue queue(jobs, [](const std::function<void()> &step) { step(); }, 2);
