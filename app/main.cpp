@@ -1,6 +1,8 @@
 #include "app/formservices.h"
+#include "app/lifetime.h"
 #include "app/mainwindow.h"
 #include "app/prompts.h"
+#include "app/testdriver.h"
 #include "platform/singleinstance.h"
 
 #include <QApplication>
@@ -14,7 +16,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qeromux"));
     QApplication::setApplicationDisplayName(QStringLiteral("Qeromux"));
-    QApplication::setQuitOnLastWindowClosed(false);
 
     qeromux::platform::SingleInstance instance(QStringLiteral("Qeromux"));
     if (!instance.claim()) {
@@ -27,9 +28,10 @@ int main(int argc, char **argv)
     qeromux::TForm1 form(qeromux::programServices(prompts));
     QObject::connect(&instance, &qeromux::platform::SingleInstance::restoreRequested, &form,
                      &qeromux::TForm1::restoreRequested);
-    QObject::connect(&form, &qeromux::TForm1::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    qeromux::endWithWindow(form);
     if (!form.FormCreate())
         return 0;
+    qeromux::TestDriver::createFromEnvironment(form);
     form.show();
     return app.exec();
 }

@@ -47,6 +47,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
 
 void TForm1::startButtonClick()
 {
+    m_destination->settleTypedDestination();
     m_batchRun->startButtonClick();
 }
 
@@ -403,8 +404,7 @@ void TForm1::helpBtnClick()
         m_services.prompts->notice(this, QStringLiteral(" Help file is constructing !"), QString());
         return;
     }
-    if (!m_services.openUrl(QUrl::fromLocalFile(help)))
-        m_services.prompts->notice(this, QFileInfo(help).fileName());
+    openLocalPath(help);
 }
 
 void TForm1::aboutBtnClick()

@@ -1,19 +1,14 @@
 #include "destination/destinationfolder.h"
 
+#include "platform/paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
 namespace qeromux {
 
-namespace {
-
-QString joined(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-} // namespace
+using platform::joinPath;
 
 QString resolveTypedDestination(const QString &text, const QString &defaultOutputDir, const QString &homeDir)
 {
@@ -22,8 +17,8 @@ QString resolveTypedDestination(const QString &text, const QString &defaultOutpu
     if (text == QLatin1String("~"))
         return homeDir;
     if (text.startsWith(QLatin1String("~/")))
-        return homeDir + text.mid(1);
-    return defaultOutputDir + QLatin1Char('/') + text;
+        return joinPath(homeDir, text.mid(2));
+    return joinPath(defaultOutputDir, text);
 }
 
 bool isExistingFolder(const QString &path)
@@ -45,7 +40,7 @@ QString ensureDestinationFolder(const QString &text, const QString &defaultDesti
 
 QString outputPathFor(const QString &folder, const QString &name, const QString &ext)
 {
-    QString path = joined(folder, name);
+    QString path = joinPath(folder, name);
     while (QFileInfo::exists(path)) {
         path.insert(path.size() - ext.size(), QStringLiteral("(new)"));
         QThread::msleep(10);
@@ -62,7 +57,7 @@ QString outputNameFor(const QString &sourceFileName, const QString &ext)
 void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString &folder)
 {
     for (const int row : rows)
-        jobs.record(row).destPath = joined(folder, jobs.row(row).destination);
+        jobs.record(row).destPath = joinPath(folder, jobs.row(row).destination);
 }
 
 } // namespace qeromux

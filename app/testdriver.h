@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+
+namespace qeromux {
+
+class TForm1;
+
+// Lets an end-to-end test drive the running program through its own handlers.
+// It exists only when the environment variable QEROMUX_TEST_DRIVER names a local
+// socket; the program then listens there for one command per line:
+//   drop <path>            the file is dropped on the job list
+//   choose <combo> <index> a drop-down list of the main window picks an item
+//   click <button>         an image button of the main window is clicked
+//   state                  answers {"visible":..,"statuses":[..],"log":".."}
+// Every other command is answered "ok" at once and carried out afterwards from
+// the event loop, so a click that runs a whole conversion never blocks the socket.
+class TestDriver : public QObject
+{
+    Q_OBJECT
+public:
+    // Null unless the environment asks for a driver.
+    static TestDriver *createFromEnvironment(TForm1 &form);
+
+private:
+    TestDriver(TForm1 &form, const QString &socketName);
+    QByteArray answer(const QByteArray &line);
+    QByteArray state() const;
+
+    TForm1 &m_form;
+    QLocalServer m_server;
+};
+
+} // namespace qeromux
