@@ -35,11 +35,15 @@ bool SingleInstance::claim()
     m_lock = std::make_unique<QLockFile>(lockPath());
     m_lock->setStaleLockTime(0); // a lock whose owner died is taken over
     if (!m_lock->tryLock(0)) {
-        const QLockFile::LockError error = m_lock->error();
+        // Only a live copy of this user holds the lock (the lock of a dead one
+        // has been taken over); any other failure (a folder that cannot be
+        // written, something else in the lock's place) must not stop the start.
+        qint64 pid = 0;
+        QString host, application;
+        const bool heldByACopy = m_lock->error() == QLockFile::LockFailedError
+                                 && m_lock->getLockInfo(&pid, &host, &application) && pid > 0;
         m_lock.reset();
-        // Only a live copy of this user holds the lock; any other failure (a
-        // folder that cannot be written, a full disk) must not stop the start.
-        if (error == QLockFile::LockFailedError)
+        if (heldByACopy)
             return false;
         qWarning("qeromux: cannot take the single-instance lock %s; starting anyway", qPrintable(lockPath()));
         listen(false);

@@ -213,7 +213,9 @@ private slots:
         QDBusMessage awake = QDBusMessage::createSignal(loginPath, loginInterface, QStringLiteral("PrepareForSleep"));
         awake << false;
         QVERIFY(QDBusConnection(QStringLiteral("fake-logind")).send(awake));
-        QTRY_COMPARE(m_fake->takeCalls(), QStringList{QStringLiteral("Inhibit|shutdown:sleep|Qeromux|why|delay")});
+        QStringList again;
+        QTRY_VERIFY(!(again += m_fake->takeCalls()).isEmpty());
+        QCOMPARE(again, QStringList{QStringLiteral("Inhibit|shutdown:sleep|Qeromux|why|delay")});
         ::close(block.fd);
         ::close(delay.fd);
         power->setInhibited(false, {});

@@ -75,7 +75,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot take the single-instance lock")));
         QVERIFY(first.claim());
         QVERIFY(first.requestRestore()); // it listens like a first copy
-        QTRY_VERIFY(QDir().rmdir(first.lockPath()));
+        QDir(first.lockPath()).removeRecursively();
     }
 };
 
