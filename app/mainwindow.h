@@ -27,6 +27,7 @@ class BatchRun;
 class JobListController;
 class DestinationController;
 class ProfileChooser;
+class EditDialogs;
 
 // The main window. Handlers read the controls and hand over to the class of
 // their subsystem; the window itself keeps no logic of its own.
@@ -68,6 +69,14 @@ public:
     void AQualityBtnSelect();
     void browseBtnClick();
     void OpenBtnClick();
+
+    // The Crop and Effect buttons open their dialogs on the current job (dialogs/editdialogs.h).
+    void CropBtnClick();
+    void effectBtnClick();
+    EditDialogs &editDialogs() { return *m_editDialogs; }
+private:
+    EditDialogs *m_editDialogs = nullptr;
+public:
 
     // Runs a handler under the general error report.
     void guard(const std::function<void()> &handler);

@@ -1,5 +1,6 @@
 #include "tools/vidmill/job.h"
 
+#include "tools/vidmill/borders.h"
 #include "tools/vidmill/output.h"
 
 #include <QDir>
@@ -160,6 +161,18 @@ void Job::start()
     if (m_request.mode == Mode::Snapshot) {
         printReport();
         startEncoder();
+        return;
+    }
+    if (m_request.mode == Mode::Borders) {
+        printReport();
+        auto *detection = new BorderDetection(m_tools.ffmpeg, fileUrl(m_request.input), m_source, m_sink, this);
+        connect(detection, &BorderDetection::finished, this, [this](int exitCode) {
+            if (m_done)
+                return;
+            m_done = true;
+            emit finished(exitCode);
+        });
+        detection->start();
         return;
     }
     if (checkDataEnd()) {
