@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 class QItemSelectionModel;
 class QWidget;
@@ -40,8 +39,8 @@ public:
 
 private:
     Context m_context;
-    QPointer<TCropFrm> m_cropFrm;
-    QPointer<TEffectFrm> m_effectFrm;
+    TCropFrm *m_cropFrm = nullptr; // children of the main window
+    TEffectFrm *m_effectFrm = nullptr;
 };
 
 } // namespace qeromux

@@ -328,6 +328,7 @@ void TestEditDialogs::volumeFirstOpeningAndFocus()
     f.inDialog([&] { f.form->effectBtnClick(); }, [&](QDialog &d) {
         auto &effect = static_cast<TEffectFrm &>(d);
         QVERIFY(!effect.vsize->isVisible()); // the position did not change
+        QApplication::setActiveWindow(&d); // the offscreen platform activates no window itself
         effect.TrackBar1->setFocus();
         QTest::keyClick(effect.TrackBar1, Qt::Key_Right);
         QVERIFY(effect.vsize->isVisible());
