@@ -57,29 +57,21 @@ private slots:
         }
     }
 
-    void samples_data()
-    {
-        QTest::addColumn<QByteArray>("log");
-        QTest::addColumn<bool>("found");
-        QTest::addColumn<QList<int>>("borders"); // top, left, right, bottom
-        const QByteArray head = "[Parsed_cropdetect_0 @ 0x55] ";
-        QTest::newRow("the last line counts")
-            << head + "x1:10 x2:300 y1:50 y2:180 w:290 h:130 x:10 y:50 pts:1 t:0.04 crop=290:130:10:50\n" + head
-                   + "x1:0 x2:319 y1:40 y2:199 w:320 h:160 x:0 y:40 pts:2 t:0.08 crop=320:160:0:40\n"
-            << true << QList<int>{40, 0, 0, 40};
-        QTest::newRow("all black") << head + "x1:319 x2:0 y1:239 y2:0 w:-318 h:-238 x:0 y:0 pts:1 t:0.04 crop=-318:-238:0:0\n"
-                                   << false << QList<int>{};
-        QTest::newRow("no picture") << QByteArray("Output file is empty, nothing was encoded\n") << false << QList<int>{};
-    }
     void samples()
     {
-        QFETCH(QByteArray, log);
-        QFETCH(bool, found);
-        QFETCH(QList<int>, borders);
-        const std::optional<Borders> b = parseBorderSample(log, QSize(320, 240));
-        QCOMPARE(b.has_value(), found);
-        if (found)
-            QCOMPARE(*b, (Borders{borders[0], borders[1], borders[2], borders[3]}));
+        // Two points: the first widens its picture over two frames, the second saw only black.
+        const QByteArray log = "[Parsed_cropdetect_0 @ 0x55] x1:10 x2:300 y1:50 y2:180 w:290 h:130 x:10 y:50 pts:1 t:0.04 crop=290:130:10:50\n"
+                               "[Parsed_cropdetect_1 @ 0x56] x1:319 x2:0 y1:239 y2:0 w:-318 h:-238 x:0 y:0 pts:1 t:0.04 crop=-318:-238:0:0\n"
+                               "frame=    1 fps=0.0 q=-0.0 size=N/A time=00:00:00.04 bitrate=N/A speed=1.25x    "
+                               "[Parsed_cropdetect_0 @ 0x55] x1:0 x2:319 y1:40 y2:199 w:320 h:160 x:0 y:40 pts:2 t:0.08 crop=320:160:0:40\n"
+                               "[Parsed_cropdetect_2 @ 0x57] x1:4 x2:309 y1:0 y2:239 w:306 h:240 x:4 y:0 pts:2 t:0.08 crop=306:240:4:0\n";
+        QCOMPARE(parseBorderSamples(log, QSize(320, 240)), (QList<Borders>{{40, 0, 0, 40}, {0, 4, 10, 0}}));
+        QCOMPARE(parseBorderSamples("Output file is empty, nothing was encoded\n", QSize(320, 240)), QList<Borders>{});
+        // One input and one filter per point, each output stopping after a few frames.
+        const QStringList args = borderSampleArguments(u"file:/v/a.flv"_s, 1, {30.0, 90.0});
+        QCOMPARE(args.count(u"-i"_s), 2);
+        QVERIFY(args.contains(u"[0:1]cropdetect=limit=24:round=2:reset=0[s0];[1:1]cropdetect=limit=24:round=2:reset=0[s1]"_s));
+        QCOMPARE(args.mid(args.indexOf(u"90.000"_s) - 1, 4), (QStringList{u"-ss"_s, u"90.000"_s, u"-i"_s, u"file:/v/a.flv"_s}));
     }
 
     void median()

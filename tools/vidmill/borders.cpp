@@ -3,7 +3,7 @@
 #include "tools/vidmill/job.h"
 
 #include <QRegularExpression>
-#include <QThread>
+#include <QMap>
 
 #include <algorithm>
 
@@ -21,39 +21,49 @@ QList<double> borderSampleTimes(double durationSeconds, int count)
     return times;
 }
 
-QStringList borderSampleArguments(const QString &inputUrl, int videoIndex, double atSeconds)
+QStringList borderSampleArguments(const QString &inputUrl, int videoIndex, const QList<double> &times)
 {
-    // Five frames: cropdetect passes over the first two, and the rest widen the
-    // picture it found to everything that was not black in any of them. The picture
-    // is measured as stored, in the orientation the source's size is given in.
-    return {u"-hide_banner"_s, u"-nostdin"_s, u"-nostats"_s, u"-loglevel"_s, u"info"_s,
-            u"-noautorotate"_s, u"-threads"_s, u"1"_s,
-            u"-ss"_s, QString::number(atSeconds, 'f', 3), u"-i"_s, inputUrl,
-            u"-map"_s, u"0:%1"_s.arg(videoIndex), u"-frames:v"_s, u"5"_s,
-            u"-an"_s, u"-sn"_s, u"-dn"_s,
-            u"-vf"_s, u"cropdetect=limit=24:round=2:reset=0"_s, u"-f"_s, u"null"_s, u"-"_s};
+    // One process for all points: starting ffmpeg costs more than the few frames each
+    // point decodes. Five frames a point: cropdetect passes over the first two, and the
+    // rest widen the picture it found to everything that was not black in any of them.
+    // The picture is measured as stored, in the orientation its size is given in.
+    QStringList args{u"-hide_banner"_s, u"-nostdin"_s, u"-nostats"_s, u"-loglevel"_s, u"info"_s};
+    QStringList graph;
+    QStringList outputs;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        args << u"-noautorotate"_s << u"-threads"_s << u"1"_s << u"-ss"_s
+             << QString::number(times.at(i), 'f', 3) << u"-i"_s << inputUrl;
+        graph << u"[%1:%2]cropdetect=limit=24:round=2:reset=0[s%1]"_s.arg(i).arg(videoIndex);
+        outputs << u"-map"_s << u"[s%1]"_s.arg(i) << u"-frames:v"_s << u"5"_s << u"-f"_s << u"null"_s << u"-"_s;
+    }
+    return args << u"-filter_complex"_s << graph.join(u';') << outputs;
 }
 
-std::optional<Borders> parseBorderSample(const QByteArray &log, QSize frame)
+QList<Borders> parseBorderSamples(const QByteArray &log, QSize frame)
 {
-    static const QRegularExpression extent(u"x1:(-?\\d+) x2:(-?\\d+) y1:(-?\\d+) y2:(-?\\d+)"_s);
-    QRegularExpressionMatch last;
-    for (QRegularExpressionMatchIterator it = extent.globalMatch(QString::fromUtf8(log)); it.hasNext();)
-        last = it.next();
-    if (!last.hasMatch() || frame.isEmpty())
-        return std::nullopt;
-    const int x1 = last.captured(1).toInt();
-    const int x2 = last.captured(2).toInt();
-    const int y1 = last.captured(3).toInt();
-    const int y2 = last.captured(4).toInt();
-    if (x1 > x2 || y1 > y2)
-        return std::nullopt; // nothing but black: this sample says nothing about the borders
-    Borders b;
-    b.left = std::max(0, x1);
-    b.top = std::max(0, y1);
-    b.right = std::max(0, frame.width() - 1 - x2);
-    b.bottom = std::max(0, frame.height() - 1 - y2);
-    return b;
+    // Each point has its own filter, named by its place in the graph; its last line
+    // holds everything it saw.
+    static const QRegularExpression extent(
+        u"\\[Parsed_cropdetect_(\\d+) @[^\\]]*\\] x1:(-?\\d+) x2:(-?\\d+) y1:(-?\\d+) y2:(-?\\d+)"_s);
+    QMap<int, QRegularExpressionMatch> last;
+    for (QRegularExpressionMatchIterator it = extent.globalMatch(QString::fromUtf8(log)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        last.insert(m.captured(1).toInt(), m);
+    }
+    QList<Borders> found;
+    if (frame.isEmpty())
+        return found;
+    for (const QRegularExpressionMatch &m : std::as_const(last)) {
+        const int x1 = m.captured(2).toInt();
+        const int x2 = m.captured(3).toInt();
+        const int y1 = m.captured(4).toInt();
+        const int y2 = m.captured(5).toInt();
+        if (x1 > x2 || y1 > y2)
+            continue; // nothing but black: this point says nothing about the borders
+        found << Borders{std::max(0, y1), std::max(0, x1), std::max(0, frame.width() - 1 - x2),
+                         std::max(0, frame.height() - 1 - y2)};
+    }
+    return found;
 }
 
 Borders medianBorders(const QList<Borders> &samples, int cap)
@@ -88,48 +98,40 @@ BorderDetection::BorderDetection(QString ffmpeg, QString inputUrl, const SourceI
 void BorderDetection::start()
 {
     if (!m_source.hasVideo() || m_source.width <= 0 || m_source.height <= 0) {
+        m_done = true;
         m_sink(u"Error: Unable to find borders: the source holds no video"_s);
         emit finished(1);
         return;
     }
-    m_times = borderSampleTimes(m_source.durationSeconds);
-    // The samples are short decodes that mostly wait on seeking; a few side by side
-    // finish well before the same runs one after another.
-    const int sideBySide = std::clamp(QThread::idealThreadCount() * 2, 2, 6);
-    for (int i = 0; i < sideBySide && !m_times.isEmpty(); ++i)
-        startNext();
-}
-
-void BorderDetection::startNext()
-{
-    auto *process = new QProcess(this);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    tieToParent(*process);
-    connect(process, &QProcess::finished, this, [this, process] { sampleEnded(process); });
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+    m_process = new QProcess(this);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    tieToParent(*m_process);
+    connect(m_process, &QProcess::finished, this, &BorderDetection::ended);
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            sampleEnded(process);
+            ended();
     });
-    ++m_running;
-    process->start(m_ffmpeg, borderSampleArguments(m_inputUrl, m_source.videoIndex, m_times.takeFirst()),
-                   QIODevice::ReadOnly);
+    m_process->start(m_ffmpeg,
+                     borderSampleArguments(m_inputUrl, m_source.videoIndex, borderSampleTimes(m_source.durationSeconds)),
+                     QIODevice::ReadOnly);
 }
 
-void BorderDetection::sampleEnded(QProcess *process)
+void BorderDetection::ended()
 {
-    --m_running;
-    if (const std::optional<Borders> found =
-            parseBorderSample(process->readAll(), QSize(m_source.width, m_source.height)))
-        m_found << *found;
-    process->deleteLater();
-    if (!m_times.isEmpty()) {
-        startNext();
+    if (m_done)
+        return;
+    m_done = true;
+    // Points past the end of a cut file leave fewer samples. A picture that is black
+    // at every point has nothing to cut; a run that failed has measured nothing.
+    const QList<Borders> found = parseBorderSamples(m_process->readAll(), QSize(m_source.width, m_source.height));
+    const bool ran = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+    if (found.isEmpty() && !ran) {
+        m_sink(u"Error: Unable to find borders: ffmpeg could not read the picture"_s);
+        emit finished(1);
         return;
     }
-    if (m_running > 0)
-        return;
-    m_sink(bordersLine(medianBorders(m_found)));
+    m_sink(bordersLine(medianBorders(found)));
     emit finished(0);
 }
 

@@ -27,18 +27,19 @@ struct Borders
 // Where the source is sampled: `count` points spread evenly over its length, each in
 // the middle of its share, so neither the opening titles nor the end credits weigh more.
 QList<double> borderSampleTimes(double durationSeconds, int count = 10);
-// The ffmpeg arguments that measure the picture a few frames from `atSeconds` on.
-QStringList borderSampleArguments(const QString &inputUrl, int videoIndex, double atSeconds);
-// The borders one sample found in ffmpeg's log, for a picture of `frame` size. None when the
-// sample showed nothing but black (a fade) or no picture at all.
-std::optional<Borders> parseBorderSample(const QByteArray &log, QSize frame);
+// The ffmpeg arguments that measure the picture a few frames from each of `times` on,
+// all in one run: one input and one cropdetect per point.
+QStringList borderSampleArguments(const QString &inputUrl, int videoIndex, const QList<double> &times);
+// The borders each sample found in ffmpeg's log, for a picture of `frame` size. Samples
+// that showed nothing but black (a fade) or no picture at all are left out.
+QList<Borders> parseBorderSamples(const QByteArray &log, QSize frame);
 // The median of each edge over the samples, made even (rounded down, so no line of the
 // picture is lost) and capped at `cap`. No samples: no borders.
 Borders medianBorders(const QList<Borders> &samples, int cap = 100);
 // The line the app reads.
 QString bordersLine(const Borders &borders);
 
-// Measures the samples with a few ffmpeg runs side by side and prints the borders.
+// Measures the samples with one ffmpeg run and prints the borders.
 class BorderDetection : public QObject
 {
     Q_OBJECT
@@ -53,16 +54,14 @@ signals:
     void finished(int exitCode);
 
 private:
-    void startNext();
-    void sampleEnded(QProcess *process);
+    void ended();
 
     QString m_ffmpeg;
     QString m_inputUrl;
     SourceInfo m_source;
     LineSink m_sink;
-    QList<double> m_times;
-    QList<Borders> m_found;
-    int m_running = 0;
+    QProcess *m_process = nullptr;
+    bool m_done = false;
 };
 
 } // namespace vidmill
