@@ -7,6 +7,7 @@
 #include "convert/runstate.h"
 #include "destination/destinationhistory.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/joblistview.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +29,8 @@ class JobListController;
 class DestinationController;
 class ProfileChooser;
 class EditDialogs;
+class JobListActions;
+class PreviewControl;
 
 // The main window. Handlers read the controls and hand over to the class of
 // their subsystem; the window itself keeps no logic of its own.
@@ -77,6 +80,16 @@ public:
 private:
     EditDialogs *m_editDialogs = nullptr;
 public:
+    // Showing, moving, removing and renaming jobs (jobs/joblistactions.h).
+    void listviewMouseDown(Qt::MouseButton button, QPoint position);
+    void mUpBtnClick();
+    void mDownBtnClick();
+    void delBtnClick();
+    void clearBtnClick();
+    void listEditChange();
+    void listEditKeyPress();
+    void listEditExit();
+    JobListActions &jobListActions() { return *m_listActions; }
 
     // Runs a handler under the general error report.
     void guard(const std::function<void()> &handler);
@@ -113,7 +126,7 @@ public:
     ImageButton *helpBtn;
     QLabel *helpLabel;
     ImagePanel *listPanel;
-    QTreeView *listview;
+    JobListView *listview;
     QLineEdit *listEdit;
     ImageButton *mUpBtn;
     ImageButton *mDownBtn;
@@ -176,6 +189,9 @@ private:
     JobListController *m_jobList = nullptr;
     DestinationController *m_destination = nullptr;
     ProfileChooser *m_profiles = nullptr;
+    // The preview the job list drives; a placeholder until the player is wired in.
+    std::unique_ptr<PreviewControl> m_preview;
+    JobListActions *m_listActions = nullptr;
 };
 
 } // namespace qeromux
