@@ -10,7 +10,9 @@
 #include "dialogs/editdialogs.h"
 #include "jobs/joblistactions.h"
 #include "jobs/joblistcontroller.h"
+#include "jobs/journalrestore.h"
 #include "jobs/outputrename.h"
+#include "platform/processes.h"
 #include "preview/placeholderpreview.h"
 #include "profiles/profilechooser.h"
 
@@ -70,6 +72,8 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     m_editDialogs = new EditDialogs({this, &m_skin, &m_jobs, listview->selectionModel(), m_services.prompts, &m_paths}, this);
     onClick(CropBtn, &TForm1::CropBtnClick);
     onClick(effectBtn, &TForm1::effectBtnClick);
+    m_journal = new JobJournal(m_jobs, this);
+    connect(m_journal, &JobJournal::writeFailed, this, [this](const QString &message) { m_logFrm->append(message); });
 }
 
 void TForm1::CropBtnClick()
@@ -80,6 +84,21 @@ void TForm1::CropBtnClick()
 void TForm1::effectBtnClick()
 {
     m_editDialogs->effectBtnClick();
+}
+
+void TForm1::restoreJobList()
+{
+    if (m_paths.profileDir.isEmpty())
+        return;
+    JournalRestoreServices services;
+    services.prompts = m_services.prompts;
+    services.form = this;
+    services.log = [this](const QString &text) { m_logFrm->append(text); };
+    services.endEncoder = [this](qint64 pid) {
+        platform::endProgramProcess(pid, m_paths.appDir + QStringLiteral("/vidmill"), 3000);
+    };
+    services.appendRows = [this](std::vector<JobRow> rows) { m_jobList->appendRows(std::move(rows)); };
+    restoreJobListAtStart(*m_journal, journalPath(m_paths.profileDir), services);
 }
 
 void TForm1::startButtonClick()
@@ -390,6 +409,7 @@ void TForm1::FormDestroy()
     m_destroyed = true;
     m_run.jobDone = true;
     m_run.closing = true;
+    m_journal->discard(); // a clean end leaves nothing to restore
     m_services.killProcessByName(QStringLiteral("preview.exe"));
     m_services.killProcessByName(QStringLiteral("vidmill.exe"));
     if (!m_paths.destinationIniPath.isEmpty())

@@ -29,6 +29,7 @@ class JobListController;
 class DestinationController;
 class ProfileChooser;
 class EditDialogs;
+class JobJournal;
 class JobListActions;
 class PreviewControl;
 
@@ -63,6 +64,14 @@ public:
     BatchRun &batchRun() { return *m_batchRun; }
 private:
     std::unique_ptr<BatchRun> m_batchRun;
+public:
+
+    // The job list's journal: offered back at start after a crash, kept on every
+    // change, removed by a clean exit (jobs/jobjournal.h).
+    void restoreJobList();
+    JobJournal &journal() { return *m_journal; }
+private:
+    JobJournal *m_journal = nullptr;
 public:
 
     // Job list, destination and profile handlers hand over to their subsystems.

@@ -27,8 +27,10 @@ void EditDialogs::CropBtnClick()
         return;
     m_cropFrm->loadJob(m_context.jobs->record(row));
     m_cropFrm->placeOver(*m_context.mainWindow);
-    if (m_cropFrm->exec() == QDialog::Accepted && row < m_context.jobs->count())
+    if (m_cropFrm->exec() == QDialog::Accepted && row < m_context.jobs->count()) {
         storeCropSettings(m_context.jobs->record(row), m_cropFrm->settings());
+        m_context.jobs->recordEdited(row);
+    }
 }
 
 void EditDialogs::effectBtnClick()
@@ -40,8 +42,10 @@ void EditDialogs::effectBtnClick()
         return;
     m_effectFrm->TrackBar1->setValue(m_context.jobs->record(row).volume);
     m_effectFrm->placeOver(*m_context.mainWindow);
-    if (m_effectFrm->exec() == QDialog::Accepted && row < m_context.jobs->count())
+    if (m_effectFrm->exec() == QDialog::Accepted && row < m_context.jobs->count()) {
         m_context.jobs->record(row).volume = m_effectFrm->TrackBar1->value();
+        m_context.jobs->recordEdited(row);
+    }
 }
 
 } // namespace qeromux

@@ -77,6 +77,7 @@ void TestEditDialogs::cropCases()
     job.cropRight = margins[2];
     job.cropBottom = margins[3];
     const TStartRecord other = f.job(0);
+    QSignalSpy edited(&f.jobs(), &JobListModel::recordChanged);
 
     const bool shown = f.inDialog([&] { f.form->CropBtnClick(); }, [&](QDialog &dialog) {
         auto &crop = static_cast<TCropFrm &>(dialog);
@@ -113,7 +114,10 @@ void TestEditDialogs::cropCases()
     QCOMPARE(job.cropLeft.text(), storedMargins[1]);
     QCOMPARE(job.cropRight.text(), storedMargins[2]);
     QCOMPARE(job.cropBottom.text(), storedMargins[3]);
-    // Only the current job changes.
+    // Only the current job changes, and watchers (the journal) hear of it only after OK.
+    QCOMPARE(edited.count(), closeWith == u"ok" ? 1 : 0);
+    if (!edited.isEmpty())
+        QCOMPARE(edited.first().first().toInt(), 1);
     QCOMPARE(f.job(0).zoomMode, other.zoomMode);
     QCOMPARE(f.job(0).cropTop.text(), other.cropTop.text());
 }
@@ -351,6 +355,7 @@ void TestEditDialogs::volumeResetOkAndCancel()
         QTest::mouseClick(effect.suiButton3, Qt::LeftButton);
     });
     QCOMPARE(f.job(0).volume, 320);
+    QSignalSpy edited(&f.jobs(), &JobListModel::recordChanged);
     f.inDialog([&] { f.form->effectBtnClick(); }, [&](QDialog &d) {
         auto &effect = static_cast<TEffectFrm &>(d);
         QCOMPARE(effect.TrackBar1->value(), 320);
@@ -360,6 +365,7 @@ void TestEditDialogs::volumeResetOkAndCancel()
         QTest::mouseClick(effect.okBtn, Qt::LeftButton);
     });
     QCOMPARE(f.job(0).volume, 400);
+    QCOMPARE(edited.count(), 1);
 }
 
 QTEST_MAIN(TestEditDialogs)
