@@ -7,6 +7,7 @@
 #include "destination/destinationcontroller.h"
 #include "destination/helpfile.h"
 #include "destination/logwindow.h"
+#include "dialogs/editdialogs.h"
 #include "jobs/joblistactions.h"
 #include "jobs/joblistcontroller.h"
 #include "jobs/journalrestore.h"
@@ -68,8 +69,21 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     m_batchRun = std::make_unique<BatchRun>(*this, m_services);
     onClick(startButton, &TForm1::startButtonClick);
     connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(); }); });
+    m_editDialogs = new EditDialogs({this, &m_skin, &m_jobs, listview->selectionModel(), m_services.prompts, &m_paths}, this);
+    onClick(CropBtn, &TForm1::CropBtnClick);
+    onClick(effectBtn, &TForm1::effectBtnClick);
     m_journal = new JobJournal(m_jobs, this);
     connect(m_journal, &JobJournal::writeFailed, this, [this](const QString &message) { m_logFrm->append(message); });
+}
+
+void TForm1::CropBtnClick()
+{
+    m_editDialogs->CropBtnClick();
+}
+
+void TForm1::effectBtnClick()
+{
+    m_editDialogs->effectBtnClick();
 }
 
 void TForm1::restoreJobList()

@@ -28,6 +28,7 @@ class BatchRun;
 class JobListController;
 class DestinationController;
 class ProfileChooser;
+class EditDialogs;
 class JobJournal;
 class JobListActions;
 class PreviewControl;
@@ -81,6 +82,13 @@ public:
     void browseBtnClick();
     void OpenBtnClick();
 
+    // The Crop and Effect buttons open their dialogs on the current job (dialogs/editdialogs.h).
+    void CropBtnClick();
+    void effectBtnClick();
+    EditDialogs &editDialogs() { return *m_editDialogs; }
+private:
+    EditDialogs *m_editDialogs = nullptr;
+public:
     // Showing, moving, removing and renaming jobs (jobs/joblistactions.h).
     void listviewMouseDown(Qt::MouseButton button, QPoint position);
     void mUpBtnClick();

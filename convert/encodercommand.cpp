@@ -46,59 +46,17 @@ qint64 madeEven(qint64 value)
     return value % 2 == 1 ? value + 1 : value;
 }
 
-// Step 13: the size options, with the padding that keeps the picture's shape.
-// widthText and heightText come back as the "-s" size.
-QString sizeOptions(TStartRecord &job, QString &widthText, QString &heightText, bool &leftOut)
+// Step 13 as options: the padding pair that was computed, then the size.
+QString sizeOptions(const OutputFrame &frame)
 {
-    const QString size = job.videoSize;
-    if (const qsizetype at = size.indexOf(star); at >= 0) {
-        widthText = size.left(at);
-        heightText = size.mid(at + 1);
-    } else if (const qsizetype at = size.indexOf(ex); at >= 0) {
-        widthText = size.left(at);
-        heightText = size.mid(at + 1);
-    } else {
-        widthText = QString::number(job.srcWidth);
-        heightText = QString::number(job.srcHeight);
-        job.videoSize = widthText + ex + heightText;
-    }
-
-    const std::optional<qint64> w = positiveSize(widthText);
-    const std::optional<qint64> h = positiveSize(heightText);
-    const int mode = job.zoomMode;
-    if (mode < 0 || mode > 3)
+    if (!frame.hasSize)
         return {};
-    if (!w || !h || (mode == 1 && (job.srcWidth <= 0 || job.srcHeight <= 0))) {
-        leftOut = true;
-        return {};
-    }
-    if (mode == 0) {
-        const QString now = job.videoSize;
-        return now.contains(star) ? QStringLiteral("  -s ") + commandWord(now) : QString();
-    }
-
-    const qint64 W = *w;
-    const qint64 H = *h;
-    const qint64 shapeW = mode == 1 ? job.srcWidth : mode == 2 ? 16 : 4;
-    const qint64 shapeH = mode == 1 ? job.srcHeight : mode == 2 ? 9 : 3;
-    // W/H against shapeW/shapeH, compared exactly.
-    const qint64 lhs = W * shapeH;
-    const qint64 rhs = shapeW * H;
     QString out;
-    if (lhs < rhs) {
-        const qint64 newH = madeEven(roundHalfEven(W * shapeH, shapeW));
-        qint64 pad = (H - newH) / 2;
-        if (mode == 1)
-            pad = madeEven(pad); // the fixed shapes keep their top and bottom pad as it comes
-        out = QStringLiteral("  -padtop %1  -padbottom %1").arg(pad);
-        heightText = QString::number(newH);
-    } else if (lhs > rhs) {
-        const qint64 newW = madeEven(roundHalfEven(H * shapeW, shapeH));
-        const qint64 pad = madeEven((W - newW) / 2);
-        out = QStringLiteral("  -padleft %1  -padright %1").arg(pad);
-        widthText = QString::number(newW);
-    }
-    return out + QStringLiteral("  -s ") + commandWord(widthText + star + heightText);
+    if (frame.padding == OutputFrame::TopBottom)
+        out = QStringLiteral("  -padtop %1  -padbottom %1").arg(frame.padTop);
+    else if (frame.padding == OutputFrame::LeftRight)
+        out = QStringLiteral("  -padleft %1  -padright %1").arg(frame.padLeft);
+    return out + QStringLiteral("  -s ") + commandWord(frame.widthText + star + frame.heightText);
 }
 
 // The output path with "-1" put in front of the extension.
@@ -156,6 +114,65 @@ QString quotedArgument(const QString &text)
     return platform::quoteCommandArgument(text);
 }
 
+OutputFrame outputFrame(TStartRecord &job)
+{
+    OutputFrame frame;
+    QString &widthText = frame.widthText;
+    QString &heightText = frame.heightText;
+    const QString size = job.videoSize;
+    if (const qsizetype at = size.indexOf(star); at >= 0) {
+        widthText = size.left(at);
+        heightText = size.mid(at + 1);
+    } else if (const qsizetype at = size.indexOf(ex); at >= 0) {
+        widthText = size.left(at);
+        heightText = size.mid(at + 1);
+    } else {
+        widthText = QString::number(job.srcWidth);
+        heightText = QString::number(job.srcHeight);
+        job.videoSize = widthText + ex + heightText;
+    }
+
+    const std::optional<qint64> w = positiveSize(widthText);
+    const std::optional<qint64> h = positiveSize(heightText);
+    const int mode = job.zoomMode;
+    if (mode < 0 || mode > 3)
+        return frame;
+    if (!w || !h || (mode == 1 && (job.srcWidth <= 0 || job.srcHeight <= 0))) {
+        frame.leftOut = true;
+        return frame;
+    }
+    if (mode == 0) {
+        // Only a size written with "*" is passed on; the picture is stretched to it.
+        frame.hasSize = job.videoSize.text().contains(star);
+        return frame;
+    }
+
+    frame.hasSize = true;
+    const qint64 W = *w;
+    const qint64 H = *h;
+    const qint64 shapeW = mode == 1 ? job.srcWidth : mode == 2 ? 16 : 4;
+    const qint64 shapeH = mode == 1 ? job.srcHeight : mode == 2 ? 9 : 3;
+    // W/H against shapeW/shapeH, compared exactly.
+    const qint64 lhs = W * shapeH;
+    const qint64 rhs = shapeW * H;
+    if (lhs < rhs) {
+        const qint64 newH = madeEven(roundHalfEven(W * shapeH, shapeW));
+        qint64 pad = (H - newH) / 2;
+        if (mode == 1)
+            pad = madeEven(pad); // the fixed shapes keep their top and bottom pad as it comes
+        frame.padding = OutputFrame::TopBottom;
+        frame.padTop = frame.padBottom = pad;
+        heightText = QString::number(newH);
+    } else if (lhs > rhs) {
+        const qint64 newW = madeEven(roundHalfEven(H * shapeW, shapeH));
+        const qint64 pad = madeEven((W - newW) / 2);
+        frame.padding = OutputFrame::LeftRight;
+        frame.padLeft = frame.padRight = pad;
+        widthText = QString::number(newW);
+    }
+    return frame;
+}
+
 EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists)
 {
     EncoderCommand result;
@@ -188,9 +205,11 @@ EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists
     if (videoCodec != QLatin1String("wmv2"))
         add(QStringLiteral(" -threads 3"));
 
-    QString widthText;
-    QString heightText;
-    add(sizeOptions(job, widthText, heightText, result.sizeOptionsLeftOut));
+    const OutputFrame frame = outputFrame(job);
+    result.sizeOptionsLeftOut = frame.leftOut;
+    const QString &widthText = frame.widthText;
+    const QString &heightText = frame.heightText;
+    add(sizeOptions(frame));
     if (videoCodec == QLatin1String("xvid") && positiveSize(widthText) && positiveSize(heightText))
         add(QStringLiteral("  -aspect  ") + commandWord(widthText + QLatin1Char(':') + heightText));
 

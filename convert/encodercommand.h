@@ -20,6 +20,24 @@ struct EncoderCommand
     bool sizeOptionsLeftOut = false; // the size step could not use the job's sizes (see below)
 };
 
+// The picture the encoder writes for a job (the size step): the "-s" size when
+// one is given, and the borders computed around it. Writes videoSize back as
+// "WxH" when it named the source's own size.
+struct OutputFrame
+{
+    enum Padding { NoPadding, TopBottom, LeftRight };
+    bool hasSize = false; // a "-s" option is given: widthText "*" heightText
+    QString widthText;
+    QString heightText;
+    Padding padding = NoPadding; // the pair of pad options given, even when its value is 0
+    qint64 padTop = 0;
+    qint64 padBottom = 0;
+    qint64 padLeft = 0;
+    qint64 padRight = 0;
+    bool leftOut = false; // the job's sizes cannot be used (see composeEncoderCommand)
+};
+OutputFrame outputFrame(TStartRecord &job);
+
 // Builds the conversion command line of a job for vidmill. Writes back into the
 // job: videoSize when it named the source's own size (now "WxH"), and destPath
 // when a file of that name already exists. Shows nothing and asks nothing.

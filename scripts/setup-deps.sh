@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6dbus6
     libmpv-dev libx11-dev
     ffmpeg libavformat-dev libavcodec-dev libavutil-dev
-    xvfb xauth x11-utils openbox dbus
+    xvfb xauth x11-utils openbox dbus xdotool
     fonts-dejavu-core xdg-utils
 )
 

@@ -17,7 +17,7 @@ namespace {
 QString describe(const Request &r)
 {
     auto opt = [](const auto &v) { return v ? QString::number(*v) : u"-"_s; };
-    const char *modes[] = {"probe", "convert", "snapshot"};
+    const char *modes[] = {"probe", "convert", "snapshot", "borders"};
     return u"%1 in=%2 out=%3 ss=%4 t=%5 vc=%6 b=%7 ac=%8 ab=%9"_s.arg(QLatin1StringView(modes[int(r.mode)]),
                                                                     r.input, r.output, opt(r.startMs),
                                                                     opt(r.lengthMs), r.videoCodec,

@@ -1,5 +1,6 @@
 #include "tools/vidmill/job.h"
 
+#include "tools/vidmill/borders.h"
 #include "tools/vidmill/output.h"
 
 #include <QDir>
@@ -134,6 +135,17 @@ void Job::start()
     printReport();
     if (m_request.mode == Mode::Snapshot)
         return startEncoder();
+    if (m_request.mode == Mode::Borders) {
+        auto *detection = new BorderDetection(m_tools.ffmpeg, fileUrl(m_request.input), m_source, m_sink, this);
+        connect(detection, &BorderDetection::finished, this, [this](int exitCode) {
+            if (m_done)
+                return;
+            m_done = true;
+            emit finished(exitCode);
+        });
+        detection->start();
+        return;
+    }
     m_done = true;
     emit finished(0);
 }

@@ -13,7 +13,7 @@ namespace {
 enum class Opt {
     Overwrite, Input, Start, Length, VideoCodec, AudioCodec, VideoRate, AudioRate, FrameRate,
     Channels, SampleRate, QScale, Threads, Size, PadTop, PadBottom, PadLeft, PadRight,
-    CropTop, CropBottom, CropLeft, CropRight, Aspect, Volume, Format,
+    CropTop, CropBottom, CropLeft, CropRight, Aspect, Volume, Format, CropDetect,
 };
 
 struct OptionName
@@ -35,7 +35,7 @@ constexpr std::array options{
     OptionName{"-croptop"_L1, Opt::CropTop},  OptionName{"-cropbottom"_L1, Opt::CropBottom},
     OptionName{"-cropleft"_L1, Opt::CropLeft}, OptionName{"-cropright"_L1, Opt::CropRight},
     OptionName{"-aspect"_L1, Opt::Aspect},    OptionName{"-vol"_L1, Opt::Volume},
-    OptionName{"-f"_L1, Opt::Format},
+    OptionName{"-f"_L1, Opt::Format},         OptionName{"-cropdetect"_L1, Opt::CropDetect},
 };
 
 std::optional<Opt> optionFor(const QString &word)
@@ -129,6 +129,7 @@ ParseResult parseArguments(const QStringList &arguments)
     Request &r = result.request;
     QString format;
     bool sawInput = false;
+    bool detectBorders = false;
     QStringList outputs;
 
     auto fail = [&result](const QString &error) {
@@ -149,6 +150,10 @@ ParseResult parseArguments(const QStringList &arguments)
         }
         if (*opt == Opt::Overwrite)
             continue; // vidmill always replaces its output; repeats are harmless
+        if (*opt == Opt::CropDetect) {
+            detectBorders = true;
+            continue;
+        }
 
         QString value;
         if (i + 1 < arguments.size() && !looksLikeOption(arguments.at(i + 1)))
@@ -177,6 +182,7 @@ ParseResult parseArguments(const QStringList &arguments)
         bool good = true;
         switch (*opt) {
         case Opt::Overwrite:
+        case Opt::CropDetect:
             break;
         case Opt::Input:
             if (value.isEmpty())
@@ -279,7 +285,11 @@ ParseResult parseArguments(const QStringList &arguments)
     if (!outputs.isEmpty())
         r.output = outputs.constFirst();
 
-    if (!format.isEmpty()) {
+    if (detectBorders) {
+        if (!r.output.isEmpty() || !format.isEmpty())
+            return fail(u"Error: -cropdetect writes no file"_s);
+        r.mode = Mode::Borders;
+    } else if (!format.isEmpty()) {
         if (format != u"image2")
             return fail(u"Error: Unknown output format '%1'"_s.arg(format));
         if (r.output.isEmpty())

@@ -13,6 +13,7 @@ enum class Mode {
     Probe,    // "-y -i src -t 0.001 scratch" (or no output at all): report only
     Convert,  // a conversion job
     Snapshot, // "-i src -f image2 -t 0.0001 -ss N out.bmp"
+    Borders,  // "-i src -cropdetect": measure the black borders (borders.h)
 };
 
 // The command line after the marker, read into checked values. Anything that reaches

@@ -1,0 +1,51 @@
+#include "dialogs/editdialogs.h"
+
+#include "app/userfolders.h"
+#include "dialogs/cropdialog.h"
+#include "dialogs/editedjob.h"
+#include "dialogs/effectdialog.h"
+#include "jobs/joblistmodel.h"
+
+#include <QFileInfo>
+
+namespace qeromux {
+
+EditDialogs::EditDialogs(Context context, QObject *parent)
+    : QObject(parent), m_context(context)
+{
+}
+
+void EditDialogs::CropBtnClick()
+{
+    if (!m_cropFrm) {
+        const UserPaths &paths = *m_context.paths;
+        m_cropFrm = new TCropFrm(*m_context.skin, paths.appDir, QFileInfo(paths.scratchPath).absolutePath(),
+                                 m_context.mainWindow);
+    }
+    const int row = jobToEdit(*m_context.selection, *m_context.prompts, m_context.mainWindow);
+    if (row < 0)
+        return;
+    m_cropFrm->loadJob(m_context.jobs->record(row));
+    m_cropFrm->placeOver(*m_context.mainWindow);
+    if (m_cropFrm->exec() == QDialog::Accepted && row < m_context.jobs->count()) {
+        storeCropSettings(m_context.jobs->record(row), m_cropFrm->settings());
+        m_context.jobs->recordEdited(row);
+    }
+}
+
+void EditDialogs::effectBtnClick()
+{
+    if (!m_effectFrm)
+        m_effectFrm = new TEffectFrm(*m_context.skin, m_context.mainWindow);
+    const int row = jobToEdit(*m_context.selection, *m_context.prompts, m_context.mainWindow);
+    if (row < 0)
+        return;
+    m_effectFrm->TrackBar1->setValue(m_context.jobs->record(row).volume);
+    m_effectFrm->placeOver(*m_context.mainWindow);
+    if (m_effectFrm->exec() == QDialog::Accepted && row < m_context.jobs->count()) {
+        m_context.jobs->record(row).volume = m_effectFrm->TrackBar1->value();
+        m_context.jobs->recordEdited(row);
+    }
+}
+
+} // namespace qeromux
