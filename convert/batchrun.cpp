@@ -15,8 +15,6 @@
 #include <QEventLoopLocker>
 #include <QTextBlock>
 
-#include <optional>
-
 namespace qeromux {
 
 namespace {
@@ -259,13 +257,10 @@ void BatchRun::windowClosed()
 
 void BatchRun::runCompletionAction()
 {
-    const int action = m_form.afterDoneBox->currentIndex();
     // The program ends after a power action; the message of a failed one is
-    // shown first, so the application must not quit while it is up. Only then:
-    // releasing the lock quits the application, which no other action may do.
-    std::optional<QEventLoopLocker> keepRunning;
-    if (action >= 2 && action <= 4)
-        keepRunning.emplace();
+    // shown first, so the application must not quit while it is up.
+    const QEventLoopLocker keepRunning;
+    const int action = m_form.afterDoneBox->currentIndex();
     if (action >= 2 && action <= 4)
         m_guard->updateLock(); // our own lock must not stand in the way of our own request
     switch (action) {
