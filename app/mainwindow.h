@@ -27,6 +27,8 @@ class BatchRun;
 class JobListController;
 class DestinationController;
 class ProfileChooser;
+class SettingsController;
+class TsaveasFrm;
 
 // The main window. Handlers read the controls and hand over to the class of
 // their subsystem; the window itself keeps no logic of its own.
@@ -68,6 +70,10 @@ public:
     void AQualityBtnSelect();
     void browseBtnClick();
     void OpenBtnClick();
+    // The settings gear: advanced profile settings and saving user profiles.
+    void settingBtnClick();
+    SettingsController &settingsController() { return *m_settings; }
+    TsaveasFrm *saveasFrm() const { return m_saveasFrm; }
 
     // Runs a handler under the general error report.
     void guard(const std::function<void()> &handler);
@@ -167,6 +173,8 @@ private:
     JobListController *m_jobList = nullptr;
     DestinationController *m_destination = nullptr;
     ProfileChooser *m_profiles = nullptr;
+    TsaveasFrm *m_saveasFrm = nullptr;
+    SettingsController *m_settings = nullptr;
 };
 
 } // namespace qeromux
