@@ -70,6 +70,8 @@ TSettingFrm::TSettingFrm(const Skin &skin, Prompts &prompts, QWidget *mainWindow
     , m_saveasFrm(saveasFrm)
 {
     setObjectName(QStringLiteral("SettingFrm"));
+    // A locked choice must look locked under the window's skin.
+    setStyleSheet(QStringLiteral("QComboBox:disabled { color: #7A9396; background: #E2ECEC; border-color: #9DBFC2; }"));
     QWidget *area = clientArea();
     Label1 = makeLabel(QStringLiteral("Profile:"), area, {18, 22});
     profileComBox = makeCombo("profileComBox", area, {72, 18, 292, 22});
