@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -60,6 +61,9 @@ private:
         QTimer::singleShot(0, this, [this, step, target = QPointer<QDialog>(dialog)] {
             if (target)
                 step.action(*target);
+            // A failed check inside a step leaves early; close the dialog so the test ends.
+            if (QTest::currentTestFailed() && target && target->isVisible())
+                target->reject();
             --m_running;
         });
     }
