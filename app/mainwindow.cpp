@@ -7,7 +7,10 @@
 #include "destination/destinationcontroller.h"
 #include "destination/helpfile.h"
 #include "destination/logwindow.h"
+#include "jobs/joblistactions.h"
 #include "jobs/joblistcontroller.h"
+#include "jobs/outputrename.h"
+#include "preview/placeholderpreview.h"
 #include "profiles/profilechooser.h"
 #include "profiles/saveasfrm.h"
 #include "profiles/settingscontroller.h"
@@ -45,6 +48,26 @@ TForm1::TForm1(FormServices services, QWidget *parent)
                                                  [this] { return m_destination->ensureDestinationFolder(); }}, this);
     onClick(settingBtn, &TForm1::settingBtnClick);
     onClick(addButton, &TForm1::addButtonClick);
+    m_preview = std::make_unique<PlaceholderPreview>();
+    JobListServices listServices{
+        [this](const QString &text) { return m_services.prompts->askYesNo(this, text); },
+        [this](const QString &text) { m_services.prompts->notice(this, text); },
+        discardFile,
+        [this] { return m_profiles->files(); },
+    };
+    m_listActions = new JobListActions(m_jobs,
+                                       {listview, listEdit, videoNamelabel, TrackBar1, previewBtn, pathdir, profileBox,
+                                        VQualityBtn, AQualityBtn, OpenBtn, {startButton, trimBtn, CropBtn, effectBtn}},
+                                       *m_preview, std::move(listServices), this);
+    connect(listview, &JobListView::mouseDown, this,
+            [this](Qt::MouseButton button, QPoint at) { guard([&] { listviewMouseDown(button, at); }); });
+    onClick(mUpBtn, &TForm1::mUpBtnClick);
+    onClick(mDownBtn, &TForm1::mDownBtnClick);
+    onClick(delBtn, &TForm1::delBtnClick);
+    onClick(clearBtn, &TForm1::clearBtnClick);
+    connect(listEdit, &QLineEdit::textChanged, this, [this] { guard([this] { listEditChange(); }); });
+    connect(listEdit, &QLineEdit::returnPressed, this, [this] { guard([this] { listEditKeyPress(); }); });
+    connect(m_listActions, &JobListActions::editFocusLost, this, [this] { guard([this] { listEditExit(); }); });
     // Conversion: the run and its poll hand over to BatchRun, which also ends the
     // run when the window closes and guards the session while converting.
     m_batchRun = std::make_unique<BatchRun>(*this, m_services);
@@ -65,6 +88,9 @@ void TForm1::Timer1Timer()
 TForm1::~TForm1()
 {
     FormDestroy();
+    // Gone before the job list it works on, so no late focus change reaches it.
+    delete m_listActions;
+    m_listActions = nullptr;
 }
 
 ImageButton *TForm1::makeButton(const QString &skinName, QWidget *parent, QRect geometry, const QString &hint)
@@ -126,7 +152,7 @@ void TForm1::buildControls()
     listPanel = new ImagePanel(m_skin.pixmap(QStringLiteral("listpanel.png")), panel);
     listPanel->setObjectName(QStringLiteral("listPanel"));
     listPanel->setGeometry(15, 99, 481, 338);
-    listview = new QTreeView(panel);
+    listview = new JobListView(panel);
     listview->setObjectName(QStringLiteral("listview"));
     listview->setGeometry(14, 97, 481, 318);
     listview->setModel(&m_jobs);
@@ -457,6 +483,46 @@ void TForm1::OpenBtnClick()
 void TForm1::settingBtnClick()
 {
     m_settings->settingBtnClick();
+}
+
+void TForm1::listviewMouseDown(Qt::MouseButton button, QPoint position)
+{
+    m_listActions->listviewMouseDown(button, position);
+}
+
+void TForm1::mUpBtnClick()
+{
+    m_listActions->mUpBtnClick();
+}
+
+void TForm1::mDownBtnClick()
+{
+    m_listActions->mDownBtnClick();
+}
+
+void TForm1::delBtnClick()
+{
+    m_listActions->delBtnClick();
+}
+
+void TForm1::clearBtnClick()
+{
+    m_listActions->clearBtnClick();
+}
+
+void TForm1::listEditChange()
+{
+    m_listActions->listEditChange();
+}
+
+void TForm1::listEditKeyPress()
+{
+    m_listActions->listEditKeyPress();
+}
+
+void TForm1::listEditExit()
+{
+    m_listActions->listEditExit();
 }
 
 void TForm1::restoreRequested()

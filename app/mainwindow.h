@@ -7,6 +7,7 @@
 #include "convert/runstate.h"
 #include "destination/destinationhistory.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/joblistview.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -29,6 +30,8 @@ class DestinationController;
 class ProfileChooser;
 class SettingsController;
 class TsaveasFrm;
+class JobListActions;
+class PreviewControl;
 
 // The main window. Handlers read the controls and hand over to the class of
 // their subsystem; the window itself keeps no logic of its own.
@@ -75,6 +78,17 @@ public:
     SettingsController &settingsController() { return *m_settings; }
     TsaveasFrm *saveasFrm() const { return m_saveasFrm; }
 
+    // Showing, moving, removing and renaming jobs (jobs/joblistactions.h).
+    void listviewMouseDown(Qt::MouseButton button, QPoint position);
+    void mUpBtnClick();
+    void mDownBtnClick();
+    void delBtnClick();
+    void clearBtnClick();
+    void listEditChange();
+    void listEditKeyPress();
+    void listEditExit();
+    JobListActions &jobListActions() { return *m_listActions; }
+
     // Runs a handler under the general error report.
     void guard(const std::function<void()> &handler);
     Prompts &prompts() const { return *m_services.prompts; }
@@ -110,7 +124,7 @@ public:
     ImageButton *helpBtn;
     QLabel *helpLabel;
     ImagePanel *listPanel;
-    QTreeView *listview;
+    JobListView *listview;
     QLineEdit *listEdit;
     ImageButton *mUpBtn;
     ImageButton *mDownBtn;
@@ -175,6 +189,9 @@ private:
     ProfileChooser *m_profiles = nullptr;
     TsaveasFrm *m_saveasFrm = nullptr;
     SettingsController *m_settings = nullptr;
+    // The preview the job list drives; a placeholder until the player is wired in.
+    std::unique_ptr<PreviewControl> m_preview;
+    JobListActions *m_listActions = nullptr;
 };
 
 } // namespace qeromux
