@@ -9,7 +9,9 @@
 #include "destination/logwindow.h"
 #include "jobs/joblistactions.h"
 #include "jobs/joblistcontroller.h"
+#include "jobs/journalrestore.h"
 #include "jobs/outputrename.h"
+#include "platform/processes.h"
 #include "preview/placeholderpreview.h"
 #include "profiles/profilechooser.h"
 #include "profiles/saveasfrm.h"
@@ -73,6 +75,23 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     m_batchRun = std::make_unique<BatchRun>(*this, m_services);
     onClick(startButton, &TForm1::startButtonClick);
     connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(); }); });
+    m_journal = new JobJournal(m_jobs, this);
+    connect(m_journal, &JobJournal::writeFailed, this, [this](const QString &message) { m_logFrm->append(message); });
+}
+
+void TForm1::restoreJobList()
+{
+    if (m_paths.profileDir.isEmpty())
+        return;
+    JournalRestoreServices services;
+    services.prompts = m_services.prompts;
+    services.form = this;
+    services.log = [this](const QString &text) { m_logFrm->append(text); };
+    services.endEncoder = [this](qint64 pid) {
+        platform::endProgramProcess(pid, m_paths.appDir + QStringLiteral("/vidmill"), 3000);
+    };
+    services.appendRows = [this](std::vector<JobRow> rows) { m_jobList->appendRows(std::move(rows)); };
+    restoreJobListAtStart(*m_journal, journalPath(m_paths.profileDir), services);
 }
 
 void TForm1::startButtonClick()
@@ -383,6 +402,7 @@ void TForm1::FormDestroy()
     m_destroyed = true;
     m_run.jobDone = true;
     m_run.closing = true;
+    m_journal->discard(); // a clean end leaves nothing to restore
     m_services.killProcessByName(QStringLiteral("preview.exe"));
     m_services.killProcessByName(QStringLiteral("vidmill.exe"));
     if (!m_paths.destinationIniPath.isEmpty())

@@ -67,14 +67,28 @@ void JobListController::addFiles(const QStringList &files)
         if (addSource(file, context, m_form.jobs(), reports) < 0)
             continue;
         m_form.listview->viewport()->update();
-        if (wasEmpty) {
-            m_form.trimBtn->setEnabled(true);
-            m_form.CropBtn->setEnabled(true);
-            m_form.effectBtn->setEnabled(true);
-            m_form.startButton->setEnabled(!m_form.Timer1->isActive());
-            m_form.previewBtn->setEnabled(true);
-        }
+        if (wasEmpty)
+            firstRowAdded();
     }
+}
+
+void JobListController::firstRowAdded()
+{
+    m_form.trimBtn->setEnabled(true);
+    m_form.CropBtn->setEnabled(true);
+    m_form.effectBtn->setEnabled(true);
+    m_form.startButton->setEnabled(!m_form.Timer1->isActive());
+    m_form.previewBtn->setEnabled(true);
+}
+
+void JobListController::appendRows(std::vector<JobRow> rows)
+{
+    const bool wasEmpty = !m_form.trimBtn->isEnabled();
+    for (JobRow &row : rows)
+        m_form.jobs().append(std::move(row));
+    updateListVisibility();
+    if (wasEmpty && m_form.jobs().count() > 0)
+        firstRowAdded();
 }
 
 void JobListController::addButtonClick()

@@ -19,6 +19,8 @@ public:
 
     void addButtonClick();
     void dropFiles(const QStringList &files);
+    // Puts back rows of an earlier list (a restore after a crash), as an add does.
+    void appendRows(std::vector<JobRow> rows);
     // Shows the list while it holds a row, hides it otherwise.
     void updateListVisibility();
 
@@ -28,6 +30,7 @@ protected:
 private:
     AddContext addContext() const;
     void addFiles(const QStringList &files);
+    void firstRowAdded();
 
     TForm1 &m_form;
 };

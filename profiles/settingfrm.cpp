@@ -1,6 +1,7 @@
 #include "profiles/settingfrm.h"
 
 #include "app/errorreport.h"
+#include "jobs/jobjournal.h"
 #include "profiles/profilechooser.h"
 #include "profiles/saveasfrm.h"
 #include "profiles/userprofilesave.h"
@@ -204,8 +205,10 @@ void TSettingFrm::defaultBtnClick()
 
 void TSettingFrm::saveasBtnClick()
 {
+    // The files the program keeps beside the library files.
     const QStringList reserved = {QFileInfo(m_paths.userProfileIniPath).fileName(),
-                                  QFileInfo(m_paths.destinationIniPath).fileName()};
+                                  QFileInfo(m_paths.destinationIniPath).fileName(),
+                                  QFileInfo(journalPath(m_paths.profileDir)).fileName()};
     for (;;) {
         if (!m_saveasFrm.ask())
             return;

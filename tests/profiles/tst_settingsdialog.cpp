@@ -400,6 +400,8 @@ private slots:
                                            << "\"UserProfile.ini\" is a file Qeromux keeps in the profile folder, please use another name.";
         QTest::newRow("the destination history") << "destination.ini" << ""
                                                  << "\"destination.ini\" is a file Qeromux keeps in the profile folder, please use another name.";
+        QTest::newRow("the job list journal") << "joblist.journal" << ""
+                                              << "\"joblist.journal\" is a file Qeromux keeps in the profile folder, please use another name.";
         QTest::newRow("too long") << QString(300, QLatin1Char('x')) << "" << "This profile name is too long, please use a shorter name.";
     }
     void saveAsNames()
