@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobs/sourceadder.h"
+#include "jobs/sourcequeue.h"
 
 #include <QObject>
 #include <QStringList>
@@ -23,16 +23,19 @@ public:
     void appendRows(std::vector<JobRow> rows);
     // Shows the list while it holds a row, hides it otherwise.
     void updateListVisibility();
+    // True while chosen files are still being probed or added.
+    bool isAdding() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     AddContext addContext() const;
-    void addFiles(const QStringList &files);
-    void firstRowAdded();
+    void addFiles(const QStringList &files, std::function<void(bool completed)> done);
+    void rowAdded();
 
     TForm1 &m_form;
+    SourceQueue *m_sources = nullptr;
 };
 
 } // namespace qeromux
