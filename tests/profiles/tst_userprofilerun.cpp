@@ -61,7 +61,7 @@ private slots:
         QVERIFY(f.form->FormCreate());
         f.prompts.fileChoices = {{clip}};
         f.form->addButtonClick();
-        QCOMPARE(f.form->jobs().count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.form->jobs().count(), 1, 30000); // sources are probed while the window goes on
 
         // Save "Tiny" from the custom profile, whose frame size may be typed.
         ModalScript script;
@@ -112,7 +112,7 @@ private slots:
         // A job converted with it gets its settings.
         f.prompts.fileChoices = {{clip}};
         w.addButtonClick();
-        QCOMPARE(w.jobs().count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.jobs().count(), 1, 30000);
         w.profileBox->setCurrentIndex(builtInProfileCount);
         emit w.profileBox->activated(builtInProfileCount);
         const TStartRecord &job = w.jobs().record(0);
