@@ -31,7 +31,7 @@ struct FormFixture
     {
         qeromux::FormServices services;
         services.prompts = &prompts;
-        services.folders = {appDir, home(), QStringLiteral("ann"), root.filePath(QStringLiteral("cache"))};
+        services.folders = {appDir, home(), QString(), root.filePath(QStringLiteral("cache"))};
         services.killProcessByName = [this](const QString &name) {
             killed << name;
             return false;
