@@ -15,6 +15,8 @@
 #include "platform/processes.h"
 #include "preview/placeholderpreview.h"
 #include "profiles/profilechooser.h"
+#include "profiles/saveasfrm.h"
+#include "profiles/settingscontroller.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -40,9 +42,14 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     move(249, 113);
     buildControls();
     m_logFrm = new TlogFrm(this);
+    m_saveasFrm = new TsaveasFrm(m_skin, this);
     m_jobList = new JobListController(*this);
     m_destination = new DestinationController(*this);
     m_profiles = new ProfileChooser(*this);
+    m_settings = new SettingsController(m_skin, {this, m_services.prompts, m_saveasFrm, profileBox, VQualityBtn, AQualityBtn,
+                                                 &m_jobs, listview->selectionModel(), &m_paths,
+                                                 [this] { return m_destination->ensureDestinationFolder(); }}, this);
+    onClick(settingBtn, &TForm1::settingBtnClick);
     onClick(addButton, &TForm1::addButtonClick);
     m_preview = std::make_unique<PlaceholderPreview>();
     JobListServices listServices{
@@ -505,6 +512,11 @@ void TForm1::browseBtnClick()
 void TForm1::OpenBtnClick()
 {
     m_destination->OpenBtnClick();
+}
+
+void TForm1::settingBtnClick()
+{
+    m_settings->settingBtnClick();
 }
 
 void TForm1::listviewMouseDown(Qt::MouseButton button, QPoint position)

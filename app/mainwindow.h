@@ -29,6 +29,8 @@ class JobListController;
 class DestinationController;
 class ProfileChooser;
 class EditDialogs;
+class SettingsController;
+class TsaveasFrm;
 class JobJournal;
 class JobListActions;
 class PreviewControl;
@@ -81,6 +83,10 @@ public:
     void AQualityBtnSelect();
     void browseBtnClick();
     void OpenBtnClick();
+    // The settings gear: advanced profile settings and saving user profiles.
+    void settingBtnClick();
+    SettingsController &settingsController() { return *m_settings; }
+    TsaveasFrm *saveasFrm() const { return m_saveasFrm; }
 
     // The Crop and Effect buttons open their dialogs on the current job (dialogs/editdialogs.h).
     void CropBtnClick();
@@ -200,6 +206,8 @@ private:
     JobListController *m_jobList = nullptr;
     DestinationController *m_destination = nullptr;
     ProfileChooser *m_profiles = nullptr;
+    TsaveasFrm *m_saveasFrm = nullptr;
+    SettingsController *m_settings = nullptr;
     // The preview the job list drives; a placeholder until the player is wired in.
     std::unique_ptr<PreviewControl> m_preview;
     JobListActions *m_listActions = nullptr;

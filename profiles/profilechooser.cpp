@@ -27,12 +27,17 @@ void ProfileChooser::loadProfileNames()
     m_form.profileBox->setCurrentIndex(0);
 }
 
+QStringList itemTexts(const QComboBox &box)
+{
+    QStringList texts;
+    for (int i = 0; i < box.count(); ++i)
+        texts << box.itemText(i);
+    return texts;
+}
+
 QStringList ProfileChooser::names() const
 {
-    QStringList list;
-    for (int i = 0; i < m_form.profileBox->count(); ++i)
-        list << m_form.profileBox->itemText(i);
-    return list;
+    return itemTexts(*m_form.profileBox);
 }
 
 int ProfileChooser::positionOf(const QString &name) const

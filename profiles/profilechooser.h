@@ -3,11 +3,15 @@
 #include "jobs/jobedits.h"
 #include "profiles/profileaccess.h"
 
+#include <QComboBox>
 #include <QObject>
 
 namespace qeromux {
 
 class TForm1;
+
+// The texts of a list's items, in order.
+QStringList itemTexts(const QComboBox &box);
 
 // The profile list and the two quality lists of the main window. Their handlers
 // run on the user's choice only; selections set from code change no job.

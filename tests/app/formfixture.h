@@ -17,11 +17,18 @@ struct FormFixture
     QStringList killed;
     QList<QUrl> opened;
     bool openSucceeds = true;
+    QString appDir;
     std::unique_ptr<qeromux::TForm1> form;
 
     explicit FormFixture(const QString &appDir = QString::fromLocal8Bit(qgetenv("QEROMUX_APP_DIR")))
+        : appDir(appDir)
     {
         QDir().mkpath(home());
+        form = makeForm();
+    }
+    // A new main window over the same home, as at the next start of the program.
+    std::unique_ptr<qeromux::TForm1> makeForm()
+    {
         qeromux::FormServices services;
         services.prompts = &prompts;
         services.folders = {appDir, home(), QString(), root.filePath(QStringLiteral("cache"))};
@@ -33,7 +40,7 @@ struct FormFixture
             opened << url;
             return openSucceeds;
         };
-        form = std::make_unique<qeromux::TForm1>(services);
+        return std::make_unique<qeromux::TForm1>(services);
     }
     QString home() const { return root.filePath(QStringLiteral("users/ann")); }
     QString userDir() const { return home() + QStringLiteral("/Documents/QERO/Qeromux"); }

@@ -1,0 +1,65 @@
+#include "profiles/jobsettings.h"
+
+#include "destination/destinationfolder.h"
+#include "jobs/jobedits.h"
+
+#include <QFileInfo>
+
+namespace qeromux {
+
+namespace {
+
+void selectEqualItem(ComboBoxState &box, const QString &value)
+{
+    box.itemIndex = -1;
+    box.text.clear();
+    for (qsizetype i = 0; i < box.items.size(); ++i) {
+        if (box.items.at(i).compare(value, Qt::CaseInsensitive) == 0) {
+            box.itemIndex = int(i);
+            box.text = box.items.at(i);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void selectJobValues(LibraryBoxes &boxes, const TStartRecord &job)
+{
+    selectEqualItem(boxes[VBitRateBox], job.videoBitRate);
+    selectEqualItem(boxes[ABitRateBox], job.audioBitRate);
+    selectEqualItem(boxes[VframeRateBox], job.frameRate);
+    selectEqualItem(boxes[AsampleRateBox], job.sampleRate);
+    selectEqualItem(boxes[AChannelBox], job.channels);
+}
+
+void applySettingsToJobs(JobListModel &jobs, const QList<int> &rows, const QString &profileName,
+                         const LibraryBoxes &boxes, const std::function<QString()> &destinationFolder)
+{
+    const QString ext = profileExtension(profileName);
+    std::optional<QString> folder;
+    ProfileSettings settings;
+    settings.videoSize = boxes[VresolutionBox].text;
+    settings.frameRate = boxes[VframeRateBox].text;
+    settings.videoCodec = boxes[VencoderBox].text;
+    settings.videoBitRate = boxes[VBitRateBox].text;
+    settings.sampleRate = boxes[AsampleRateBox].text;
+    settings.channels = boxes[AChannelBox].text;
+    settings.audioCodec = boxes[AencoderBox].text;
+    settings.audioBitRate = boxes[ABitRateBox].text;
+    for (const int row : rows) {
+        TStartRecord &record = jobs.record(row);
+        record.profileName = profileName;
+        if (ext != record.outExt.text()) {
+            record.outExt = ext;
+            if (!folder)
+                folder = destinationFolder();
+            const QString path = outputPathFor(*folder, outputNameFor(jobs.row(row).caption, record.outExt), record.outExt);
+            jobs.setDestination(row, QFileInfo(path).fileName());
+            record.destPath = path;
+        }
+        storeProfileSettings(record, settings);
+    }
+}
+
+} // namespace qeromux

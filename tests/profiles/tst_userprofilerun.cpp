@@ -1,0 +1,143 @@
+// A profile saved in the settings dialog, end to end: it survives a restart, its
+// library file reads back through the real qeromux-profile, and a job converted with
+// it by the real vidmill gets its settings.
+#include "modalscript.h"
+#include "profiles/saveasfrm.h"
+#include "profiles/settingfrm.h"
+#include "profiles/settingscontroller.h"
+#include "tests/app/formfixture.h"
+#include "tests/common/testclips.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace qeromux;
+
+namespace {
+
+void choose(QComboBox *box, const QString &text)
+{
+    const int at = box->findText(text);
+    QVERIFY2(at >= 0, qPrintable(text));
+    box->setCurrentIndex(at);
+}
+
+// The streams of a media file as ffprobe reports them.
+QJsonArray probeStreams(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                                              QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!ffprobe.waitForFinished(30000))
+        return {};
+    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+}
+
+QJsonObject stream(const QJsonArray &streams, const QString &type)
+{
+    for (const QJsonValue &value : streams) {
+        if (value.toObject().value(QStringLiteral("codec_type")).toString() == type)
+            return value.toObject();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestUserProfileRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void savedProfileConverts()
+    {
+        const QString appDir = QString::fromLocal8Bit(qgetenv("QEROMUX_APP_DIR"));
+        QVERIFY(QFileInfo(appDir + QStringLiteral("/vidmill")).isExecutable());
+        FormFixture f;
+        const QString clip = f.root.filePath(QStringLiteral("holiday clip.flv"));
+        QVERIFY(testclips::make(clip, testclips::Kind::FlashVideo, 2, QStringLiteral("320x240")));
+        QVERIFY(f.form->FormCreate());
+        f.prompts.fileChoices = {{clip}};
+        f.form->addButtonClick();
+        QTRY_COMPARE_WITH_TIMEOUT(f.form->jobs().count(), 1, 30000); // sources are probed while the window goes on
+
+        // Save "Tiny" from the custom profile, whose frame size may be typed.
+        ModalScript script;
+        script.on<TSettingFrm>([](TSettingFrm &d) {
+            choose(d.profileComBox, QStringLiteral("Custom iPod Video (*.mp4)"));
+            emit d.profileComBox->activated(d.profileComBox->currentIndex());
+            QVERIFY(d.VresolutionCombox->isEnabled());
+            d.VresolutionCombox->setEditText(QStringLiteral("176*144"));
+            choose(d.VframeRateCombox, QStringLiteral("15"));
+            choose(d.VBitRateCombox, QStringLiteral("256 kbps"));
+            choose(d.AsampleRateCombox, QStringLiteral("22050 Hz"));
+            choose(d.AChannelCombox, QStringLiteral("1 Channel Mono"));
+            choose(d.ABitRateCombox, QStringLiteral("48 kbps"));
+            d.saveasBtn->click();
+            d.BitBtn3->click();
+        });
+        script.on<TsaveasFrm>([](TsaveasFrm &s) {
+            s.profileEdit1->setText(QStringLiteral("Tiny"));
+            s.okBtn->click();
+        });
+        f.form->settingBtn->click();
+        QVERIFY(script.done());
+        QVERIFY(f.prompts.notices.isEmpty() && f.prompts.errors.isEmpty());
+
+        // The next start lists it after the built-in profiles.
+        f.form.reset();
+        f.form = f.makeForm();
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        const QString tiny = QStringLiteral("Tiny (*.mp4)");
+        QCOMPARE(w.profileBox->count(), builtInProfileCount + 1);
+        QCOMPARE(w.profileBox->itemText(builtInProfileCount), tiny);
+        QCOMPARE(w.profileBox->currentIndex(), 0);
+
+        // Its library file reads back through the profile tool.
+        const QString library = w.paths().profileDir + QStringLiteral("/Tiny");
+        QProcess dump;
+        dump.start(appDir + QStringLiteral("/qeromux-profile"), {QStringLiteral("dump"), library});
+        QVERIFY(dump.waitForFinished(30000));
+        QCOMPARE(dump.exitCode(), 0);
+        const QString text = QString::fromUtf8(dump.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral(": 8 component image(s)")), qPrintable(text));
+        for (const char *expected : {"object VresolutionCombox: TComboBox", "Text = String \"176*144\"",
+                                     "Text = String \"22050 Hz\"", "Text = String \"1 Channel Mono\"",
+                                     "object ABitRateCombox: TComboBox", "Text = String \"48 kbps\""})
+            QVERIFY2(text.contains(QLatin1String(expected)), expected);
+
+        // A job converted with it gets its settings.
+        f.prompts.fileChoices = {{clip}};
+        w.addButtonClick();
+        QTRY_COMPARE_WITH_TIMEOUT(w.jobs().count(), 1, 30000);
+        w.profileBox->setCurrentIndex(builtInProfileCount);
+        emit w.profileBox->activated(builtInProfileCount);
+        const TStartRecord &job = w.jobs().record(0);
+        QCOMPARE(job.profileName.text(), tiny);
+        QCOMPARE(job.videoSize.text(), QStringLiteral("176*144"));
+        QCOMPARE(job.frameRate.text(), QStringLiteral("15"));
+        QCOMPARE(job.videoBitRate.text(), QStringLiteral("1200 kbps")); // the Normal preset it copied
+        const QString output = job.destPath.text();
+        QCOMPARE(QFileInfo(output).fileName(), QStringLiteral("holiday clip.mp4"));
+
+        w.startButtonClick();
+
+        QCOMPARE(w.jobs().row(0).status, QStringLiteral("100%"));
+        const QJsonArray streams = probeStreams(output);
+        const QJsonObject video = stream(streams, QStringLiteral("video"));
+        const QJsonObject audio = stream(streams, QStringLiteral("audio"));
+        QCOMPARE(video.value(QStringLiteral("width")).toInt(), 176);
+        QCOMPARE(video.value(QStringLiteral("height")).toInt(), 144);
+        QCOMPARE(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("15/1"));
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("mpeg4"));
+        QCOMPARE(audio.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("22050"));
+        QCOMPARE(audio.value(QStringLiteral("channels")).toInt(), 1);
+        QCOMPARE(audio.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+    }
+};
+
+QTEST_MAIN(TestUserProfileRun)
+#include "tst_userprofilerun.moc"
