@@ -135,7 +135,7 @@ private slots:
         // lingers after them is still running when the run is over.
         QVERIFY(pid > 0);
         if (script.endsWith(QLatin1String("exec sleep 30"))) {
-            QVERIFY2(processAlive(pid), "the run waited for the encoder to exit");
+            QVERIFY2(platform::processRuns(pid), "the run waited for the encoder to exit");
             ::kill(static_cast<pid_t>(pid), SIGKILL);
         }
         QVERIFY(f.form->runState().jobDone);
