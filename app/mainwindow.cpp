@@ -8,6 +8,7 @@
 #include "destination/helpfile.h"
 #include "destination/logwindow.h"
 #include "jobs/joblistcontroller.h"
+#include "preview/mainpreview.h"
 #include "profiles/profilechooser.h"
 
 #include <QCloseEvent>
@@ -43,6 +44,47 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     m_batchRun = std::make_unique<BatchRun>(*this, m_services);
     onClick(startButton, &TForm1::startButtonClick);
     connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(); }); });
+    // Preview and snapshots.
+    m_preview = new MainPreview({this, playpanel, previewBtn, pauseBtn, stopBtn, TrackBar1, pretimeLabel, videoNamelabel,
+                                 moveEdit, listEdit, pathdir, &m_jobs, listview->selectionModel()},
+                                {m_services.prompts, m_services.folders.appDir, m_services.killProcessByName,
+                                 m_services.openUrl, [this](const std::function<void()> &handler) { guard(handler); }},
+                                this);
+    onClick(previewBtn, &TForm1::previewBtnClick);
+    onClick(pauseBtn, &TForm1::pauseBtnClick);
+    onClick(stopBtn, &TForm1::stopBtnClick);
+    onClick(snapshotBtn, &TForm1::snapshotBtnClick);
+    onClick(shotDirButton, &TForm1::shotDirButtonClick);
+}
+
+void TForm1::previewBtnClick()
+{
+    m_preview->previewBtnClick();
+}
+
+void TForm1::pauseBtnClick()
+{
+    m_preview->pauseBtnClick();
+}
+
+void TForm1::stopBtnClick()
+{
+    m_preview->stopBtnClick();
+}
+
+void TForm1::snapshotBtnClick()
+{
+    m_preview->snapshotBtnClick();
+}
+
+void TForm1::shotDirButtonClick()
+{
+    m_preview->shotDirButtonClick();
+}
+
+PreviewControl &TForm1::previewControl()
+{
+    return *m_preview;
 }
 
 void TForm1::startButtonClick()
@@ -350,6 +392,7 @@ void TForm1::FormDestroy()
     m_destroyed = true;
     m_run.jobDone = true;
     m_run.closing = true;
+    m_preview->endAtExit();
     m_services.killProcessByName(QStringLiteral("preview.exe"));
     m_services.killProcessByName(QStringLiteral("vidmill.exe"));
     if (!m_paths.destinationIniPath.isEmpty())

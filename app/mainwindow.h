@@ -27,6 +27,8 @@ class BatchRun;
 class JobListController;
 class DestinationController;
 class ProfileChooser;
+class MainPreview;
+class PreviewControl;
 
 // The main window. Handlers read the controls and hand over to the class of
 // their subsystem; the window itself keeps no logic of its own.
@@ -68,6 +70,18 @@ public:
     void AQualityBtnSelect();
     void browseBtnClick();
     void OpenBtnClick();
+
+    // The preview and snapshots hand over to MainPreview (preview/mainpreview.h).
+    void previewBtnClick();
+    void pauseBtnClick();
+    void stopBtnClick();
+    void snapshotBtnClick();
+    void shotDirButtonClick();
+    MainPreview &preview() { return *m_preview; }
+    PreviewControl &previewControl();
+private:
+    MainPreview *m_preview = nullptr;
+public:
 
     // Runs a handler under the general error report.
     void guard(const std::function<void()> &handler);
