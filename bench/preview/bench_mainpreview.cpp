@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
