@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -44,30 +45,46 @@ long ownCpuTicks()
     return fields.value(11).toLong() + fields.value(12).toLong();
 }
 
-bool pictureInPanel(TForm1 &form)
+QImage grabPanel(TForm1 &form)
 {
     const QRect panel(form.playpanel->mapTo(&form, QPoint(0, 0)), form.playpanel->size());
-    const QImage image = form.screen()
-                             ->grabWindow(form.winId(), panel.x(), panel.y(), panel.width(), panel.height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    // The panel's own picture is dark; the test source is bright and colourful.
-    qint64 bright = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
-            const QRgb p = image.pixel(x, y);
-            if (qRed(p) + qGreen(p) + qBlue(p) > 300)
-                ++bright;
-        }
-    return bright * 4 > qint64(image.width()) * image.height() / 3;
+    return form.screen()
+        ->grabWindow(form.winId(), panel.x(), panel.y(), panel.width(), panel.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
+// Most of the panel differs from its look without a player.
+bool pictureInPanel(TForm1 &form, const QImage &empty)
+{
+    const QImage image = grabPanel(form);
+    if (image.size() != empty.size())
+        return false;
+    qint64 changed = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (image.pixel(x, y) != empty.pixel(x, y))
+                ++changed;
+    return changed * 4 > qint64(image.width()) * image.height() / 2;
+}
+
+// Runs the event loop (sleeping between events) until done or the time is up.
 void waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!done() && clock.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(5, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 double snapshotMs(const QString &appDir, const QString &source, int second, const QString &folder)
@@ -114,31 +131,33 @@ int main(int argc, char **argv)
     form.addButtonClick();
     MainPreview &preview = form.preview();
 
+    idle(500);
+    const QImage empty = grabPanel(form);
     std::vector<double> firstPicture;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         clock.start();
         form.previewBtnClick();
-        waitUntil([&] { return preview.player().state() == EmbeddedPlayer::State::Playing && pictureInPanel(form); }, 10000);
-        if (preview.player().state() != EmbeddedPlayer::State::Playing) {
-            std::fprintf(stderr, "run %d: no picture\n", run + 1);
+        waitUntil([&] { return preview.player().state() == EmbeddedPlayer::State::Playing && pictureInPanel(form, empty); }, 10000);
+        if (preview.player().state() != EmbeddedPlayer::State::Playing || !pictureInPanel(form, empty)) {
+            std::fprintf(stderr, "run %d: no picture (player state %d)\n", run + 1, int(preview.player().state()));
             continue;
         }
         firstPicture.push_back(double(clock.nsecsElapsed()) / 1e6);
         std::printf("run %d: Play click to the first picture in the panel %.0f ms\n", run + 1, firstPicture.back());
         if (run + 1 < runs) {
             form.stopBtnClick();
-            waitUntil([] { return false; }, 300);
+            idle(500);
         }
     }
 
     // The program's own share of a core while the preview plays.
-    waitUntil([] { return false; }, 1000);
+    idle(1000);
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     const long before = ownCpuTicks();
     QElapsedTimer playing;
     playing.start();
-    waitUntil([] { return false; }, 10000);
+    idle(10000);
     const double cpu = 100.0 * double(ownCpuTicks() - before) / double(ticksPerSecond)
         / (double(playing.elapsed()) / 1000.0);
     const bool stillPlaying = preview.player().state() == EmbeddedPlayer::State::Playing;
