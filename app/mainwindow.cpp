@@ -4,6 +4,7 @@
 #include "app/mainwindowstyle.h"
 #include "convert/batchrun.h"
 #include "destination/aboutbox.h"
+#include "dialogs/trimwindow.h"
 #include "destination/destinationcontroller.h"
 #include "destination/helpfile.h"
 #include "destination/logwindow.h"
@@ -55,6 +56,16 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     onClick(stopBtn, &TForm1::stopBtnClick);
     onClick(snapshotBtn, &TForm1::snapshotBtnClick);
     onClick(shotDirButton, &TForm1::shotDirButtonClick);
+    onClick(trimBtn, &TForm1::trimBtnClick);
+}
+
+void TForm1::trimBtnClick()
+{
+    if (!m_trimFrm)
+        m_trimFrm = new TtrimFrm(m_skin, {m_services.folders.appDir, m_services.killProcessByName,
+                                          [this](const std::function<void()> &handler) { guard(handler); }},
+                                 this);
+    trimCurrentJob(*m_trimFrm, {this, m_services.prompts, &m_jobs, listview->selectionModel(), stopBtn->isEnabled(), m_preview});
 }
 
 void TForm1::previewBtnClick()

@@ -28,6 +28,7 @@ class JobListController;
 class DestinationController;
 class ProfileChooser;
 class MainPreview;
+class TtrimFrm;
 class PreviewControl;
 
 // The main window. Handlers read the controls and hand over to the class of
@@ -81,6 +82,12 @@ public:
     PreviewControl &previewControl();
 private:
     MainPreview *m_preview = nullptr;
+public:
+
+    // The per-job edit dialogs (dialogs/), made on first use and kept.
+    void trimBtnClick();
+private:
+    TtrimFrm *m_trimFrm = nullptr;
 public:
 
     // Runs a handler under the general error report.

@@ -7,6 +7,7 @@
 #include "preview/mainpreview.h"
 #include "tests/app/formfixture.h"
 #include "tests/common/testclips.h"
+#include "tests/preview/ourplayers.h"
 #include "tests/preview/testdisplay.h"
 #include "tools/timecode.h"
 
@@ -24,30 +25,6 @@ using namespace qeromux;
 using State = EmbeddedPlayer::State;
 
 namespace {
-
-// Players started by this test process (ours are its direct children).
-QList<qint64> ourPlayers()
-{
-    QList<qint64> pids;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QByteArray name = text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1);
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        // fields: state, ppid, ...; a zombie has ended already.
-        if (name == "preview" && fields.value(1).toLongLong() == ::getpid() && fields.value(0) != "Z")
-            pids << pid;
-    }
-    return pids;
-}
 
 double nonBlackShare(const QImage &image)
 {
