@@ -8,7 +8,9 @@
 #include "destination/destinationcontroller.h"
 #include "destination/helpfile.h"
 #include "destination/logwindow.h"
+#include "jobs/joblistactions.h"
 #include "jobs/joblistcontroller.h"
+#include "jobs/outputrename.h"
 #include "preview/mainpreview.h"
 #include "profiles/profilechooser.h"
 
@@ -40,17 +42,36 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     m_destination = new DestinationController(*this);
     m_profiles = new ProfileChooser(*this);
     onClick(addButton, &TForm1::addButtonClick);
-    // Conversion: the run and its poll hand over to BatchRun, which also ends the
-    // run when the window closes and guards the session while converting.
-    m_batchRun = std::make_unique<BatchRun>(*this, m_services);
-    onClick(startButton, &TForm1::startButtonClick);
-    connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(); }); });
-    // Preview and snapshots.
+    // Preview and snapshots; the job list drives the preview too.
     m_preview = new MainPreview({this, playpanel, previewBtn, pauseBtn, stopBtn, TrackBar1, pretimeLabel, videoNamelabel,
                                  moveEdit, listEdit, pathdir, &m_jobs, listview->selectionModel()},
                                 {m_services.prompts, m_services.folders.appDir, m_services.killProcessByName,
                                  m_services.openUrl, [this](const std::function<void()> &handler) { guard(handler); }},
                                 this);
+    JobListServices listServices{
+        [this](const QString &text) { return m_services.prompts->askYesNo(this, text); },
+        [this](const QString &text) { m_services.prompts->notice(this, text); },
+        discardFile,
+        [this] { return m_profiles->files(); },
+    };
+    m_listActions = new JobListActions(m_jobs,
+                                       {listview, listEdit, videoNamelabel, TrackBar1, previewBtn, pathdir, profileBox,
+                                        VQualityBtn, AQualityBtn, OpenBtn, {startButton, trimBtn, CropBtn, effectBtn}},
+                                       *m_preview, std::move(listServices), this);
+    connect(listview, &JobListView::mouseDown, this,
+            [this](Qt::MouseButton button, QPoint at) { guard([&] { listviewMouseDown(button, at); }); });
+    onClick(mUpBtn, &TForm1::mUpBtnClick);
+    onClick(mDownBtn, &TForm1::mDownBtnClick);
+    onClick(delBtn, &TForm1::delBtnClick);
+    onClick(clearBtn, &TForm1::clearBtnClick);
+    connect(listEdit, &QLineEdit::textChanged, this, [this] { guard([this] { listEditChange(); }); });
+    connect(listEdit, &QLineEdit::returnPressed, this, [this] { guard([this] { listEditKeyPress(); }); });
+    connect(m_listActions, &JobListActions::editFocusLost, this, [this] { guard([this] { listEditExit(); }); });
+    // Conversion: the run and its poll hand over to BatchRun, which also ends the
+    // run when the window closes and guards the session while converting.
+    m_batchRun = std::make_unique<BatchRun>(*this, m_services);
+    onClick(startButton, &TForm1::startButtonClick);
+    connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(); }); });
     onClick(previewBtn, &TForm1::previewBtnClick);
     onClick(pauseBtn, &TForm1::pauseBtnClick);
     onClick(stopBtn, &TForm1::stopBtnClick);
@@ -111,6 +132,9 @@ void TForm1::Timer1Timer()
 TForm1::~TForm1()
 {
     FormDestroy();
+    // Gone before the job list it works on, so no late focus change reaches it.
+    delete m_listActions;
+    m_listActions = nullptr;
 }
 
 ImageButton *TForm1::makeButton(const QString &skinName, QWidget *parent, QRect geometry, const QString &hint)
@@ -172,7 +196,7 @@ void TForm1::buildControls()
     listPanel = new ImagePanel(m_skin.pixmap(QStringLiteral("listpanel.png")), panel);
     listPanel->setObjectName(QStringLiteral("listPanel"));
     listPanel->setGeometry(15, 99, 481, 338);
-    listview = new QTreeView(panel);
+    listview = new JobListView(panel);
     listview->setObjectName(QStringLiteral("listview"));
     listview->setGeometry(14, 97, 481, 318);
     listview->setModel(&m_jobs);
@@ -499,6 +523,46 @@ void TForm1::browseBtnClick()
 void TForm1::OpenBtnClick()
 {
     m_destination->OpenBtnClick();
+}
+
+void TForm1::listviewMouseDown(Qt::MouseButton button, QPoint position)
+{
+    m_listActions->listviewMouseDown(button, position);
+}
+
+void TForm1::mUpBtnClick()
+{
+    m_listActions->mUpBtnClick();
+}
+
+void TForm1::mDownBtnClick()
+{
+    m_listActions->mDownBtnClick();
+}
+
+void TForm1::delBtnClick()
+{
+    m_listActions->delBtnClick();
+}
+
+void TForm1::clearBtnClick()
+{
+    m_listActions->clearBtnClick();
+}
+
+void TForm1::listEditChange()
+{
+    m_listActions->listEditChange();
+}
+
+void TForm1::listEditKeyPress()
+{
+    m_listActions->listEditKeyPress();
+}
+
+void TForm1::listEditExit()
+{
+    m_listActions->listEditExit();
 }
 
 void TForm1::restoreRequested()

@@ -7,6 +7,7 @@
 #include "convert/runstate.h"
 #include "destination/destinationhistory.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/joblistview.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -29,6 +30,7 @@ class DestinationController;
 class ProfileChooser;
 class MainPreview;
 class TtrimFrm;
+class JobListActions;
 class PreviewControl;
 
 // The main window. Handlers read the controls and hand over to the class of
@@ -90,6 +92,17 @@ private:
     TtrimFrm *m_trimFrm = nullptr;
 public:
 
+    // Showing, moving, removing and renaming jobs (jobs/joblistactions.h).
+    void listviewMouseDown(Qt::MouseButton button, QPoint position);
+    void mUpBtnClick();
+    void mDownBtnClick();
+    void delBtnClick();
+    void clearBtnClick();
+    void listEditChange();
+    void listEditKeyPress();
+    void listEditExit();
+    JobListActions &jobListActions() { return *m_listActions; }
+
     // Runs a handler under the general error report.
     void guard(const std::function<void()> &handler);
     Prompts &prompts() const { return *m_services.prompts; }
@@ -125,7 +138,7 @@ public:
     ImageButton *helpBtn;
     QLabel *helpLabel;
     ImagePanel *listPanel;
-    QTreeView *listview;
+    JobListView *listview;
     QLineEdit *listEdit;
     ImageButton *mUpBtn;
     ImageButton *mDownBtn;
@@ -188,6 +201,7 @@ private:
     JobListController *m_jobList = nullptr;
     DestinationController *m_destination = nullptr;
     ProfileChooser *m_profiles = nullptr;
+    JobListActions *m_listActions = nullptr;
 };
 
 } // namespace qeromux

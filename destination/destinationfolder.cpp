@@ -6,14 +6,19 @@
 
 namespace qeromux {
 
-namespace {
-
 QString joined(const QString &folder, const QString &name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-} // namespace
+QString withNewMark(const QString &name, const QString &ext)
+{
+    // A name that does not end with ext (only possible with an empty or odd
+    // extension) grows at its end, so every step gives a new name.
+    if (ext.isEmpty() || !name.endsWith(ext))
+        return name + QStringLiteral("(new)");
+    return name.left(name.size() - ext.size()) + QStringLiteral("(new)") + ext;
+}
 
 QString resolveTypedDestination(const QString &text, const QString &defaultOutputDir, const QString &homeDir)
 {
@@ -45,12 +50,12 @@ QString ensureDestinationFolder(const QString &text, const QString &defaultDesti
 
 QString outputPathFor(const QString &folder, const QString &name, const QString &ext)
 {
-    QString path = joined(folder, name);
-    while (QFileInfo::exists(path)) {
-        path.insert(path.size() - ext.size(), QStringLiteral("(new)"));
+    QString fileName = name;
+    while (QFileInfo::exists(joined(folder, fileName))) {
+        fileName = withNewMark(fileName, ext);
         QThread::msleep(10);
     }
-    return path;
+    return joined(folder, fileName);
 }
 
 QString outputNameFor(const QString &sourceFileName, const QString &ext)

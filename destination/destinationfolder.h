@@ -18,6 +18,13 @@ bool isExistingFolder(const QString &path);
 // else falls back to defaultOutputDir. Never asks.
 QString ensureDestinationFolder(const QString &text, const QString &defaultDestination, const QString &defaultOutputDir);
 
+// folder + "/" + name, without a doubled separator.
+QString joined(const QString &folder, const QString &name);
+
+// The next name of the "(new)" naming: "(new)" before the trailing ext ("clip.mp4"
+// gives "clip(new).mp4"), or at the end of a name that does not end with ext.
+QString withNewMark(const QString &name, const QString &ext);
+
 // folder + name, with "(new)" inserted before ext as long as a file of that path exists.
 QString outputPathFor(const QString &folder, const QString &name, const QString &ext);
 

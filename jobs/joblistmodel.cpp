@@ -1,6 +1,7 @@
 #include "jobs/joblistmodel.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace qeromux {
 
@@ -98,6 +99,19 @@ void JobListModel::removeJob(int i)
     beginRemoveRows({}, i, i);
     m_rows.erase(m_rows.begin() + i);
     endRemoveRows();
+}
+
+void JobListModel::removeJobs(QList<int> rows)
+{
+    // From the bottom up, so the rows still to go keep their numbers.
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    int last = -1;
+    for (const int i : rows) {
+        if (i == last || i < 0 || i >= count())
+            continue;
+        removeJob(i);
+        last = i;
+    }
 }
 
 void JobListModel::clear()

@@ -45,6 +45,9 @@ public:
     // Moves a row with its record; false when 'to' lies outside the list.
     bool moveJob(int from, int to);
     void removeJob(int i);
+    // Removes the given rows with their records, in any order; repeated or
+    // out-of-range rows are passed over.
+    void removeJobs(QList<int> rows);
     void clear();
 
 private:

@@ -45,12 +45,14 @@ MainPreview::MainPreview(PreviewControls controls, PreviewServices services, QOb
     m_c.TrackBar1->setPageStep(10);
     m_c.TrackBar1->setSingleStep(10);
     m_c.TrackBar1->installEventFilter(this);
+    m_c.videoNamelabel->resize(std::max(m_c.videoNamelabel->width(), m_c.playpanel->width() - 10), m_c.videoNamelabel->height());
 }
 
 void MainPreview::setLabel(QLabel *label, const QString &text)
 {
+    // Labels only grow, so a text that others set later is never cut.
     label->setText(text);
-    label->adjustSize();
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->sizeHint().height());
 }
 
 void MainPreview::showPositionText(int seconds)
