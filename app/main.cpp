@@ -1,9 +1,11 @@
 #include "app/formservices.h"
 #include "app/mainwindow.h"
 #include "app/prompts.h"
+#include "app/testdriver.h"
 #include "platform/singleinstance.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -23,7 +25,9 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    qeromux::MessageBoxPrompts prompts;
+    qeromux::MessageBoxPrompts boxes;
+    const std::unique_ptr<qeromux::TestDriver> driver = qeromux::TestDriver::fromEnvironment(boxes);
+    qeromux::Prompts &prompts = driver ? driver->prompts() : boxes;
     qeromux::TForm1 form(qeromux::programServices(prompts));
     QObject::connect(&instance, &qeromux::platform::SingleInstance::restoreRequested, &form,
                      &qeromux::TForm1::restoreRequested);
@@ -31,5 +35,11 @@ int main(int argc, char **argv)
     if (!form.FormCreate())
         return 0;
     form.show();
+    // A list left by a copy that did not end cleanly is offered once the window is up.
+    QTimer::singleShot(0, &form, [&form, &driver] {
+        form.guard([&form] { form.restoreJobList(); });
+        if (driver)
+            driver->pressButtons(form);
+    });
     return app.exec();
 }

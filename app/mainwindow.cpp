@@ -10,7 +10,9 @@
 #include "destination/logwindow.h"
 #include "jobs/joblistactions.h"
 #include "jobs/joblistcontroller.h"
+#include "jobs/journalrestore.h"
 #include "jobs/outputrename.h"
+#include "platform/processes.h"
 #include "preview/mainpreview.h"
 #include "profiles/profilechooser.h"
 
@@ -78,6 +80,8 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     onClick(snapshotBtn, &TForm1::snapshotBtnClick);
     onClick(shotDirButton, &TForm1::shotDirButtonClick);
     onClick(trimBtn, &TForm1::trimBtnClick);
+    m_journal = new JobJournal(m_jobs, this);
+    connect(m_journal, &JobJournal::writeFailed, this, [this](const QString &message) { m_logFrm->append(message); });
 }
 
 void TForm1::trimBtnClick()
@@ -117,6 +121,21 @@ void TForm1::shotDirButtonClick()
 PreviewControl &TForm1::previewControl()
 {
     return *m_preview;
+}
+
+void TForm1::restoreJobList()
+{
+    if (m_paths.profileDir.isEmpty())
+        return;
+    JournalRestoreServices services;
+    services.prompts = m_services.prompts;
+    services.form = this;
+    services.log = [this](const QString &text) { m_logFrm->append(text); };
+    services.endEncoder = [this](qint64 pid) {
+        platform::endProgramProcess(pid, m_paths.appDir + QStringLiteral("/vidmill"), 3000);
+    };
+    services.appendRows = [this](std::vector<JobRow> rows) { m_jobList->appendRows(std::move(rows)); };
+    restoreJobListAtStart(*m_journal, journalPath(m_paths.profileDir), services);
 }
 
 void TForm1::startButtonClick()
@@ -428,6 +447,7 @@ void TForm1::FormDestroy()
     m_run.jobDone = true;
     m_run.closing = true;
     m_preview->endAtExit();
+    m_journal->discard(); // a clean end leaves nothing to restore
     m_services.killProcessByName(QStringLiteral("preview.exe"));
     m_services.killProcessByName(QStringLiteral("vidmill.exe"));
     if (!m_paths.destinationIniPath.isEmpty())

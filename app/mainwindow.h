@@ -30,6 +30,7 @@ class DestinationController;
 class ProfileChooser;
 class MainPreview;
 class TtrimFrm;
+class JobJournal;
 class JobListActions;
 class PreviewControl;
 
@@ -64,6 +65,14 @@ public:
     BatchRun &batchRun() { return *m_batchRun; }
 private:
     std::unique_ptr<BatchRun> m_batchRun;
+public:
+
+    // The job list's journal: offered back at start after a crash, kept on every
+    // change, removed by a clean exit (jobs/jobjournal.h).
+    void restoreJobList();
+    JobJournal &journal() { return *m_journal; }
+private:
+    JobJournal *m_journal = nullptr;
 public:
 
     // Job list, destination and profile handlers hand over to their subsystems.

@@ -4,7 +4,9 @@
 #include "convert/encodercommand.h"
 #include "convert/powerguard.h"
 #include "convert/rounding.h"
+#include "destination/destinationfolder.h"
 #include "destination/logwindow.h"
+#include "jobs/jobjournal.h"
 #include "platform/processes.h"
 #include "tools/converterror.h"
 #include "tools/timecode.h"
@@ -68,6 +70,7 @@ void BatchRun::startButtonClick()
     if (m_running)
         return;
     m_running = true;
+    m_tally = {};
     RunState &state = m_form.runState();
     JobListModel &jobs = m_form.jobs();
 
@@ -86,6 +89,7 @@ void BatchRun::startButtonClick()
         if (!startJob(i)) {
             // Nothing runs for this row, so nothing is waited for.
             state.jobDone = true;
+            ++m_tally.failed;
             continue;
         }
         waitForJob();
@@ -129,6 +133,7 @@ bool BatchRun::startJob(int row)
     m_form.ProgressBar1->setVisible(true);
     m_form.ProgressBar1->setRange(0, qMax(seconds, 1));
     m_form.ProgressBar1->setValue(0);
+    m_form.journal().setEncoderProcess(m_encoder.pid());
     jobs.setStatus(row, QStringLiteral("0%"));
     m_form.logBtn->setVisible(true);
     return true;
@@ -222,10 +227,12 @@ void BatchRun::endJob(bool failed)
     RunState &state = m_form.runState();
     if (state.currentRow >= 0 && state.currentRow < m_form.jobs().count())
         m_form.jobs().setStatus(state.currentRow, failed ? failedStatus : finished);
+    ++(failed ? m_tally.failed : m_tally.converted);
     m_form.startButton->setEnabled(true);
     m_form.Timer1->stop();
     // A failed encoder may go on running; its output is no longer read by anyone.
     m_encoder.close();
+    m_form.journal().setEncoderProcess(0);
     m_form.ProgressBar1->setValue(0);
     m_watching = false;
     m_carry.clear();
@@ -277,6 +284,31 @@ void BatchRun::runCompletionAction()
     default:
         break;
     }
+    if (wantsRunNotice(action, m_tally))
+        sendRunNotice();
+}
+
+platform::Notifier &BatchRun::notifier()
+{
+    if (!m_notifier)
+        setNotifier(platform::makeDesktopNotifier());
+    return *m_notifier;
+}
+
+void BatchRun::setNotifier(std::unique_ptr<platform::Notifier> notifier)
+{
+    m_notifier = std::move(notifier);
+    connect(m_notifier.get(), &platform::Notifier::actionInvoked, this, [this](const QString &) {
+        // Any action of the notice opens the folder the run wrote into.
+        if (isExistingFolder(m_noticeFolder))
+            m_services.openUrl(QUrl::fromLocalFile(m_noticeFolder));
+    });
+}
+
+void BatchRun::sendRunNotice()
+{
+    m_noticeFolder = m_form.pathdir->text();
+    notifier().notify(runNoticeSummary(), runNoticeBody(m_tally), runNoticeActions());
 }
 
 } // namespace qeromux

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/formservices.h"
+#include "convert/runnotice.h"
+#include "platform/notifications.h"
 #include "tools/processrunner.h"
 
 #include <QObject>
@@ -37,6 +39,12 @@ public:
     bool isRunning() const { return m_running; }
     const ToolProcess &encoder() const { return m_encoder; }
     PowerGuard &guard() { return *m_guard; }
+    const RunTally &tally() const { return m_tally; }
+
+    // The desktop notice service; the first call makes the session bus one
+    // unless a stand-in was set.
+    platform::Notifier &notifier();
+    void setNotifier(std::unique_ptr<platform::Notifier> notifier);
 
 private:
     bool startJob(int row);
@@ -47,11 +55,15 @@ private:
     void feedLog(const QString &text);
     void showProgress(const QString &text);
     void setStartPicture(const QString &file);
+    void sendRunNotice();
 
     TForm1 &m_form;
     FormServices m_services;
     ToolProcess m_encoder;
     std::unique_ptr<PowerGuard> m_guard;
+    std::unique_ptr<platform::Notifier> m_notifier;
+    RunTally m_tally;
+    QString m_noticeFolder; // the destination folder when the last notice went out
     QEventLoop *m_wait = nullptr;
     QString m_carry;         // the unfinished last line of the output so far
     bool m_running = false;  // inside startButtonClick

@@ -224,6 +224,8 @@ EncoderCommand buildEncoderCommand(JobListModel &jobs, int rowIndex)
     EncoderCommand command = composeEncoderCommand(job, [](const QString &path) { return QFileInfo::exists(path); });
     if (command.destPathChanged)
         jobs.setDestination(rowIndex, QFileInfo(job.destPath.text()).fileName());
+    // The size and output-name steps may have written the record.
+    jobs.recordEdited(rowIndex);
     return command;
 }
 

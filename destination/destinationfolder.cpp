@@ -66,8 +66,10 @@ QString outputNameFor(const QString &sourceFileName, const QString &ext)
 
 void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString &folder)
 {
-    for (const int row : rows)
+    for (const int row : rows) {
         jobs.record(row).destPath = joined(folder, jobs.row(row).destination);
+        jobs.recordEdited(row);
+    }
 }
 
 } // namespace qeromux

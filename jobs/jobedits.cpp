@@ -29,13 +29,16 @@ void applyProfileToJobs(JobListModel &jobs, const QList<int> &rows, const QStrin
         const QString path = outputPathFor(folder, outputNameFor(jobs.row(row).caption, record.outExt), record.outExt);
         jobs.setDestination(row, QFileInfo(path).fileName());
         record.destPath = path;
+        jobs.recordEdited(row);
     }
 }
 
 void applyBitRateToJobs(JobListModel &jobs, const QList<int> &rows, BitRateField field, const QString &bitRate)
 {
-    for (const int row : rows)
+    for (const int row : rows) {
         jobs.record(row).*field = bitRate;
+        jobs.recordEdited(row);
+    }
 }
 
 } // namespace qeromux

@@ -241,6 +241,7 @@ void JobListActions::listEditExit()
         if (rowNow >= 0) {
             m_jobs.setDestination(rowNow, name);
             m_jobs.record(rowNow).destPath = joined(folder, name);
+            m_jobs.recordEdited(rowNow);
         }
     }
     m_controls.OpenBtn->setFocus(Qt::OtherFocusReason);

@@ -9,7 +9,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
-#include <QScopeGuard>
+#include <QThread>
 
 namespace qeromux {
 
@@ -31,7 +31,10 @@ QStringList localFiles(const QMimeData *mime)
 } // namespace
 
 JobListController::JobListController(TForm1 &form)
-    : QObject(&form), m_form(form)
+    : QObject(&form), m_form(form),
+      m_sources(new SourceQueue(
+          form.jobs(), [&form](const std::function<void()> &step) { form.guard(step); },
+          QThread::idealThreadCount(), this))
 {
     // Files are dropped on the list or the panel behind it, nowhere else.
     for (QWidget *target : {static_cast<QWidget *>(m_form.listview->viewport()), static_cast<QWidget *>(m_form.listPanel)}) {
@@ -54,43 +57,63 @@ AddContext JobListController::addContext() const
     return context;
 }
 
-void JobListController::addFiles(const QStringList &files)
+void JobListController::addFiles(const QStringList &files, std::function<void(bool completed)> done)
 {
-    const AddContext context = addContext();
-    const AddReports reports{
+    SourceQueue::Add add;
+    add.files = files;
+    add.context = addContext();
+    add.reports = {
         [this](const QString &text) { m_form.prompts().notice(&m_form, text); },
         [this](const QString &text) { m_form.prompts().inform(&m_form, text); },
         [this](const QString &text) { m_form.logFrm()->append(text); },
     };
-    for (const QString &file : files) {
-        const bool wasEmpty = !m_form.trimBtn->isEnabled();
-        if (addSource(file, context, m_form.jobs(), reports) < 0)
-            continue;
-        m_form.listview->viewport()->update();
-        if (wasEmpty) {
-            m_form.trimBtn->setEnabled(true);
-            m_form.CropBtn->setEnabled(true);
-            m_form.effectBtn->setEnabled(true);
-            m_form.startButton->setEnabled(!m_form.Timer1->isActive());
-            m_form.previewBtn->setEnabled(true);
-        }
+    add.added = [this](int) { rowAdded(); };
+    add.done = std::move(done);
+    m_sources->add(std::move(add));
+}
+
+void JobListController::rowAdded()
+{
+    m_form.listview->viewport()->update();
+    // The first row of an empty list enables the job buttons.
+    if (!m_form.trimBtn->isEnabled()) {
+        m_form.trimBtn->setEnabled(true);
+        m_form.CropBtn->setEnabled(true);
+        m_form.effectBtn->setEnabled(true);
+        m_form.startButton->setEnabled(!m_form.Timer1->isActive());
+        m_form.previewBtn->setEnabled(true);
     }
+}
+
+void JobListController::appendRows(std::vector<JobRow> rows)
+{
+    for (JobRow &row : rows) {
+        m_form.jobs().append(std::move(row));
+        rowAdded();
+    }
+    updateListVisibility();
 }
 
 void JobListController::addButtonClick()
 {
     m_form.listview->setVisible(true);
-    // An add stopped by an error still leaves no empty list showing.
-    const auto hideEmpty = qScopeGuard([this] { updateListVisibility(); });
-    addFiles(m_form.prompts().chooseSourceFiles(&m_form));
-    QFile::remove(m_form.paths().scratchPath);
+    // Files are probed while the window goes on; the list is settled once the last is taken.
+    addFiles(m_form.prompts().chooseSourceFiles(&m_form), [this](bool completed) {
+        updateListVisibility();
+        if (completed)
+            QFile::remove(m_form.paths().scratchPath);
+    });
 }
 
 void JobListController::dropFiles(const QStringList &files)
 {
     m_form.listview->setVisible(true);
-    const auto hideEmpty = qScopeGuard([this] { updateListVisibility(); });
-    addFiles(files);
+    addFiles(files, [this](bool) { updateListVisibility(); });
+}
+
+bool JobListController::isAdding() const
+{
+    return m_sources->isBusy();
 }
 
 void JobListController::updateListVisibility()

@@ -49,6 +49,12 @@ public:
     // out-of-range rows are passed over.
     void removeJobs(QList<int> rows);
     void clear();
+    // Whoever edits a record in place through record(i) says so here once the
+    // edit is done, so that watchers (the journal) hear of it.
+    void recordEdited(int i) { emit recordChanged(i); }
+
+signals:
+    void recordChanged(int row);
 
 private:
     void cellChanged(int i, Column column);

@@ -30,18 +30,31 @@ TStartRecord newJobRecord(const QString &sourceFull, const QString &durationText
     return record;
 }
 
+bool needsProbe(const QString &fileName)
+{
+    // A folder is no source; vidmill is not asked about it.
+    return !QFileInfo(fileName).isDir();
+}
+
 int addSource(const QString &fileName, const AddContext &context, JobListModel &jobs, const AddReports &reports)
+{
+    const QString sourceFull = QFileInfo(fileName).absoluteFilePath();
+    const ProbeRun run = needsProbe(sourceFull)
+                             ? runProbe(sourceFull, context.scratchPath, context.appDir, context.probeTimeoutMs)
+                             : ProbeRun{};
+    return takeProbeRun(fileName, run, context, jobs, reports);
+}
+
+int takeProbeRun(const QString &fileName, const ProbeRun &run, const AddContext &context, JobListModel &jobs,
+                 const AddReports &reports)
 {
     const QString sourceFull = QFileInfo(fileName).absoluteFilePath();
     const QString rejection = QStringLiteral("Video or audio file: \"") + sourceFull
                               + QStringLiteral("\"  is not valid and fails to load. ");
-    // A folder is no source; vidmill is not asked about it.
-    if (QFileInfo(sourceFull).isDir()) {
+    if (!needsProbe(sourceFull)) {
         reports.reject(rejection);
         return -1;
     }
-
-    const ProbeRun run = runProbe(sourceFull, context.scratchPath, context.appDir, context.probeTimeoutMs);
     if (!run.started) {
         reports.notice(QStringLiteral("Video or audio file: ") + QFileInfo(fileName).fileName()
                        + QStringLiteral("  is not valid and fails to load."));

@@ -140,6 +140,41 @@ bool killProcessByName(const QString &imageName)
     return matched && lastResult;
 }
 
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
+}
+
+bool endProgramProcess(qint64 pid, const QString &programPath, int graceMs)
+{
+    if (pid <= 0 || pid == getpid())
+        return false;
+    const QByteArray base = QByteArray("/proc/") + QByteArray::number(pid);
+    struct stat st {};
+    if (stat(base.constData(), &st) != 0 || st.st_uid != getuid())
+        return false;
+    QString exe = QFile::symLinkTarget(QString::fromLatin1(base + "/exe"));
+    exe.remove(QLatin1String(" (deleted)"));
+    const QString program = QFileInfo(programPath).canonicalFilePath();
+    if (exe.isEmpty() || program.isEmpty() || exe != program)
+        return false;
+    const auto target = pid_t(pid);
+    ::kill(target, SIGTERM);
+    for (int waited = 0; waited < graceMs && processRuns(target); waited += 20)
+        ::usleep(20 * 1000);
+    if (processRuns(target)) {
+        ::kill(target, SIGKILL);
+        for (int waited = 0; waited < 2000 && processRuns(target); waited += 20)
+            ::usleep(20 * 1000);
+    }
+    return true;
+}
+
 bool enablePrivilege(const QString &, bool)
 {
     return true;

@@ -23,6 +23,14 @@ QString findProgram(const QString &name, const QString &appDir);
 // True when the last signal sent succeeded; false when nothing matched.
 bool killProcessByName(const QString &imageName);
 
+// Whether the process runs: it exists and has not ended (a zombie has).
+bool processRuns(qint64 pid);
+
+// Ends one process of this user if it still runs the program file programPath:
+// SIGTERM first, so that it can tidy up, then SIGKILL when it has not ended
+// after graceMs. Returns when it has ended; false when no such process ran.
+bool endProgramProcess(qint64 pid, const QString &programPath, int graceMs);
+
 // There are no privileges to enable on Linux; kept so callers read as designed.
 bool enablePrivilege(const QString &privilegeName, bool enable);
 

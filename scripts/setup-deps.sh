@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6dbus6
     libmpv-dev libx11-dev
-    ffmpeg
+    ffmpeg libavformat-dev libavcodec-dev libavutil-dev
     xvfb xauth x11-utils openbox dbus
     fonts-dejavu-core xdg-utils
 )

@@ -39,8 +39,12 @@ void ToolProcess::close()
     old->setParent(nullptr);
 }
 
-bool startTool(const QString &commandLine, StartDescription description, ToolProcess &record,
-               const QString &appDir)
+namespace {
+
+// Starts the program a command line names, wired as its description says; with
+// waitForStart the record keeps its previous process unless the start succeeded.
+bool startInto(const QString &commandLine, StartDescription description, ToolProcess &record,
+               const QString &appDir, bool waitForStart, std::unique_ptr<QProcess> &into, QStringDecoder &decoder)
 {
     QStringList words = platform::splitCommandLine(commandLine);
     if (words.isEmpty())
@@ -63,12 +67,26 @@ bool startTool(const QString &commandLine, StartDescription description, ToolPro
     }
     process->setStandardInputFile(QProcess::nullDevice());
     process->start(program, words, QIODevice::ReadOnly);
-    if (!process->waitForStarted(5000))
+    if (waitForStart && !process->waitForStarted(5000))
         return false;
     record.close();
-    record.m_process = std::move(process);
-    record.m_decoder = QStringDecoder(QStringDecoder::Utf8);
+    into = std::move(process);
+    decoder = QStringDecoder(QStringDecoder::Utf8);
     return true;
+}
+
+} // namespace
+
+bool startTool(const QString &commandLine, StartDescription description, ToolProcess &record,
+               const QString &appDir)
+{
+    return startInto(commandLine, description, record, appDir, true, record.m_process, record.m_decoder);
+}
+
+bool launchTool(const QString &commandLine, StartDescription description, ToolProcess &record,
+                const QString &appDir)
+{
+    return startInto(commandLine, description, record, appDir, false, record.m_process, record.m_decoder);
 }
 
 QString readPipeText(ToolProcess &record)

@@ -30,6 +30,7 @@ public:
 
 private:
     friend bool startTool(const QString &, StartDescription, ToolProcess &, const QString &);
+    friend bool launchTool(const QString &, StartDescription, ToolProcess &, const QString &);
     friend QString readPipeText(ToolProcess &);
     std::unique_ptr<QProcess> m_process;
     QStringDecoder m_decoder;
@@ -40,6 +41,12 @@ private:
 // On failure the record keeps its previous process and false is returned.
 bool startTool(const QString &commandLine, StartDescription description, ToolProcess &record,
                const QString &appDir);
+
+// Starts as startTool does, but without waiting for the start: the record takes the new
+// process at once, and a program that cannot be run ends it with QProcess::FailedToStart.
+// False only when the command line names no program that can be found.
+bool launchTool(const QString &commandLine, StartDescription description, ToolProcess &record,
+                const QString &appDir);
 
 // The text waiting in the record's pipe now, decoded as UTF-8 with a decoder that
 // keeps a character split across two reads. Never waits for data.

@@ -5,6 +5,7 @@
 // Usage: bench_mainpreview [runs]   (private Xvfb with openbox; program folder from the build)
 
 #include "app/mainwindow.h"
+#include "jobs/joblistcontroller.h"
 #include "preview/mainpreview.h"
 #include "preview/previewtexts.h"
 #include "tests/app/formfixture.h"
@@ -129,6 +130,7 @@ int main(int argc, char **argv)
     waitUntil([&] { return form.isVisible() && form.windowHandle() && form.windowHandle()->isExposed(); }, 5000);
     f.prompts.fileChoices = {{clip}};
     form.addButtonClick();
+    waitUntil([&] { return !form.jobListController().isAdding(); }, 20000);
     MainPreview &preview = form.preview();
 
     idle(500);

@@ -64,8 +64,9 @@ QStringList plainJob(const QString &source, const QString &out)
 {
     return {u"-hide_banner"_s, u"-nostdin"_s, u"-loglevel"_s, u"error"_s, u"-y"_s, u"-i"_s, source,
             u"-vf"_s, u"scale=320:180,setsar=1,pad=320:240:0:30:black,format=yuv420p"_s,
-            u"-c:v"_s, u"mpeg4"_s, u"-b:v"_s, u"768k"_s, u"-threads"_s, u"3"_s, u"-c:a"_s,
-            u"aac"_s, u"-b:a"_s, u"128k"_s, u"-ac"_s, u"2"_s, u"-ar"_s, u"44100"_s,
+            u"-c:v"_s, u"mpeg4"_s, u"-b:v"_s, u"768k"_s, u"-maxrate"_s, u"768k"_s, u"-bufsize"_s,
+            u"384000"_s, u"-rc_init_occupancy"_s, u"76800"_s, u"-threads"_s, u"3"_s, u"-c:a"_s,
+            u"aac"_s, u"-b:a"_s, u"125440"_s, u"-ac"_s, u"2"_s, u"-ar"_s, u"44100"_s,
             u"-movflags"_s, u"+faststart"_s, out};
 }
 

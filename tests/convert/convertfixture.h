@@ -2,6 +2,7 @@
 
 #include "convert/batchrun.h"
 #include "convert/powerguard.h"
+#include "recordingnotifier.h"
 #include "recordingpower.h"
 #include "samplejob.h"
 #include "tests/app/formfixture.h"
@@ -17,6 +18,7 @@ struct ConvertFixture : FormFixture
 {
     QStringList warnings;
     RecordingPower *power = nullptr;
+    RecordingNotifier *notifier = nullptr;
 
     explicit ConvertFixture(const QString &appDir = QString::fromLocal8Bit(qgetenv("QEROMUX_APP_DIR")))
         : FormFixture(appDir)
@@ -25,6 +27,9 @@ struct ConvertFixture : FormFixture
         power = backend.get();
         guard().setPowerBackend(std::move(backend));
         guard().showWarning = [this](const QString &text) { warnings << text; };
+        auto notices = std::make_unique<RecordingNotifier>();
+        notifier = notices.get();
+        run().setNotifier(std::move(notices));
     }
 
     qeromux::BatchRun &run() { return form->batchRun(); }

@@ -4,6 +4,7 @@
 
 #include "convertfixture.h"
 #include "destination/logwindow.h"
+#include "platform/processes.h"
 #include "tests/common/testclips.h"
 
 #include <QtTest>
@@ -47,17 +48,6 @@ struct StatusHistory
         });
     }
 };
-
-// Alive and not yet a zombie.
-bool processAlive(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
-}
 
 } // namespace
 
@@ -220,6 +210,53 @@ private slots:
         QVERIFY(f.prompts.questions.isEmpty());
     }
 
+    // The desktop notice at the end of a run: its counts, when it comes, and
+    // its action opening the folder the run wrote into.
+    void runNotice_data()
+    {
+        QTest::addColumn<int>("afterDone");
+        QTest::addColumn<QStringList>("rows"); // source names; a name with "bad" fails
+        QTest::addColumn<QStringList>("bodies");
+        const QStringList mixed{QStringLiteral("bad"), QStringLiteral("good"), QStringLiteral("done")};
+        QTest::newRow("No Action") << 0 << mixed << QStringList{QStringLiteral("1 file converted, 1 failed.")};
+        QTest::newRow("Browse Output") << 1 << QStringList{QStringLiteral("one"), QStringLiteral("two")}
+                                       << QStringList{QStringLiteral("2 files converted, 0 failed.")};
+        QTest::newRow("Turn Off: the program ends, no notice") << 2 << mixed << QStringList();
+        QTest::newRow("Stand By: no notice") << 4 << mixed << QStringList();
+        QTest::newRow("nothing tried") << 0 << QStringList{QStringLiteral("done")} << QStringList();
+    }
+    void runNotice()
+    {
+        QFETCH(int, afterDone);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, bodies);
+        ScriptedEncoder encoder(QStringLiteral("case \"$*\" in\n*bad*) printf 'Error: broken\\n';;\n*) printf 'global\\n';;\nesac"));
+        ConvertFixture f(encoder.path());
+        for (const QString &name : rows) {
+            f.addJob(QStringLiteral("/in/%1.flv").arg(name), f.root.filePath(name + QStringLiteral(".mp4")), QStringLiteral("00:00:08"),
+                     name == u"done" ? QStringLiteral("100%") : QStringLiteral("ready"));
+        }
+        f.form->pathdir->setText(f.root.path());
+        f.form->afterDoneBox->setCurrentIndex(afterDone);
+
+        f.form->startButtonClick();
+
+        QStringList shown;
+        for (const RecordingNotifier::Notice &notice : std::as_const(f.notifier->notices)) {
+            QCOMPARE(notice.summary, QStringLiteral("Conversion finished"));
+            QVERIFY(notice.actions.contains(QStringLiteral("open-folder")));
+            shown << notice.body;
+        }
+        QCOMPARE(shown, bodies);
+        if (bodies.isEmpty())
+            return;
+        // The destination box may change later; the action opens the run's folder.
+        f.opened.clear();
+        f.form->pathdir->setText(QStringLiteral("/elsewhere"));
+        f.notifier->invoke(QStringLiteral("open-folder"));
+        QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.root.path())});
+    }
+
     // Closing the window while a job converts: the encoder ends, no further job
     // starts and the action after the run does not happen.
     void closingDuringARun_data()
@@ -257,7 +294,7 @@ private slots:
 
         QVERIFY(clock.elapsed() < 10000);
         QVERIFY(pid > 0);
-        QTRY_VERIFY(!processAlive(pid));
+        QTRY_VERIFY(!platform::processRuns(pid));
         QCOMPARE(f.status(1), QStringLiteral("ready"));
         QVERIFY(!f.power->calls.contains(QStringLiteral("powerOff")));
         QVERIFY(f.form->isHidden());

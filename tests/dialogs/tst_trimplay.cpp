@@ -4,6 +4,7 @@
 // trimmed job converts to a file of the selected length.
 
 #include "app/mainwindow.h"
+#include "jobs/joblistcontroller.h"
 #include "dialogs/trimwindow.h"
 #include "platform/x11windows.h"
 #include "preview/mainpreview.h"
@@ -62,6 +63,7 @@ class TestTrimPlay : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
         m_f->prompts.fileChoices = {{m_clip}};
         form().guard([this] { form().addButtonClick(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!form().jobListController().isAdding(), 20000);
         QCOMPARE(form().jobs().count(), 1);
     }
 

@@ -3,7 +3,9 @@
 #include "destination/logwindow.h"
 #include "jobs/joblistcontroller.h"
 #include "jobs/sourceadder.h"
+#include "jobs/sourcequeue.h"
 #include "profiles/profilechooser.h"
+#include "tools/converterror.h"
 
 #include <QtTest>
 
@@ -31,6 +33,33 @@ class TestAddSource : public QObject
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[My phone (*.mp4)]\r\nVideoSize=Auto\r\nVideoCodec=mpeg4\r\nVBRH=900 kbps\r\nVBRN=600 kbps\r\n"
                   "VBRL=300 kbps\r\nABRN=96 kbps\r\n");
+    }
+
+    // A stand-in prober in a program folder of its own.
+    static void writeProber(const QTemporaryDir &appDir, const QByteArray &script)
+    {
+        QFile file(appDir.filePath(QStringLiteral("vidmill")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+
+    // Adds go on while the window runs; a test waits for the last file to be taken.
+    static void waitForAdds(TForm1 &w)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!w.jobListController().isAdding(), 60000);
+    }
+
+    AddContext queueContext() const
+    {
+        AddContext context;
+        context.appDir = qEnvironmentVariable("QEROMUX_APP_DIR");
+        context.scratchPath = m_clips.filePath(QStringLiteral("inadd.wmv"));
+        context.profileName = QStringLiteral("iPod MPEG-4 320x240 (*.mp4)");
+        context.destinationFolder = [this] { return m_clips.path(); };
+        context.probeTimeoutMs = 1500;
+        return context;
     }
 
     static void dropOn(QWidget *target, const QStringList &files)
@@ -65,6 +94,12 @@ private slots:
         f.prompts.fileChoices = {{clip(QStringLiteral("my clip.flv")), clip(QStringLiteral("notes.flv")),
                                   clip(QStringLiteral("Vidéo ünï.mp4"))}};
         w.addButtonClick();
+        // The window goes on while the files are probed.
+        QVERIFY(w.jobListController().isAdding());
+        bool answered = false;
+        QTimer::singleShot(0, &w, [&] { answered = true; });
+        waitForAdds(w);
+        QVERIFY(answered);
 
         QCOMPARE(f.prompts.informs, QStringList{rejection(clip(QStringLiteral("notes.flv")))});
         QCOMPARE(w.jobs().count(), 2);
@@ -107,6 +142,7 @@ private slots:
         w.profileBox->setCurrentIndex(17);
         f.prompts.fileChoices = {{clip(QStringLiteral("say \"hi\".mp3"))}};
         w.addButtonClick();
+        waitForAdds(w);
         QCOMPARE(w.jobs().count(), 1);
         const TStartRecord &record = w.jobs().record(0);
         QCOMPARE(record.srcWidth, 0);
@@ -138,11 +174,14 @@ private slots:
         dropOn(w.profileBox, {clip(QStringLiteral("my clip.flv"))});
         QCOMPARE(w.jobs().count(), 0);
         dropOn(w.listPanel, {clip(QStringLiteral("my clip.flv")), m_clips.path()});
+        waitForAdds(w);
         QCOMPARE(w.jobs().count(), 1);
         QCOMPARE(f.prompts.informs, QStringList{rejection(m_clips.path())}); // a folder is no source
         dropOn(w.listview->viewport(), {clip(QStringLiteral("Vidéo ünï.mp4"))});
+        waitForAdds(w);
         QCOMPARE(w.jobs().count(), 2);
         dropOn(w.listPanel, {clip(QStringLiteral("notes.flv"))});
+        waitForAdds(w);
         QCOMPARE(w.jobs().count(), 2);
     }
 
@@ -151,6 +190,7 @@ private slots:
         FormFixture f;
         QVERIFY(f.form->FormCreate());
         dropOn(f.form->listPanel, {clip(QStringLiteral("notes.flv")), clip(QStringLiteral("missing.flv"))});
+        waitForAdds(*f.form);
         QCOMPARE(f.prompts.informs.size(), 2);
         QVERIFY(!f.form->listview->isVisibleTo(f.form.get()));
     }
@@ -170,6 +210,122 @@ private slots:
         const AddReports reports{[](const QString &) {}, [&](const QString &text) { rejected << text; }, [](const QString &) {}};
         QCOMPARE(addSource(fifo, context, jobs, reports), -1);
         QCOMPARE(rejected, QStringList{rejection(fifo)});
+        QCOMPARE(jobs.count(), 0);
+    }
+
+    // Probed several at once, the files still come out exactly as one after the other:
+    // the same rows, rejections and log in the same order, a slow file holding back
+    // the quick ones behind it. A second add waits behind the first.
+    void manyFilesComeOutInTheChosenOrder()
+    {
+        const QString slow = m_clips.filePath(QStringLiteral("slow.flv"));
+        QCOMPARE(mkfifo(QFile::encodeName(slow).constData(), 0600), 0);
+        const QStringList first{slow, clip(QStringLiteral("my clip.flv")), clip(QStringLiteral("notes.flv")),
+                                clip(QStringLiteral("Vidéo ünï.mp4"))};
+        const QStringList second{m_clips.path(), clip(QStringLiteral("say \"hi\".mp3")), clip(QStringLiteral("missing.flv")),
+                                 clip(QStringLiteral("my clip.flv"))};
+        const AddContext context = queueContext();
+
+        auto recorder = [](QStringList &events) {
+            return AddReports{[&events](const QString &text) { events << QStringLiteral("notice ") + text; },
+                              [&events](const QString &text) { events << QStringLiteral("reject ") + text; },
+                              [&events](const QString &text) { events << QStringLiteral("log ") + text; }};
+        };
+        auto rows = [](const JobListModel &jobs) {
+            QStringList out;
+            for (int i = 0; i < jobs.count(); ++i)
+                out << jobs.row(i).caption + u' ' + jobs.row(i).duration + u' ' + jobs.row(i).record.sourcePath;
+            return out;
+        };
+
+        QStringList oneByOne;
+        JobListModel sequential;
+        for (const auto &[files, name] : {std::pair{first, QStringLiteral("1")}, std::pair{second, QStringLiteral("2")}}) {
+            for (const QString &file : files) {
+                const int row = addSource(file, context, sequential, recorder(oneByOne));
+                if (row >= 0)
+                    oneByOne << QStringLiteral("row ") + sequential.row(row).caption;
+            }
+            oneByOne << QStringLiteral("done ") + name;
+        }
+
+        QStringList together;
+        JobListModel jobs;
+        SourceQueue queue(jobs, [](const std::function<void()> &step) { step(); }, 3);
+        for (const auto &[files, name] : {std::pair{first, QStringLiteral("1")}, std::pair{second, QStringLiteral("2")}}) {
+            SourceQueue::Add add;
+            add.files = files;
+            add.context = context;
+            add.reports = recorder(together);
+            add.added = [&](int row) { together << QStringLiteral("row ") + jobs.row(row).caption; };
+            add.done = [&together, name](bool completed) { together << QStringLiteral("done ") + name + (completed ? QString() : QStringLiteral(" stopped")); };
+            queue.add(std::move(add));
+        }
+        QVERIFY(queue.isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!queue.isBusy(), 60000);
+        QCOMPARE(together, oneByOne);
+        QCOMPARE(rows(jobs), rows(sequential));
+        QCOMPARE(jobs.count(), 4);
+    }
+
+    // An error in one file's report ends its add there: the message goes to the general
+    // error report, the add's later files are left out, a later add still runs.
+    void anErrorStopsItsAddOnly()
+    {
+        // A stand-in prober whose report for "bad" has a width that is no number.
+        QTemporaryDir appDir;
+        writeProber(appDir, "#!/bin/sh\necho '  Duration: 00:00:05.00, start: 0.000000'\n"
+                            "case \"$4\" in *bad*) echo 'Resolution: abcdx 240';; *) echo 'Resolution:  320x 240';; esac\n");
+
+        JobListModel jobs;
+        QStringList events;
+        SourceQueue queue(jobs, [&](const std::function<void()> &step) {
+            try {
+                step();
+            } catch (const ConvertError &e) {
+                events << QStringLiteral("error ") + e.message();
+            }
+        }, 2);
+        AddContext context = queueContext();
+        context.appDir = appDir.path();
+        for (const QStringList &files : {QStringList{QStringLiteral("a.flv"), QStringLiteral("bad.flv"), QStringLiteral("c.flv")},
+                                         QStringList{QStringLiteral("d.flv")}}) {
+            SourceQueue::Add add;
+            for (const QString &file : files)
+                add.files << m_clips.filePath(file);
+            add.context = context;
+            add.reports = {[](const QString &) {}, [](const QString &) {}, [](const QString &) {}};
+            add.added = [&](int row) { events << jobs.row(row).caption; };
+            add.done = [&](bool completed) { events << (completed ? QStringLiteral("completed") : QStringLiteral("stopped")); };
+            queue.add(std::move(add));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!queue.isBusy(), 60000);
+        QCOMPARE(events, (QStringList{QStringLiteral("a.flv"), QStringLiteral("error 'abcd' is not a valid integer value"),
+                                      QStringLiteral("stopped"), QStringLiteral("d.flv"), QStringLiteral("completed")}));
+        QCOMPARE(jobs.count(), 2);
+    }
+
+    // A prober that cannot be run gives the plain notice for each file, and nothing is added.
+    void proberThatCannotStart()
+    {
+        QTemporaryDir appDir;
+        writeProber(appDir, "#!/nonexistent/interpreter\n");
+
+        JobListModel jobs;
+        SourceQueue queue(jobs, [](const std::function<void()> &step) { step(); }, 2);
+        QStringList events;
+        SourceQueue::Add add;
+        add.files = {clip(QStringLiteral("my clip.flv")), clip(QStringLiteral("notes.flv"))};
+        add.context = queueContext();
+        add.context.appDir = appDir.path();
+        add.reports = {[&](const QString &text) { events << text; }, [&](const QString &text) { events << text; },
+                       [&](const QString &text) { events << text; }};
+        add.done = [&](bool completed) { events << (completed ? QStringLiteral("completed") : QStringLiteral("stopped")); };
+        queue.add(std::move(add));
+        QTRY_VERIFY_WITH_TIMEOUT(!queue.isBusy(), 60000);
+        QCOMPARE(events, (QStringList{QStringLiteral("Video or audio file: my clip.flv  is not valid and fails to load."),
+                                      QStringLiteral("Video or audio file: notes.flv  is not valid and fails to load."),
+                                      QStringLiteral("completed")}));
         QCOMPARE(jobs.count(), 0);
     }
 
@@ -194,6 +350,7 @@ private slots:
         for (int i = 0; i < rows; ++i) {
             f.prompts.fileChoices = {{clip(QStringLiteral("my clip.flv"))}};
             w.addButtonClick();
+            waitForAdds(w);
         }
         QCOMPARE(w.jobs().count(), rows);
         const QString oldProfile = w.jobs().record(0).profileName;

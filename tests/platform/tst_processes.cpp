@@ -164,6 +164,35 @@ private slots:
         QCOMPARE(two.exitStatus(), QProcess::CrashExit);
         QVERIFY(!platform::killProcessByName(asked.arg(unique))); // nothing running any more
     }
+
+    // One process ended by its number, only while it runs the named program:
+    // asked to end first, forced when it does not.
+    void endProgramProcess_data()
+    {
+        QTest::addColumn<QString>("copyOf");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("ends when asked") << QStringLiteral("/bin/sleep") << QStringList{QStringLiteral("60")};
+        QTest::newRow("ignores the request") << QStringLiteral("/bin/sh")
+                                             << QStringList{QStringLiteral("-c"), QStringLiteral("trap '' TERM; read line")};
+    }
+    void endProgramProcess()
+    {
+        QFETCH(QString, copyOf);
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("QmxEndTest"));
+        QVERIFY(QFile::copy(copyOf, program));
+        QProcess process;
+        process.start(program, arguments);
+        QVERIFY(process.waitForStarted());
+        QTest::qWait(100); // the shell has set its trap
+
+        QVERIFY(!platform::endProgramProcess(process.processId(), QStringLiteral("/bin/true"), 300));
+        QCOMPARE(process.state(), QProcess::Running);
+        QVERIFY(platform::endProgramProcess(process.processId(), program, 300));
+        QVERIFY(process.waitForFinished(5000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProcesses)

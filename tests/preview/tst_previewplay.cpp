@@ -3,6 +3,7 @@
 // player that ends by itself, clicks while the window is looked for, snapshots.
 
 #include "app/mainwindow.h"
+#include "jobs/joblistcontroller.h"
 #include "platform/x11windows.h"
 #include "preview/mainpreview.h"
 #include "tests/app/formfixture.h"
@@ -67,6 +68,7 @@ class TestPreviewPlay : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
         m_f->prompts.fileChoices = {{clip}};
         form().guard([this] { form().addButtonClick(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!form().jobListController().isAdding(), 20000);
         QCOMPARE(form().jobs().count(), 1);
         QVERIFY(form().previewBtn->isEnabled());
     }

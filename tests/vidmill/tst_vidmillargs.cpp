@@ -83,6 +83,7 @@ private slots:
     void diagnostics();
     void cutShortDetection_data();
     void cutShortDetection();
+    void streamsOfASource();
 };
 
 void TestVidmillArgs::readsCommandLines_data()
@@ -155,19 +156,28 @@ void TestVidmillArgs::ffmpegArguments_data()
         << 640 << 360
         << QStringList{u"-t 90.000"_s, u"-i file:/v/clip.flv"_s,
                        u"-vf scale=320:180,setsar=1,pad=320:240:0:30:black,format=yuv420p"_s,
-                       u"-c:v mpeg4"_s, u"-b:v 1200k"_s, u"-threads 3"_s, u"-c:a aac"_s,
-                       u"-profile:a aac_low"_s, u"-b:a 128k"_s, u"-ac 2"_s, u"-ar 44100"_s,
+                       u"-c:v mpeg4"_s, u"-b:v 1200k"_s, u"-maxrate 1200k"_s, u"-bufsize 600000"_s,
+                       u"-rc_init_occupancy 120000"_s, u"-threads 3"_s, u"-c:a aac"_s,
+                       u"-profile:a aac_low"_s, u"-b:a 125440"_s, u"-ac 2"_s, u"-ar 44100"_s,
                        u"-movflags +faststart"_s}
         << QStringList{u"-q:v"_s, u"-af"_s, u"-ss"_s, u"-vn"_s, u"-an"_s} << QString();
     QTest::newRow("seek on the input, h264 baseline 3.0, volume")
         << u"-y -i /v/clip.flv -ss 00:09:50 -t 00:00:10 -vcodec libx264 -y -b 768k -acodec libfaac -ab 96k -qscale 6 -vol 200 /o/clip.mp4"_s
         << 640 << 360
         << QStringList{u"-ss 590.000"_s, u"-t 10.000"_s, u"-i file:/v/clip.flv"_s, u"-c:v libx264"_s,
-                       u"-b:v 768k"_s, u"-profile:v baseline"_s, u"-level:v 3.0"_s, u"-af volume=2.00"_s}
+                       u"-b:v 768k"_s, u"-maxrate 768k"_s, u"-profile:v baseline"_s, u"-level:v 3.0"_s,
+                       u"-af volume=2.00,aformat=sample_rates=48000|44100|32000|24000|22050|16000|12000|11025|8000,"
+                       "aformat=channel_layouts=mono|stereo"_s}
         << QStringList{u"-q:v"_s} << QString();
     QTest::newRow("silence")
-        << head + u"-vcodec mpeg4 -vol 0 /o/clip.mp4"_s << 640 << 360
+        << head + u"-vcodec mpeg4 -ac 1 -ar 22050 -vol 0 /o/clip.mp4"_s << 640 << 360
         << QStringList{u"-af volume=0.00"_s} << QStringList{} << QString();
+    QTest::newRow("AAC within the players' limits")
+        << head + u"-vcodec mpeg4 -acodec libfaac -ab 320k -ac 6 -ar 96000 /o/clip.mp4"_s << 640 << 360
+        << QStringList{u"-b:a 156800"_s, u"-ac 2"_s, u"-ar 48000"_s} << QStringList{u"-af"_s} << QString();
+    QTest::newRow("other audio codecs keep what is asked")
+        << head + u"-vcodec mpeg4 -acodec mp3 -ab 320k -ac 6 /o/clip.avi"_s << 640 << 360
+        << QStringList{u"-b:a 320k"_s, u"-ac 6"_s} << QStringList{u"-af"_s} << QString();
     QTest::newRow("crops cut the source before scaling")
         << head + u"-vcodec mpeg4 -s 320*240 -croptop 10 -cropleft 20 -cropright 20 -cropbottom 10 /o/clip.mp4"_s
         << 640 << 360
@@ -340,29 +350,78 @@ void TestVidmillArgs::diagnostics()
 
 void TestVidmillArgs::cutShortDetection_data()
 {
-    QTest::addColumn<QByteArray>("packets");
+    QTest::addColumn<QList<PacketTime>>("packets");
     QTest::addColumn<double>("stated");
     QTest::addColumn<double>("end");
     QTest::addColumn<bool>("cutShort");
 
-    QTest::newRow("whole file") << QByteArray("9.985000,9.985000,0.040000\n10.005000,10.005000,0.026000\n")
+    QTest::newRow("whole file") << QList<PacketTime>{{9.985, 9.985, 0.04}, {10.005, 10.005, 0.026}}
                                 << 10.025 << 10.031 << false;
-    QTest::newRow("cut in the middle") << QByteArray("4.305000,4.305000,0.040000\n4.345000,N/A,0.040000\n")
+    QTest::newRow("cut in the middle") << QList<PacketTime>{{4.305, 4.305, 0.04}, {4.345, std::nullopt, 0.04}}
                                        << 10.025 << 4.385 << true;
-    QTest::newRow("pts missing, dts kept") << QByteArray("N/A,59.000000,1.000000\n") << 60.0 << 60.0 << false;
+    QTest::newRow("pts missing, dts kept") << QList<PacketTime>{{std::nullopt, 59.0, 1.0}} << 60.0 << 60.0 << false;
+    QTest::newRow("a late packet first") << QList<PacketTime>{{5.0, 4.9, 0.04}, {4.96, 4.94, 0.04}} << 5.04 << 5.04
+                                         << false;
 }
 
 void TestVidmillArgs::cutShortDetection()
 {
-    QFETCH(QByteArray, packets);
+    QFETCH(QList<PacketTime>, packets);
     QFETCH(double, stated);
     QFETCH(double, end);
     QFETCH(bool, cutShort);
-    const std::optional<double> found = parseDataEnd(packets);
+    const std::optional<double> found = lastPacketEnd(packets);
     QVERIFY(found);
     QVERIFY(qAbs(*found - end) < 0.001);
     QCOMPARE(isCutShort(stated, *found), cutShort);
-    QVERIFY(!parseDataEnd(QByteArray()));
+    QVERIFY(!lastPacketEnd({}));
+    QVERIFY(!lastPacketEnd({PacketTime{}}));
+}
+
+void TestVidmillArgs::streamsOfASource()
+{
+    using Type = StreamFacts::Type;
+    StreamFacts cover{0, Type::Video, u"mjpeg"_s, 600, 600, u"yuvj420p"_s, 90000, 0, 0, 0, -1, true};
+    auto stream = [](int index, Type type, const QString &codec) {
+        StreamFacts s;
+        s.index = index;
+        s.type = type;
+        s.codec = codec;
+        return s;
+    };
+    StreamFacts audio = stream(1, Type::Audio, u"mp3"_s);
+    audio.sampleRate = 44100;
+    audio.channels = 2;
+    audio.durationSeconds = 5.0;
+    const StreamFacts data = stream(2, Type::Other, u"bin_data"_s);
+    StreamFacts video{3, Type::Video, u"h264"_s, 640, 360, u"yuv420p"_s, 1000, 25, 0, 0, 4.5, false};
+    const StreamFacts secondAudio = stream(4, Type::Audio, u"aac"_s);
+
+    // Cover art is no video: a song with a picture reports no size.
+    const SourceInfo song = describeSource(u"mp3"_s, -1, {cover, audio});
+    QVERIFY(!song.hasVideo());
+    QCOMPARE(song.audioIndex, 1);
+    QCOMPARE(song.durationSeconds, 5.0); // the container gave none: the longest stream's
+    QVERIFY(rejectionFor(song).isEmpty());
+    QVERIFY(!reportLines(song).join(u'\n').contains(u"Resolution:"));
+
+    // The first real video and the first audio; an absurd base rate gives way to the average.
+    const SourceInfo film = describeSource(u"mov,mp4,m4a,3gp,3g2,mj2"_s, 6.0, {cover, audio, data, video, secondAudio});
+    QCOMPARE(film.videoIndex, 3);
+    QCOMPARE(film.audioIndex, 1);
+    QCOMPARE(QSize(film.width, film.height), QSize(640, 360));
+    QCOMPARE(film.frameRate, 25.0);
+    QCOMPARE(film.durationSeconds, 6.0);
+    QCOMPARE(film.streamCount, 5);
+
+    // A name from the file reaches the report only as a plain word.
+    StreamFacts odd = video;
+    odd.codec = u"x\nUnknown"_s;
+    QCOMPARE(describeSource(u"flv"_s, 1, {odd}).videoCodec, u"?"_s);
+    QVERIFY(!rejectionFor(describeSource(u"flv"_s, 1, {}) ).isEmpty());
+    StreamFacts nameless = video;
+    nameless.codec.clear();
+    QVERIFY(rejectionFor(describeSource(u"flv"_s, 1, {nameless})).contains(u"Unsupported"));
 }
 
 QTEST_GUILESS_MAIN(TestVidmillArgs)

@@ -241,6 +241,12 @@ void TestVidmillRun::initTestCase()
     ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=320x240:r=25:d=4"_s, u"-f"_s, u"lavfi"_s,
             u"-i"_s, u"sine=d=4"_s, u"-c:v"_s, u"libx264"_s, u"-c:a"_s, u"aac"_s, d + u"clip.mp4"_s});
     ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=d=5"_s, u"-c:a"_s, u"libmp3lame"_s, d + u"tone.mp3"_s});
+    // A song with its cover picture, and a film with one beside its video.
+    ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=300x300:d=1"_s, u"-frames:v"_s, u"1"_s, d + u"cover.png"_s});
+    ffmpeg({u"-i"_s, d + u"tone.mp3"_s, u"-i"_s, d + u"cover.png"_s, u"-map"_s, u"0"_s, u"-map"_s, u"1"_s,
+            u"-c:a"_s, u"copy"_s, u"-c:v"_s, u"mjpeg"_s, u"-disposition:v"_s, u"attached_pic"_s, d + u"song.mp3"_s});
+    ffmpeg({u"-i"_s, d + u"clip.mp4"_s, u"-i"_s, d + u"cover.png"_s, u"-map"_s, u"1"_s, u"-map"_s, u"0"_s,
+            u"-c"_s, u"copy"_s, u"-c:v:0"_s, u"png"_s, u"-disposition:v:0"_s, u"attached_pic"_s, d + u"covered.mp4"_s});
 
     QFile clip(m_clip);
     QVERIFY(clip.open(QIODevice::ReadOnly));
@@ -285,6 +291,8 @@ void TestVidmillRun::probeReport_data()
     QTest::newRow("FLV") << u"clip.flv"_s << u"00:00:10"_s << u" 640x 360"_s << QString();
     QTest::newRow("MP4") << u"clip.mp4"_s << u"00:00:04"_s << u" 320x 240"_s << QString();
     QTest::newRow("audio only") << u"tone.mp3"_s << u"00:00:05"_s << QString() << QString();
+    QTest::newRow("song with cover art") << u"song.mp3"_s << u"00:00:05"_s << QString() << QString();
+    QTest::newRow("film with cover art") << u"covered.mp4"_s << u"00:00:04"_s << u" 320x 240"_s << QString();
     QTest::newRow("blanks, quotes, non-ASCII") << u"my clip \"quoted\" Ünïcødé.flv"_s << u"00:00:10"_s
                                                << u" 640x 360"_s << QString();
     QTest::newRow("cut in the middle: its real length")
@@ -517,8 +525,6 @@ void TestVidmillRun::failureSaysErrorAndLeavesNoFile_data()
                                            << u"folder"_s;
     QTest::newRow("ffmpeg missing") << u"clip.flv"_s << good << u"bad.mp4"_s
                                     << QStringList{u"VIDMILL_FFMPEG=/nonexistent/ffmpeg"_s} << u"ffmpeg"_s;
-    QTest::newRow("ffprobe missing") << u"clip.flv"_s << good << u"bad.mp4"_s
-                                     << QStringList{u"VIDMILL_FFPROBE=no-such-ffprobe"_s} << u"ffprobe"_s;
 }
 
 void TestVidmillRun::failureSaysErrorAndLeavesNoFile()

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numeric>
@@ -101,8 +102,8 @@ bool isQuantiserCodec(const QString &encoder)
 // The nearest rate an encoder accepts, so that an odd profile value (54000 Hz) still converts.
 int supportedSampleRate(const QString &encoder, int rate)
 {
-    static const QList<int> aacRates{96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                     22050, 16000, 12000, 11025, 8000, 7350};
+    // The players take AAC-LC up to 48 kHz, although the encoder could write more.
+    static const QList<int> aacRates{48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
     static const QList<int> mp3Rates{48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
     const QList<int> *rates = nullptr;
     if (encoder == u"aac")
@@ -117,6 +118,21 @@ int supportedSampleRate(const QString &encoder, int rate)
             best = r;
     }
     return best;
+}
+
+// What the players take of AAC-LC: stereo at most, and no more than 160 kbit/s.
+constexpr int aacMaxChannels = 2;
+constexpr int aacMaxKbits = 160;
+
+// "-b" alone is only an average: a detailed picture goes well above it, and the players
+// refuse a file over its rate. The rate is held with a buffer of half a second that
+// starts nearly empty, so the first pictures cannot spend more either.
+QStringList videoRateControl(int kbits)
+{
+    const qint64 bits = qint64(kbits) * 1000;
+    return {u"-b:v"_s, u"%1k"_s.arg(kbits), u"-maxrate"_s, u"%1k"_s.arg(kbits), u"-bufsize"_s,
+            QString::number(std::max<qint64>(1, bits / 2)), u"-rc_init_occupancy"_s,
+            QString::number(std::max<qint64>(1, bits / 10))};
 }
 
 QString seconds(qint64 ms)
@@ -154,7 +170,7 @@ QString progressLine(const Progress &p)
 
 PictureChain pictureChain(const Request &r, const SourceInfo &source)
 {
-    // The source size may be unknown here (a conversion does not wait for ffprobe): the
+    // The source size may be unknown here (a conversion starts before the source is read): the
     // steps then use ffmpeg's own "iw" and "ih" for it.
     PictureChain chain;
     QStringList steps;
@@ -249,7 +265,7 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     if (audioEncoder.isEmpty() && container)
         audioEncoder = QString(container->audio);
 
-    // Without a report yet, the first video and audio streams are taken if they exist
+    // Before the source is read, the first video and audio streams are taken if they exist
     // ("V" leaves out cover art).
     const bool known = source.hasVideo() || source.hasAudio();
     const bool writeVideo = (!known || source.hasVideo()) && !(container && container->video.isEmpty());
@@ -283,7 +299,7 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
         if (!videoEncoder.isEmpty())
             a << u"-c:v"_s << videoEncoder;
         if (r.videoKbits)
-            a << u"-b:v"_s << u"%1k"_s.arg(*r.videoKbits);
+            a << videoRateControl(*r.videoKbits);
         else if (r.qscale && isQuantiserCodec(videoEncoder))
             a << u"-q:v"_s << QString::number(*r.qscale);
         if (!r.frameRate.isEmpty())
@@ -306,14 +322,30 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
             a << u"-c:a"_s << audioEncoder;
         if (audioEncoder == u"aac")
             a << u"-profile:a"_s << u"aac_low"_s;
-        if (r.audioKbits)
+        const bool aac = audioEncoder == u"aac";
+        if (r.audioKbits && aac) {
+            // The AAC encoder's average runs up to about half a percent over the rate asked;
+            // asking 2 % less keeps the file at or below the chosen rate.
+            const qint64 bits = qint64(std::min(*r.audioKbits, aacMaxKbits)) * 980;
+            a << u"-b:a"_s << QString::number(bits);
+        } else if (r.audioKbits) {
             a << u"-b:a"_s << u"%1k"_s.arg(*r.audioKbits);
+        }
         if (r.channels)
-            a << u"-ac"_s << QString::number(*r.channels);
+            a << u"-ac"_s << QString::number(aac ? std::min(*r.channels, aacMaxChannels) : *r.channels);
         if (r.sampleRate)
             a << u"-ar"_s << QString::number(supportedSampleRate(audioEncoder, *r.sampleRate));
+        QStringList audioFilters;
         if (r.volumePercent != 100)
-            a << u"-af"_s << u"volume=%1"_s.arg(r.volumePercent / 100.0, 0, 'f', 2);
+            audioFilters << u"volume=%1"_s.arg(r.volumePercent / 100.0, 0, 'f', 2);
+        // Without a rate or channel count of the profile's, the source's may be more than the
+        // players take (a 96 kHz 5.1 track): the nearest they take is chosen instead.
+        if (aac && !r.sampleRate)
+            audioFilters << u"aformat=sample_rates=48000|44100|32000|24000|22050|16000|12000|11025|8000"_s;
+        if (aac && !r.channels)
+            audioFilters << u"aformat=channel_layouts=mono|stereo"_s;
+        if (!audioFilters.isEmpty())
+            a << u"-af"_s << audioFilters.join(u',');
     } else {
         a << u"-an"_s;
     }

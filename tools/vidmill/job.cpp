@@ -20,8 +20,6 @@ namespace vidmill {
 
 namespace {
 
-constexpr int probeTimeoutMs = 60000;
-
 QString toolPath(const char *variable, const QString &fallback)
 {
     QString name = qEnvironmentVariable(variable);
@@ -40,34 +38,6 @@ QString missingTool(const QString &name)
            "package)"_s.arg(name);
 }
 
-struct ProbeRun
-{
-    bool ran = false;
-    bool ok = false;
-    QByteArray output;
-};
-
-ProbeRun runProbe(const QString &program, const QStringList &arguments)
-{
-    ProbeRun run;
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    tieToParent(process);
-    process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(10000))
-        return run;
-    run.ran = true;
-    if (!process.waitForFinished(probeTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(2000);
-        return run;
-    }
-    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    run.output = process.readAllStandardOutput();
-    return run;
-}
-
 QString quoted(const QString &path)
 {
     return u"\""_s + QDir::toNativeSeparators(path) + u"\""_s;
@@ -77,7 +47,7 @@ QString quoted(const QString &path)
 
 Tools findTools()
 {
-    return {toolPath("VIDMILL_FFMPEG", u"ffmpeg"_s), toolPath("VIDMILL_FFPROBE", u"ffprobe"_s)};
+    return {toolPath("VIDMILL_FFMPEG", u"ffmpeg"_s)};
 }
 
 QString temporaryNameFor(const QString &output, qint64 pid)
@@ -139,34 +109,33 @@ Job::~Job()
 
 void Job::start()
 {
-    if (m_tools.ffprobe.isEmpty())
-        return fail(missingTool(u"ffprobe"_s));
     if (m_request.mode != Mode::Probe && m_tools.ffmpeg.isEmpty())
         return fail(missingTool(u"ffmpeg"_s));
     if (!checkInput())
         return;
     if (m_request.mode == Mode::Convert) {
-        // The conversion does not wait for the report: ffmpeg finds the streams itself, and
-        // a start of ffprobe before it would add a good part of a short job's time.
-        startReport();
+        // The encoder starts at once and finds the streams itself; reading the source
+        // for the report meanwhile keeps a short job from waiting for it.
         startEncoder();
+        if (m_done)
+            return;
+        const MediaReader reader(m_request.input);
+        if (takeStreamReport(reader.info()))
+            printReport();
         return;
     }
-    const ProbeRun streams = runProbe(m_tools.ffprobe, streamProbeArguments(fileUrl(m_request.input)));
-    if (!streams.ran)
-        return fail(missingTool(u"ffprobe"_s));
-    if (!takeStreamReport(streams.ok, streams.output))
+    // The source is opened once: its streams for the report (and the picture's), and for
+    // a probe also where its data ends.
+    MediaReader reader(m_request.input);
+    if (!takeStreamReport(reader.info()))
         return;
-    if (m_request.mode == Mode::Snapshot) {
-        printReport();
-        startEncoder();
+    if (m_request.mode == Mode::Probe && !checkDataEnd(reader))
         return;
-    }
-    if (checkDataEnd()) {
-        printReport();
-        m_done = true;
-        emit finished(0);
-    }
+    printReport();
+    if (m_request.mode == Mode::Snapshot)
+        return startEncoder();
+    m_done = true;
+    emit finished(0);
 }
 
 bool Job::checkInput()
@@ -187,9 +156,8 @@ bool Job::checkInput()
     return true;
 }
 
-bool Job::takeStreamReport(bool ok, const QByteArray &json)
+bool Job::takeStreamReport(const std::optional<SourceInfo> &info)
 {
-    const std::optional<SourceInfo> info = ok ? parseStreamProbe(json) : std::nullopt;
     if (!info) {
         fail(u"Error: Unknown or Unsupported file format: %1"_s.arg(
             quoted(QFileInfo(m_request.input).absoluteFilePath())));
@@ -203,14 +171,13 @@ bool Job::takeStreamReport(bool ok, const QByteArray &json)
     return true;
 }
 
-bool Job::checkDataEnd()
+bool Job::checkDataEnd(MediaReader &reader)
 {
     // A cut download keeps the length its header states; the last packet tells the truth.
-    const QString url = fileUrl(m_request.input);
     const double from = std::max(0.0, m_source.durationSeconds - 3.0);
-    std::optional<double> end = parseDataEnd(runProbe(m_tools.ffprobe, tailProbeArguments(url, from)).output);
+    std::optional<double> end = reader.dataEnd(from);
     if (!end && from > 0)
-        end = parseDataEnd(runProbe(m_tools.ffprobe, tailProbeArguments(url, 0)).output);
+        end = reader.dataEnd(0);
     if (!end) {
         fail(u"Error: Incorrect file: no video or audio data can be read from %1"_s.arg(
             quoted(QFileInfo(m_request.input).absoluteFilePath())));
@@ -224,32 +191,6 @@ bool Job::checkDataEnd()
         m_source.durationSeconds = *end;
     }
     return true;
-}
-
-void Job::startReport()
-{
-    m_probe = new QProcess(this);
-    m_probe->setStandardInputFile(QProcess::nullDevice());
-    m_probe->setStandardErrorFile(QProcess::nullDevice());
-    tieToParent(*m_probe);
-    connect(m_probe, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
-        const bool ok = status == QProcess::NormalExit && exitCode == 0;
-        if (!m_done && takeStreamReport(ok, m_probe->readAllStandardOutput()))
-            printReport();
-    });
-    connect(m_probe, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            fail(missingTool(u"ffprobe"_s));
-    });
-    m_probe->start(m_tools.ffprobe, streamProbeArguments(fileUrl(m_request.input)), QIODevice::ReadOnly);
-}
-
-void Job::settleReport()
-{
-    // The report comes before the end: and when ffmpeg failed, ffprobe's view of the
-    // source (not a video at all, say) is the better reason.
-    if (m_probe && m_probe->state() != QProcess::NotRunning && !m_probe->waitForFinished(probeTimeoutMs))
-        m_probe->kill();
 }
 
 void Job::printReport()
@@ -341,9 +282,6 @@ void Job::encoderFinished(int exitCode, QProcess::ExitStatus status)
         m_diagnosticBuffer.clear();
     }
 
-    settleReport();
-    if (m_done)
-        return;
     const QString reason = m_encoder->failureReason();
     if (status != QProcess::NormalExit)
         return fail(u"Error: the encoder ffmpeg was ended before it finished"_s);
@@ -397,11 +335,9 @@ void Job::fail(const QString &line)
         return;
     m_done = true;
     m_heartbeat.stop();
-    for (QProcess *process : {m_process, m_probe}) {
-        if (process && process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(2000);
-        }
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(2000);
     }
     if (!m_temporary.isEmpty()) {
         QFile::remove(m_temporary);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/vidmill/encoder.h"
+#include "tools/vidmill/mediareader.h"
 #include "tools/vidmill/options.h"
 #include "tools/vidmill/sourceinfo.h"
 
@@ -13,12 +14,11 @@
 
 namespace vidmill {
 
-// The programs vidmill drives. VIDMILL_FFMPEG and VIDMILL_FFPROBE name other copies
-// (a path, or a name looked up on PATH); empty when the program cannot be found.
+// The program vidmill drives. VIDMILL_FFMPEG names another copy (a path, or a name
+// looked up on PATH); empty when the program cannot be found.
 struct Tools
 {
     QString ffmpeg;
-    QString ffprobe;
 };
 Tools findTools();
 
@@ -50,10 +50,8 @@ signals:
 
 private:
     bool checkInput();
-    bool takeStreamReport(bool ok, const QByteArray &json);
-    bool checkDataEnd();
-    void startReport();
-    void settleReport();
+    bool takeStreamReport(const std::optional<SourceInfo> &info);
+    bool checkDataEnd(MediaReader &reader);
     void printReport();
     void startEncoder();
     void readProgress();
@@ -71,7 +69,6 @@ private:
     QString m_output;
     QString m_temporary;
     QProcess *m_process = nullptr;
-    QProcess *m_probe = nullptr; // the report of a conversion, running beside ffmpeg
     QTimer m_heartbeat;
     QByteArray m_progressBuffer;
     QByteArray m_diagnosticBuffer;

@@ -1,8 +1,5 @@
 #include "tools/vidmill/sourceinfo.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cmath>
 
@@ -11,25 +8,6 @@ using namespace Qt::StringLiterals;
 namespace vidmill {
 
 namespace {
-
-double rateValue(const QString &text)
-{
-    const qsizetype slash = text.indexOf(u'/');
-    if (slash < 0)
-        return text.toDouble();
-    const double den = text.mid(slash + 1).toDouble();
-    return den > 0 ? text.left(slash).toDouble() / den : 0;
-}
-
-// ffprobe writes numbers as JSON strings in some places and as numbers in others.
-double number(const QJsonValue &value, double fallback = -1)
-{
-    if (value.isDouble())
-        return value.toDouble();
-    bool ok = false;
-    const double n = value.toString().toDouble(&ok);
-    return ok ? n : fallback;
-}
 
 // Names from the file go into the report only when they are plain codec-like words.
 QString plainWord(const QString &text)
@@ -43,71 +21,38 @@ QString plainWord(const QString &text)
 
 } // namespace
 
-QStringList streamProbeArguments(const QString &inputUrl)
+SourceInfo describeSource(const QString &formatName, double durationSeconds, const QList<StreamFacts> &streams)
 {
-    return {u"-v"_s, u"error"_s, u"-hide_banner"_s, u"-print_format"_s, u"json"_s,
-            u"-show_entries"_s,
-            u"format=format_name,duration:stream=index,codec_type,codec_name,width,height,pix_fmt,"
-            "r_frame_rate,avg_frame_rate,sample_rate,channels,duration:stream_disposition=attached_pic"_s,
-            inputUrl};
-}
-
-QStringList tailProbeArguments(const QString &inputUrl, double fromSeconds)
-{
-    QStringList args{u"-v"_s, u"quiet"_s, u"-hide_banner"_s, u"-print_format"_s, u"csv=p=0"_s,
-                     u"-show_entries"_s, u"packet=pts_time,dts_time,duration_time"_s};
-    if (fromSeconds > 0)
-        args << u"-read_intervals"_s << QString::number(fromSeconds, 'f', 3) + u'%';
-    args << inputUrl;
-    return args;
-}
-
-std::optional<SourceInfo> parseStreamProbe(const QByteArray &json)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    const QJsonObject root = doc.object();
-    if (!root.contains(u"format"_s))
-        return std::nullopt;
-
     SourceInfo info;
-    const QJsonObject format = root.value(u"format"_s).toObject();
-    info.formatName = plainWord(format.value(u"format_name"_s).toString());
-    info.durationSeconds = number(format.value(u"duration"_s));
-
-    double longestStream = -1;
-    const QJsonArray streams = root.value(u"streams"_s).toArray();
+    info.formatName = plainWord(formatName);
+    info.durationSeconds = durationSeconds;
     info.streamCount = int(streams.size());
-    for (const QJsonValue &v : streams) {
-        const QJsonObject s = v.toObject();
-        const QString type = s.value(u"codec_type"_s).toString();
-        const int index = s.value(u"index"_s).toInt(-1);
-        if (type == u"video") {
+    double longestStream = -1;
+    for (const StreamFacts &s : streams) {
+        if (s.type == StreamFacts::Type::Video) {
             // Cover art is a picture, not the video.
-            if (s.value(u"disposition"_s).toObject().value(u"attached_pic"_s).toInt() != 0)
+            if (s.coverArt)
                 continue;
-            longestStream = std::max(longestStream, number(s.value(u"duration"_s)));
+            longestStream = std::max(longestStream, s.durationSeconds);
             if (info.videoIndex >= 0)
                 continue;
-            info.videoIndex = index;
-            info.videoCodec = plainWord(s.value(u"codec_name"_s).toString());
-            info.width = s.value(u"width"_s).toInt();
-            info.height = s.value(u"height"_s).toInt();
-            info.pixelFormat = plainWord(s.value(u"pix_fmt"_s).toString());
-            double rate = rateValue(s.value(u"r_frame_rate"_s).toString());
+            info.videoIndex = s.index;
+            info.videoCodec = plainWord(s.codec);
+            info.width = s.width;
+            info.height = s.height;
+            info.pixelFormat = plainWord(s.pixelFormat);
+            double rate = s.realFrameRate;
             if (rate <= 0 || rate > 120)
-                rate = rateValue(s.value(u"avg_frame_rate"_s).toString());
+                rate = s.averageFrameRate;
             info.frameRate = (rate > 0 && rate <= 120) ? rate : 0;
-        } else if (type == u"audio") {
-            longestStream = std::max(longestStream, number(s.value(u"duration"_s)));
+        } else if (s.type == StreamFacts::Type::Audio) {
+            longestStream = std::max(longestStream, s.durationSeconds);
             if (info.audioIndex >= 0)
                 continue;
-            info.audioIndex = index;
-            info.audioCodec = plainWord(s.value(u"codec_name"_s).toString());
-            info.sampleRate = int(number(s.value(u"sample_rate"_s), 0));
-            info.channels = s.value(u"channels"_s).toInt();
+            info.audioIndex = s.index;
+            info.audioCodec = plainWord(s.codec);
+            info.sampleRate = s.sampleRate;
+            info.channels = s.channels;
         }
     }
     if (info.durationSeconds < 0)
@@ -115,22 +60,14 @@ std::optional<SourceInfo> parseStreamProbe(const QByteArray &json)
     return info;
 }
 
-std::optional<double> parseDataEnd(const QByteArray &csv)
+std::optional<double> lastPacketEnd(const QList<PacketTime> &packets)
 {
     std::optional<double> end;
-    for (const QByteArray &line : csv.split('\n')) {
-        const QList<QByteArray> fields = line.trimmed().split(',');
-        if (fields.size() < 3)
+    for (const PacketTime &p : packets) {
+        const std::optional<double> t = p.pts ? p.pts : p.dts;
+        if (!t)
             continue;
-        bool ok = false;
-        double t = fields.at(0).toDouble(&ok);
-        if (!ok)
-            t = fields.at(1).toDouble(&ok);
-        if (!ok)
-            continue;
-        bool durationOk = false;
-        const double d = fields.at(2).toDouble(&durationOk);
-        const double packetEnd = t + (durationOk ? d : 0);
+        const double packetEnd = *t + std::max(0.0, p.duration);
         if (!end || packetEnd > *end)
             end = packetEnd;
     }

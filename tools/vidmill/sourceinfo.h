@@ -8,7 +8,7 @@
 
 namespace vidmill {
 
-// What vidmill knows about a source after asking ffprobe.
+// What vidmill knows about a source after reading its container.
 struct SourceInfo
 {
     QString formatName;
@@ -31,16 +31,36 @@ struct SourceInfo
     bool hasAudio() const { return audioIndex >= 0; }
 };
 
-// The ffprobe arguments that describe the container and its streams as JSON.
-QStringList streamProbeArguments(const QString &inputUrl);
-// The ffprobe arguments that list the packets from `fromSeconds` to the end, to find
-// where the data really ends (a cut download still claims its full length).
-QStringList tailProbeArguments(const QString &inputUrl, double fromSeconds);
+// One stream of a source as the container describes it.
+struct StreamFacts
+{
+    int index = -1;
+    enum class Type { Video, Audio, Other } type = Type::Other;
+    QString codec; // empty: a codec nobody knows
+    int width = 0;
+    int height = 0;
+    QString pixelFormat;
+    double realFrameRate = 0; // the container's base rate, 0 when unknown
+    double averageFrameRate = 0;
+    int sampleRate = 0;
+    int channels = 0;
+    double durationSeconds = -1; // below 0: unknown
+    bool coverArt = false;       // an attached picture, not a video
+};
 
-// Reads the JSON of streamProbeArguments. Empty when the text is not such a report.
-std::optional<SourceInfo> parseStreamProbe(const QByteArray &json);
-// Reads the JSON of tailProbeArguments: the end of the last packet in seconds, if any.
-std::optional<double> parseDataEnd(const QByteArray &json);
+// The source as vidmill reports it: the first video that is not cover art, the first
+// audio, and the container's length (the longest stream's when the container gives none).
+SourceInfo describeSource(const QString &formatName, double durationSeconds, const QList<StreamFacts> &streams);
+
+// Where one packet lies, in seconds; a packet without a time stamp has neither.
+struct PacketTime
+{
+    std::optional<double> pts;
+    std::optional<double> dts;
+    double duration = 0;
+};
+// The end of the packet that ends last; empty when no packet has a time.
+std::optional<double> lastPacketEnd(const QList<PacketTime> &packets);
 
 // True when the data ends clearly before the length the container states.
 bool isCutShort(double statedSeconds, double dataEndSeconds);

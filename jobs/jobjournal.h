@@ -1,0 +1,89 @@
+#pragma once
+
+#include "jobs/joblistmodel.h"
+#include "tools/savefile.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <vector>
+
+namespace qeromux {
+
+// The job list written down, so that a list the user spent time on survives a
+// crash of the program or of the machine. One file in the profile folder.
+QString journalPath(const QString &profileDir);
+
+// The rows with their cells, records and statuses as the journal's text, and
+// the process of the encoder that converts one of them (0 for none).
+QByteArray journalText(const JobListModel &jobs, qint64 encoderPid = 0);
+
+struct JournalRead
+{
+    std::vector<JobRow> rows;
+    qint64 encoderPid = 0;
+    QString problem; // empty when the text is a journal of ours; else why it is not
+};
+
+// Reads a journal's text. A damaged or foreign text gives no rows and a problem.
+JournalRead readJournal(const QByteArray &text);
+
+// A status that a conversion was under way for: a percentage other than "100%".
+bool isConvertingStatus(const QString &status);
+
+struct RestoredJobs
+{
+    std::vector<JobRow> rows;
+    QStringList missingSources; // sources of the rows left out
+};
+
+// The rows to put back after a crash: a row whose source is gone is left out; a
+// row that was converting is "100%" when its output file exists now (the encoder
+// writes its output under its final name only when it is complete, and the run
+// made sure no file stood there when the job began), else "ready".
+RestoredJobs restoreJobs(std::vector<JobRow> rows);
+
+// Keeps the journal of a job list: every change of the list (rows added, moved,
+// removed, cleared, a cell or a record changed) is written atomically once
+// control returns to the event loop, so a burst of changes costs one write.
+// Progress percentages alone are not written: a restore treats every converting
+// row alike. An empty list has no journal.
+class JobJournal : public QObject
+{
+    Q_OBJECT
+public:
+    explicit JobJournal(JobListModel &jobs, QObject *parent = nullptr);
+
+    // From now on the list is kept in this file; the list as it is now is written at once.
+    void keepIn(const QString &path);
+    // Writes a change that is waiting, now.
+    void flush();
+    // A clean end: nothing more is written and the file is removed.
+    void discard();
+
+    // The encoder now converting a row (0 when none), so that a restore can end
+    // it when the program died under it.
+    void setEncoderProcess(qint64 pid);
+
+    const QString &path() const { return m_path; }
+    // Writes the list now, whether it changed or not.
+    WriteResult write();
+
+signals:
+    // A write failed; said once until a write succeeds again.
+    void writeFailed(const QString &message);
+
+private:
+    void changed();
+    void statusChanged(const QModelIndex &from, const QModelIndex &to, const QList<int> &roles);
+
+    JobListModel &m_jobs;
+    QString m_path;
+    QTimer m_pending;
+    bool m_failing = false;
+    qint64 m_encoderPid = 0;
+};
+
+} // namespace qeromux

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "jobs/jobjournal.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace qeromux {
+
+class Prompts;
+
+// What the restore at start needs from the program.
+struct JournalRestoreServices
+{
+    Prompts *prompts = nullptr;
+    QWidget *form = nullptr; // the questions are placed over it
+    std::function<void(const QString &)> log;
+    // Ends the encoder the copy that died left running, if it still runs.
+    std::function<void(qint64 pid)> endEncoder;
+    std::function<void(std::vector<JobRow>)> appendRows; // as an add does, with its button rules
+};
+
+// At start: a journal left by a copy that did not end cleanly is offered back
+// once ("Restore its N jobs?"); a damaged or foreign one is named in the log and
+// dropped. Afterwards the journal keeps the list in that file.
+void restoreJobListAtStart(JobJournal &journal, const QString &path, const JournalRestoreServices &services);
+
+} // namespace qeromux

@@ -1,0 +1,132 @@
+// The real program killed in the middle of a run: started again and told Yes,
+// it puts the list back and converts the rest, no file twice.
+// It starts vidmill and ends it by name, so it takes the "toolnames" lock.
+
+#include "jobs/jobjournal.h"
+#include "platform/processes.h"
+#include "tests/common/testclips.h"
+
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace qeromux;
+
+
+class TestJournalCrash : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_root;
+
+    QString home() const { return m_root.filePath(QStringLiteral("users/ann")); }
+    QString destination() const { return home() + QStringLiteral("/QERO"); }
+    QString journal() const { return journalPath(home() + QStringLiteral("/Documents/QERO/Qeromux/profile")); }
+
+    QProcessEnvironment environment(const QString &answers, const QString &files, const QString &presses) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home());
+        env.insert(QStringLiteral("USER"), QStringLiteral("ann"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
+        env.insert(QStringLiteral("TMPDIR"), m_root.path());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no desktop notices from a test
+        env.insert(QStringLiteral("QEROMUX_TEST_ANSWERS"), answers);
+        if (!files.isEmpty())
+            env.insert(QStringLiteral("QEROMUX_TEST_FILES"), files);
+        env.insert(QStringLiteral("QEROMUX_TEST_PRESS"), presses);
+        return env;
+    }
+    static QString program() { return qEnvironmentVariable("QEROMUX_APP_DIR") + QStringLiteral("/qeromux"); }
+
+    QStringList journalStatuses() const
+    {
+        QFile file(journal());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList statuses;
+        for (const JobRow &row : readJournal(file.readAll()).rows)
+            statuses << row.status;
+        return statuses;
+    }
+    QStringList outputs() const
+    {
+        return QDir(destination()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+private slots:
+    void killedDuringARun()
+    {
+        QVERIFY(QDir().mkpath(home()));
+        QStringList sources;
+        for (const char *name : {"first", "second", "third"}) {
+            const QString source = m_root.filePath(QLatin1StringView(name) + QStringLiteral(".flv"));
+            QVERIFY(testclips::make(source, testclips::Kind::FlashVideo, 20, QStringLiteral("640x360")));
+            sources << source;
+        }
+
+        // First start: three files added and the run started; killed while the
+        // second job converts.
+        QProcess first;
+        first.setProcessEnvironment(environment(QStringLiteral("no"), sources.join(QLatin1Char(':')),
+                                                QStringLiteral("addButton,startButton")));
+        first.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        first.start(program());
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(journalStatuses().size() == 3 && journalStatuses().at(1) == u"0%", 120000);
+        QCOMPARE(journalStatuses().at(0), QStringLiteral("100%"));
+        first.kill();
+        QVERIFY(first.waitForFinished());
+        // Its encoder goes on alone: the restore must end it, or the second job
+        // would be converted twice.
+        QFile left(journal());
+        QVERIFY(left.open(QIODevice::ReadOnly));
+        const qint64 orphan = readJournal(left.readAll()).encoderPid;
+        QVERIFY(orphan > 0);
+        QVERIFY(QFileInfo(QStringLiteral("/proc/%1/exe").arg(orphan)).symLinkTarget().endsWith(QLatin1StringView("/vidmill")));
+        QVERIFY(!QString::fromLocal8Bit(first.readAllStandardError()).contains(QLatin1StringView("question:")));
+        QVERIFY2(QFile::exists(journal()), "a killed program leaves its journal");
+
+        // Second start: asked once, told Yes, the run goes on.
+        QProcess second;
+        second.setProcessEnvironment(environment(QStringLiteral("yes"), QString(), QStringLiteral("startButton")));
+        second.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        QByteArray errors;
+        connect(&second, &QProcess::readyReadStandardError, this, [&] { errors += second.readAllStandardError(); });
+        second.start(program());
+        QVERIFY(second.waitForStarted());
+        // Once the list is back and the run goes on, the encoder that was left
+        // running is gone, long before it could have finished on its own.
+        const auto journalOfThisStart = [&] {
+            QFile file(journal());
+            return errors.contains("question:") && file.open(QIODevice::ReadOnly)
+                   && readJournal(file.readAll()).encoderPid != orphan;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(journalOfThisStart(), 60000);
+        QVERIFY2(!platform::processRuns(orphan), "the encoder left running by the killed program was not ended");
+        const QStringList expected{QStringLiteral("first.mp4"), QStringLiteral("second.mp4"), QStringLiteral("third.mp4")};
+        // The run has ended when every output is there and no encoder writes any more.
+        QTRY_VERIFY_WITH_TIMEOUT(outputs() == expected, 180000);
+        QCOMPARE(QString::fromLocal8Bit(errors).count(QLatin1StringView("question:")), 1);
+        QVERIFY(QString::fromLocal8Bit(errors).contains(
+            QLatin1StringView("question: Qeromux did not close normally. Restore its 3 jobs?")));
+        for (const QString &name : expected)
+            QVERIFY2(QFileInfo(destination() + QLatin1Char('/') + name).size() > 0, qPrintable(name));
+        // The run ends: the list shows every job finished, or the program has
+        // ended cleanly (and removed its journal) after the run.
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() != QProcess::Running
+                                     || journalStatuses() == QStringList(3, QStringLiteral("100%")),
+                                 30000);
+        if (second.state() == QProcess::Running) {
+            second.kill(); // its exit steps would end every encoder of this user
+            second.waitForFinished();
+        } else {
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(!QFile::exists(journal()), "a clean end leaves no journal");
+        }
+        QCOMPARE(outputs(), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJournalCrash)
+#include "tst_journalcrash.moc"

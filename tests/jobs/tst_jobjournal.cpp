@@ -1,0 +1,361 @@
+// The job list's journal: its text, the restore rules after a crash, the keeper
+// that writes it on every change, and the offer at start. No window is needed.
+
+#include "jobs/jobjournal.h"
+#include "jobs/journalrestore.h"
+#include "jobs/joblistcontroller.h"
+#include "tests/app/formfixture.h"
+#include "tests/convert/samplejob.h"
+
+#include <QtTest>
+
+using namespace qeromux;
+
+namespace {
+
+JobRow sampleRow(const QString &source, const QString &dest, const QString &status)
+{
+    JobRow row;
+    row.caption = QFileInfo(source).fileName();
+    row.fileSize = QStringLiteral("1.25 MB");
+    row.duration = QStringLiteral("00:01:30");
+    row.destination = QFileInfo(dest).fileName();
+    row.status = status;
+    row.record = sampleJob(source, dest, QStringLiteral("00:01:30"));
+    return row;
+}
+
+QByteArray fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QStringList statuses(const std::vector<JobRow> &rows)
+{
+    QStringList list;
+    for (const JobRow &row : rows)
+        list << row.status;
+    return list;
+}
+
+QStringList journalStatuses(const QString &path)
+{
+    return statuses(readJournal(fileText(path)).rows);
+}
+
+} // namespace
+
+class TestJobJournal : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString touch(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        writeFile(path, "x");
+        return path;
+    }
+
+private slots:
+    // Every cell and every field comes back as it was, odd texts included.
+    void textRoundTrip()
+    {
+        JobListModel jobs;
+        JobRow first = sampleRow(QStringLiteral("/in/Tänze \"live\" \\ 1.flv"), QStringLiteral("/out/Tänze.mp4"), QStringLiteral(" -  -  -  "));
+        first.record.startTime = QStringLiteral("00:00:05");
+        first.record.selLength = QStringLiteral("00:00:40");
+        first.record.zoomMode = 3;
+        first.record.cropTop = QStringLiteral("12");
+        first.record.cropRight = QStringLiteral("8");
+        first.record.volume = 400;
+        first.record.srcWidth = -1;
+        jobs.append(first);
+        jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/b.mp4"), QStringLiteral("100%")));
+
+        const JournalRead read = readJournal(journalText(jobs));
+        QCOMPARE(read.problem, QString());
+        QCOMPARE(read.rows.size(), size_t(2));
+        for (int i = 0; i < 2; ++i) {
+            const JobRow &a = jobs.row(i);
+            const JobRow &b = read.rows.at(size_t(i));
+            QCOMPARE(b.caption, a.caption);
+            QCOMPARE(b.fileSize, a.fileSize);
+            QCOMPARE(b.duration, a.duration);
+            QCOMPARE(b.destination, a.destination);
+            QCOMPARE(b.status, a.status);
+            // The journal of the read rows is the journal of the originals: every field came back.
+            JobListModel again;
+            again.append(b);
+            JobListModel original;
+            original.append(a);
+            QCOMPARE(journalText(again), journalText(original));
+        }
+    }
+
+    // A damaged or foreign text gives no rows and says why.
+    void unreadable_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        JobListModel jobs;
+        for (int i = 0; i < 3; ++i)
+            jobs.append(sampleRow(QStringLiteral("/in/%1.flv").arg(i), QStringLiteral("/out/%1.mp4").arg(i), QStringLiteral("ready")));
+        const QByteArray good = journalText(jobs);
+        QTest::newRow("truncated") << good.left(good.size() / 2);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02garbage", 10);
+        QTest::newRow("foreign json") << QByteArray(R"({"format":"something else","version":1,"jobs":[]})");
+        QTest::newRow("array") << QByteArray("[1,2,3]");
+        QTest::newRow("newer version") << QByteArray(good).replace("\"version\":1", "\"version\":7");
+        QTest::newRow("field missing") << QByteArray(good).replace("\"cropTop\"", "\"cropTip\"");
+        QTest::newRow("number as text") << QByteArray(good).replace("\"volume\":100", "\"volume\":\"100\"");
+        QTest::newRow("text as number") << QByteArray(good).replace("\"status\":\"ready\"", "\"status\":5");
+        QTest::newRow("fraction for a number") << QByteArray(good).replace("\"zoomMode\":1", "\"zoomMode\":1.5");
+    }
+    void unreadable()
+    {
+        QFETCH(QByteArray, text);
+        const JournalRead read = readJournal(text);
+        QVERIFY(!read.problem.isEmpty());
+        QVERIFY(read.rows.empty());
+    }
+
+    // Which rows come back and with which status.
+    void restoreRules_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("sourceThere");
+        QTest::addColumn<bool>("outputThere");
+        QTest::addColumn<QString>("restored"); // empty: left out
+        const QString ready = QStringLiteral("ready");
+        const QString done = QStringLiteral("100%");
+        const QString failed = QStringLiteral(" -  -  -  ");
+        QTest::newRow("ready stays ready") << ready << true << true << ready;
+        QTest::newRow("finished stays finished") << done << true << false << done;
+        QTest::newRow("failed stays failed") << failed << true << false << failed;
+        QTest::newRow("started, output there") << QStringLiteral("0%") << true << true << done;
+        QTest::newRow("started, no output") << QStringLiteral("0%") << true << false << ready;
+        QTest::newRow("half way, output there") << QStringLiteral("37%") << true << true << done;
+        QTest::newRow("half way, no output") << QStringLiteral("37%") << true << false << ready;
+        QTest::newRow("past its length, no output") << QStringLiteral("120%") << true << false << ready;
+        QTest::newRow("source gone") << ready << false << false << QString();
+        QTest::newRow("source gone while converting") << QStringLiteral("37%") << false << true << QString();
+    }
+    void restoreRules()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, sourceThere);
+        QFETCH(bool, outputThere);
+        QFETCH(QString, restored);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("in.flv"));
+        const QString output = dir.filePath(QStringLiteral("in.mp4"));
+        if (sourceThere)
+            writeFile(source, "source");
+        if (outputThere)
+            writeFile(output, "output");
+        std::vector<JobRow> rows;
+        rows.push_back(sampleRow(source, output, status));
+        const RestoredJobs result = restoreJobs(rows);
+        if (restored.isEmpty()) {
+            QVERIFY(result.rows.empty());
+            QCOMPARE(result.missingSources, QStringList{source});
+        } else {
+            QCOMPARE(statuses(result.rows), QStringList{restored});
+            QVERIFY(result.missingSources.isEmpty());
+        }
+    }
+
+    // The keeper writes every change of the list once control returns to the
+    // event loop; a running job's percentage alone is not written.
+    void keeperFollowsTheList()
+    {
+        QTemporaryDir dir;
+        const QString path = journalPath(dir.path());
+        JobListModel jobs;
+        JobJournal journal(jobs);
+        jobs.append(sampleRow(QStringLiteral("/in/a.flv"), QStringLiteral("/out/a.mp4"), QStringLiteral("ready")));
+        QCoreApplication::processEvents();
+        QVERIFY2(!QFile::exists(path), "nothing is written before the journal has its file");
+
+        journal.keepIn(path);
+        QCOMPARE(journalStatuses(path), QStringList{QStringLiteral("ready")});
+
+        jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/b.mp4"), QStringLiteral("ready")));
+        jobs.append(sampleRow(QStringLiteral("/in/c.flv"), QStringLiteral("/out/c.mp4"), QStringLiteral("ready")));
+        QTRY_COMPARE(journalStatuses(path).size(), 3);
+
+        jobs.setStatus(1, QStringLiteral("0%"));
+        QTRY_COMPARE(journalStatuses(path).at(1), QStringLiteral("0%"));
+        jobs.setStatus(1, QStringLiteral("37%"));
+        QTest::qWait(50);
+        QCOMPARE(journalStatuses(path).at(1), QStringLiteral("0%"));
+        jobs.setStatus(1, QStringLiteral("100%"));
+        QTRY_COMPARE(journalStatuses(path).at(1), QStringLiteral("100%"));
+
+        // An edit in place of a record, said once the edit is done.
+        jobs.record(2).volume = 250;
+        jobs.recordEdited(2);
+        QTRY_COMPARE(readJournal(fileText(path)).rows.at(2).record.volume, 250);
+
+        jobs.moveJob(2, 0);
+        QTRY_COMPARE(readJournal(fileText(path)).rows.at(0).caption, QStringLiteral("c.flv"));
+        jobs.removeJob(1);
+        QTRY_COMPARE(readJournal(fileText(path)).rows.size(), size_t(2));
+
+        // A change waiting for the event loop is written at once by flush.
+        jobs.setDestination(0, QStringLiteral("renamed.mp4"));
+        journal.flush();
+        QCOMPARE(readJournal(fileText(path)).rows.at(0).destination, QStringLiteral("renamed.mp4"));
+
+        // An empty list has no journal.
+        jobs.clear();
+        QTRY_VERIFY(!QFile::exists(path));
+
+        // A clean end removes the journal, and nothing is written after it.
+        jobs.append(sampleRow(QStringLiteral("/in/d.flv"), QStringLiteral("/out/d.mp4"), QStringLiteral("ready")));
+        QTRY_VERIFY(QFile::exists(path));
+        journal.discard();
+        QVERIFY(!QFile::exists(path));
+        jobs.append(sampleRow(QStringLiteral("/in/e.flv"), QStringLiteral("/out/e.mp4"), QStringLiteral("ready")));
+        QTest::qWait(50);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // A journal that cannot be written is said once in the log, not at every change.
+    void writeFailureSaidOnce()
+    {
+        QTemporaryDir dir;
+        JobListModel jobs;
+        JobJournal journal(jobs);
+        QStringList failures;
+        connect(&journal, &JobJournal::writeFailed, this, [&failures](const QString &message) { failures << message; });
+        jobs.append(sampleRow(QStringLiteral("/in/a.flv"), QStringLiteral("/out/a.mp4"), QStringLiteral("ready")));
+        journal.keepIn(dir.filePath(QStringLiteral("no such folder/joblist.journal")));
+        jobs.setStatus(0, QStringLiteral("0%"));
+        journal.flush();
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(failures.first().contains(QLatin1StringView("no such folder")));
+    }
+
+    // The offer at start, with the answers of a script and the rows put back
+    // as an add would put them.
+    void offerAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("journal"); // empty: a list of four jobs, one source gone
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QStringList>("restored"); // statuses of the rows put back
+        QTest::addColumn<int>("logLines");
+        QTest::addColumn<QList<qint64>>("ended"); // encoders ended
+        const QStringList question{QStringLiteral("Qeromux did not close normally. Restore its 4 jobs?")};
+        QTest::newRow("yes") << QByteArray() << true << question
+                             << QStringList{QStringLiteral("100%"), QStringLiteral("ready"), QStringLiteral("ready")} << 1
+                             << QList<qint64>{4242};
+        QTest::newRow("no") << QByteArray() << false << question << QStringList() << 0 << QList<qint64>();
+        QTest::newRow("truncated") << QByteArray("{\"format\": \"Qeromux job list\", \"version\": 1, \"jobs\": [{\"capt")
+                                   << true << QStringList() << QStringList() << 1 << QList<qint64>();
+        QTest::newRow("foreign") << QByteArray("[Desktop Entry]\nName=Something\n") << true << QStringList() << QStringList() << 1
+                                 << QList<qint64>();
+        QTest::newRow("no jobs") << QByteArray(R"({"format": "Qeromux job list", "version": 1, "jobs": []})") << true
+                                 << QStringList() << QStringList() << 0 << QList<qint64>();
+    }
+    void offerAtStart()
+    {
+        QFETCH(QByteArray, journal);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, questions);
+        QFETCH(QStringList, restored);
+        QFETCH(int, logLines);
+        QFETCH(QList<qint64>, ended);
+        QTemporaryDir dir;
+        const QString path = journalPath(dir.path());
+        const QString gone = dir.filePath(QStringLiteral("gone.flv"));
+        if (journal.isEmpty()) {
+            JobListModel before;
+            const auto add = [&](const QString &name, const QString &status) {
+                const QString source = dir.filePath(name + QStringLiteral(".flv"));
+                if (source != gone)
+                    writeFile(source, "source");
+                before.append(sampleRow(source, dir.filePath(name + QStringLiteral(".mp4")), status));
+            };
+            add(QStringLiteral("done"), QStringLiteral("100%"));
+            add(QStringLiteral("gone"), QStringLiteral("ready"));
+            add(QStringLiteral("running"), QStringLiteral("37%")); // its output never appeared
+            add(QStringLiteral("waiting"), QStringLiteral("ready"));
+            journal = journalText(before, 4242);
+        }
+        writeFile(path, journal);
+
+        ScriptedPrompts prompts;
+        prompts.answers << answer;
+        QStringList log;
+        QList<qint64> endedNow;
+        JobListModel jobs;
+        JobJournal keeper(jobs);
+        JournalRestoreServices services;
+        services.prompts = &prompts;
+        services.log = [&log](const QString &text) { log << text; };
+        services.endEncoder = [&endedNow](qint64 pid) { endedNow << pid; };
+        services.appendRows = [&jobs](std::vector<JobRow> rows) {
+            for (JobRow &row : rows)
+                jobs.append(std::move(row));
+        };
+        restoreJobListAtStart(keeper, path, services);
+
+        QCOMPARE(prompts.questions, questions);
+        QStringList shown;
+        for (int i = 0; i < jobs.count(); ++i)
+            shown << jobs.row(i).status;
+        QCOMPARE(shown, restored);
+        QCOMPARE(log.size(), logLines);
+        if (QTest::currentDataTag() == QByteArrayView("yes"))
+            QVERIFY(log.first().contains(gone));
+        QCOMPARE(endedNow, ended);
+        // The journal now holds this start's list: the restored rows, or none at all.
+        QCOMPARE(keeper.path(), path);
+        if (restored.isEmpty())
+            QVERIFY(!QFile::exists(path));
+        else
+            QCOMPARE(journalStatuses(path), restored);
+    }
+
+    // Through the main window: the rows come back as an add puts them (list
+    // shown, job buttons enabled), and closing the window removes the journal.
+    void windowRestoresAndCleanExitRemoves()
+    {
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        const QString path = journalPath(f.userDir() + QStringLiteral("/profile"));
+        JobListModel before;
+        for (const char *name : {"a", "b"}) {
+            const QString source = f.root.filePath(QLatin1StringView(name) + QStringLiteral(".flv"));
+            writeFile(source, "source");
+            before.append(sampleRow(source, f.root.filePath(QLatin1StringView(name) + QStringLiteral(".mp4")), QStringLiteral("ready")));
+        }
+        writeFile(path, journalText(before));
+        f.prompts.answers << true;
+
+        f.form->restoreJobList();
+
+        QCOMPARE(f.prompts.questions, QStringList{QStringLiteral("Qeromux did not close normally. Restore its 2 jobs?")});
+        QCOMPARE(f.form->jobs().count(), 2);
+        QVERIFY(!f.form->listview->isHidden());
+        QVERIFY(f.form->startButton->isEnabled());
+        QVERIFY(f.form->trimBtn->isEnabled());
+        QVERIFY(QFile::exists(path));
+        f.form->close();
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_MAIN(TestJobJournal)
+#include "tst_jobjournal.moc"

@@ -1,0 +1,133 @@
+// Files made with the built-in profiles play on the players they are meant for: every
+// profile at its High levels, through the app's own command line and the real vidmill,
+// on a clip detailed enough to push the encoder above an average rate.
+
+#include "convert/encodercommand.h"
+#include "jobs/sourceadder.h"
+#include "platform/processes.h"
+#include "profiles/profileaccess.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace qeromux;
+
+namespace {
+
+QByteArray run(const QString &program, const QStringList &args, QString *errors = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(300000))
+        qFatal("%s did not finish", qPrintable(program));
+    if (errors)
+        *errors = QString::fromUtf8(p.readAllStandardError());
+    return p.readAllStandardOutput();
+}
+
+double rate(const QString &fraction)
+{
+    const QStringList parts = fraction.split(u'/');
+    return parts.size() == 2 && parts[1].toDouble() > 0 ? parts[0].toDouble() / parts[1].toDouble() : 0;
+}
+
+} // namespace
+
+class TestDeviceLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void highLevelsStayWithinThePlayers_data();
+    void highLevelsStayWithinThePlayers();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_appDir;
+    QString m_source;
+};
+
+void TestDeviceLimits::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_appDir = qEnvironmentVariable("QEROMUX_APP_DIR");
+    QVERIFY(QFileInfo(m_appDir + u"/vidmill"_s).isExecutable());
+    // Moving detail with grain that changes every picture, and a 48 kHz stereo tone.
+    m_source = m_dir.filePath(u"detailed.mp4"_s);
+    QString errors;
+    run(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                      u"testsrc2=s=854x480:r=30:d=5,noise=alls=30:allf=t+u"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                      u"sine=f=440:d=5:sample_rate=48000"_s, u"-ac"_s, u"2"_s, u"-c:v"_s, u"mpeg4"_s,
+                      u"-q:v"_s, u"2"_s, u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"192k"_s, m_source},
+        &errors);
+    QVERIFY2(QFileInfo(m_source).size() > 0, qPrintable(errors));
+}
+
+void TestDeviceLimits::highLevelsStayWithinThePlayers_data()
+{
+    QTest::addColumn<int>("position");
+    for (int i = 0; i < builtInProfileCount; ++i)
+        QTest::newRow(qPrintable(builtInProfileNames().at(i))) << i;
+}
+
+void TestDeviceLimits::highLevelsStayWithinThePlayers()
+{
+    QFETCH(int, position);
+    const QString name = builtInProfileNames().at(position);
+    const ProfileFiles files{m_appDir, m_appDir + u"/Config/config.ini"_s, m_dir.filePath(u"userprofile.ini"_s)};
+    const ProfileSettings settings = readProfileSettings(name, 0, 0, position, files);
+    const QString output = m_dir.filePath(u"out-%1.mp4"_s.arg(position));
+    TStartRecord job = newJobRecord(m_source, u"00:00:05"_s, 854, 480, name, settings, output);
+    const EncoderCommand command = composeEncoderCommand(job, [](const QString &) { return false; });
+    QStringList words = platform::splitCommandLine(command.commandLine);
+    QVERIFY(words.size() > 2);
+    words.removeFirst(); // the program's name
+    const QString report = QString::fromUtf8(run(m_appDir + u"/vidmill"_s, words));
+    QVERIFY2(report.contains(u"global"), qPrintable(command.commandLine + u'\n' + report));
+
+    const QJsonArray streams = QJsonDocument::fromJson(run(u"ffprobe"_s,
+        {u"-v"_s, u"error"_s, u"-show_entries"_s,
+         u"stream=codec_type,codec_name,profile,width,height,r_frame_rate,avg_frame_rate,bit_rate,"
+         "sample_rate,channels"_s,
+         u"-of"_s, u"json"_s, output})).object()[u"streams"_s].toArray();
+    QCOMPARE(streams.size(), 2);
+    const QJsonObject video = streams[0].toObject();
+    const QJsonObject audio = streams[1].toObject();
+
+    // MPEG-4 Simple Profile, at most 640 x 480 and 30 pictures a second, at the profile's size and rate.
+    QCOMPARE(video[u"codec_name"_s].toString(), u"mpeg4"_s);
+    QCOMPARE(video[u"profile"_s].toString(), u"Simple Profile"_s);
+    const int width = video[u"width"_s].toInt();
+    const int height = video[u"height"_s].toInt();
+    QVERIFY2(width <= 640 && height <= 480, qPrintable(u"%1x%2"_s.arg(width).arg(height)));
+    // The borders that keep the source's shape may add a line or two to the profile's height.
+    QCOMPARE(QString::number(width), settings.videoSize.section(u'*', 0, 0));
+    const double fps = rate(video[u"avg_frame_rate"_s].toString());
+    QVERIFY2(fps <= 30.0 && qAbs(fps - settings.frameRate.toDouble()) < 0.05, qPrintable(QString::number(fps)));
+    const double videoRate = video[u"bit_rate"_s].toString().toDouble();
+    const double chosenVideo = bitRateNumber(settings.videoBitRate) * 1000.0;
+    QVERIFY2(videoRate > 0 && videoRate <= chosenVideo,
+             qPrintable(u"%1 bit/s at %2"_s.arg(videoRate).arg(settings.videoBitRate)));
+
+    // AAC-LC, at most 48 kHz, 2 channels and 160 kbit/s, at the profile's values.
+    QCOMPARE(audio[u"codec_name"_s].toString(), u"aac"_s);
+    QCOMPARE(audio[u"profile"_s].toString(), u"LC"_s);
+    const int sampleRate = audio[u"sample_rate"_s].toString().toInt();
+    QVERIFY(sampleRate <= 48000);
+    QCOMPARE(u"%1 Hz"_s.arg(sampleRate), settings.sampleRate);
+    QCOMPARE(audio[u"channels"_s].toInt(), 2);
+    const double audioRate = audio[u"bit_rate"_s].toString().toDouble();
+    const double chosenAudio = bitRateNumber(settings.audioBitRate) * 1000.0;
+    QVERIFY2(audioRate > 0 && audioRate <= std::min(chosenAudio, 160000.0),
+             qPrintable(u"%1 bit/s at %2"_s.arg(audioRate).arg(settings.audioBitRate)));
+    QFile::remove(output);
+}
+
+QTEST_GUILESS_MAIN(TestDeviceLimits)
+#include "tst_devicelimits.moc"
