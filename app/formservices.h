@@ -19,6 +19,10 @@ struct FormServices
     std::function<bool(const QUrl &)> openUrl;
 };
 
+// Opens a local file or folder with the desktop's program for it. When the
+// desktop has none, says so in a plain message naming the path; false then.
+bool openLocalPath(const FormServices &services, QWidget *owner, const QString &path);
+
 // The services of the running program: message boxes, the real folders,
 // ending processes by name, the desktop's opener.
 FormServices programServices(Prompts &prompts);

@@ -85,7 +85,11 @@ void ImagePanel::paintEvent(QPaintEvent *)
 
 void ImagePanel::mousePressEvent(QMouseEvent *event)
 {
-    emit mousePressed(event->button(), event->modifiers(), event->position().toPoint());
+    // A press that a control let pass (a label, a disabled button, a right click
+    // on a button) arrives here too; only a press on the panel's own picture counts.
+    const QPoint at = event->position().toPoint();
+    if (!childAt(at))
+        emit mousePressed(event->button(), event->modifiers(), at);
     QWidget::mousePressEvent(event);
 }
 

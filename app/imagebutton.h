@@ -33,7 +33,8 @@ private:
     ButtonLooks m_looks;
 };
 
-// A panel that shows a picture and passes its own presses on.
+// A panel that shows a picture and reports presses on the picture itself,
+// not those on its controls.
 class ImagePanel : public QWidget
 {
     Q_OBJECT

@@ -1,7 +1,9 @@
 #include "app/formservices.h"
+#include "app/lifetime.h"
 #include "app/mainwindow.h"
 #include "app/prompts.h"
 #include "app/testdriver.h"
+#include "app/testscript.h"
 #include "platform/singleinstance.h"
 
 #include <QApplication>
@@ -16,7 +18,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qeromux"));
     QApplication::setApplicationDisplayName(QStringLiteral("Qeromux"));
-    QApplication::setQuitOnLastWindowClosed(false);
 
     qeromux::platform::SingleInstance instance(QStringLiteral("Qeromux"));
     if (!instance.claim()) {
@@ -26,20 +27,21 @@ int main(int argc, char **argv)
     }
 
     qeromux::MessageBoxPrompts boxes;
-    const std::unique_ptr<qeromux::TestDriver> driver = qeromux::TestDriver::fromEnvironment(boxes);
-    qeromux::Prompts &prompts = driver ? driver->prompts() : boxes;
+    const std::unique_ptr<qeromux::TestScript> script = qeromux::TestScript::fromEnvironment(boxes);
+    qeromux::Prompts &prompts = script ? script->prompts() : boxes;
     qeromux::TForm1 form(qeromux::programServices(prompts));
     QObject::connect(&instance, &qeromux::platform::SingleInstance::restoreRequested, &form,
                      &qeromux::TForm1::restoreRequested);
-    QObject::connect(&form, &qeromux::TForm1::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    qeromux::endWithWindow(form);
     if (!form.FormCreate())
         return 0;
+    qeromux::TestDriver::createFromEnvironment(form);
     form.show();
     // A list left by a copy that did not end cleanly is offered once the window is up.
-    QTimer::singleShot(0, &form, [&form, &driver] {
+    QTimer::singleShot(0, &form, [&form, &script] {
         form.guard([&form] { form.restoreJobList(); });
-        if (driver)
-            driver->pressButtons(form);
+        if (script)
+            script->pressButtons(form);
     });
     return app.exec();
 }

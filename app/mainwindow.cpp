@@ -140,6 +140,7 @@ void TForm1::restoreJobList()
 
 void TForm1::startButtonClick()
 {
+    m_destination->settleTypedDestination();
     m_batchRun->startButtonClick();
 }
 
@@ -501,8 +502,7 @@ void TForm1::helpBtnClick()
         m_services.prompts->notice(this, QStringLiteral(" Help file is constructing !"), QString());
         return;
     }
-    if (!m_services.openUrl(QUrl::fromLocalFile(help)))
-        m_services.prompts->notice(this, QFileInfo(help).fileName());
+    openLocalPath(help);
 }
 
 void TForm1::aboutBtnClick()

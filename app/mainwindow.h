@@ -117,6 +117,8 @@ public:
     Prompts &prompts() const { return *m_services.prompts; }
     QString homeDir() const { return m_services.folders.homeDir; }
     bool openUrl(const QUrl &url) const { return m_services.openUrl(url); }
+    // The desktop opens a local file or folder, or a message names the path.
+    bool openLocalPath(const QString &path) { return qeromux::openLocalPath(m_services, this, path); }
     JobListController &jobListController() { return *m_jobList; }
     DestinationController &destinationController() { return *m_destination; }
     ProfileChooser &profileChooser() { return *m_profiles; }

@@ -1,92 +1,86 @@
 #include "app/testdriver.h"
 
-#include "app/imagebutton.h"
 #include "app/mainwindow.h"
+#include "destination/logwindow.h"
+#include "jobs/joblistcontroller.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
 #include <QTimer>
-
-#include <cstdio>
 
 namespace qeromux {
 
-namespace {
-
-QStringList listFrom(const char *variable, QChar separator)
+TestDriver *TestDriver::createFromEnvironment(TForm1 &form)
 {
-    return qEnvironmentVariable(variable).split(separator, Qt::SkipEmptyParts);
+    const QString name = qEnvironmentVariable("QEROMUX_TEST_DRIVER");
+    return name.isEmpty() ? nullptr : new TestDriver(form, name);
 }
 
-} // namespace
-
-class TestDriver::ScriptedPrompts : public Prompts
+TestDriver::TestDriver(TForm1 &form, const QString &socketName)
+    : QObject(&form), m_form(form)
 {
-public:
-    explicit ScriptedPrompts(Prompts &real)
-        : m_real(real), m_answers(listFrom("QEROMUX_TEST_ANSWERS", QLatin1Char(','))),
-          m_files(listFrom("QEROMUX_TEST_FILES", QLatin1Char(':')))
-    {
-        m_scriptedQuestions = qEnvironmentVariableIsSet("QEROMUX_TEST_ANSWERS");
-        m_scriptedFiles = qEnvironmentVariableIsSet("QEROMUX_TEST_FILES");
-    }
-
-    bool askYesNo(QWidget *form, const QString &text) override
-    {
-        if (!m_scriptedQuestions)
-            return m_real.askYesNo(form, text);
-        std::fprintf(stderr, "question: %s\n", qPrintable(text));
-        std::fflush(stderr);
-        return !m_answers.isEmpty() && m_answers.takeFirst().trimmed().compare(QLatin1StringView("yes"), Qt::CaseInsensitive) == 0;
-    }
-    void notice(QWidget *owner, const QString &text, const QString &title) override { m_real.notice(owner, text, title); }
-    void inform(QWidget *form, const QString &text) override { m_real.inform(form, text); }
-    void error(QWidget *owner, const QString &text) override { m_real.error(owner, text); }
-    QString browseForFolder(QWidget *owner, const QString &prompt) override { return m_real.browseForFolder(owner, prompt); }
-    QStringList chooseSourceFiles(QWidget *owner) override
-    {
-        return m_scriptedFiles ? std::exchange(m_files, {}) : m_real.chooseSourceFiles(owner);
-    }
-
-private:
-    Prompts &m_real;
-    QStringList m_answers;
-    QStringList m_files;
-    bool m_scriptedQuestions = false;
-    bool m_scriptedFiles = false;
-};
-
-TestDriver::TestDriver(Prompts &real)
-    : m_prompts(std::make_unique<ScriptedPrompts>(real)), m_presses(listFrom("QEROMUX_TEST_PRESS", QLatin1Char(',')))
-{
-}
-
-TestDriver::~TestDriver() = default;
-
-std::unique_ptr<TestDriver> TestDriver::fromEnvironment(Prompts &real)
-{
-    for (const char *variable : {"QEROMUX_TEST_ANSWERS", "QEROMUX_TEST_FILES", "QEROMUX_TEST_PRESS"}) {
-        if (qEnvironmentVariableIsSet(variable))
-            return std::unique_ptr<TestDriver>(new TestDriver(real));
-    }
-    return nullptr;
-}
-
-Prompts &TestDriver::prompts()
-{
-    return *m_prompts;
-}
-
-void TestDriver::pressButtons(TForm1 &form)
-{
-    if (m_presses.isEmpty())
-        return;
-    const QString name = m_presses.takeFirst().trimmed();
-    QTimer::singleShot(0, &form, [this, &form, name] {
-        if (auto *button = form.findChild<ImageButton *>(name))
-            emit button->clicked(); // runs the handler as a click does, also on a disabled button
-        else
-            std::fprintf(stderr, "no button named %s\n", qPrintable(name));
-        pressButtons(form);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(socketName))
+        qWarning("qeromux: the test driver cannot listen on %s", qPrintable(socketName));
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+                while (socket->canReadLine()) {
+                    socket->write(answer(socket->readLine().trimmed()) + '\n');
+                    socket->flush();
+                }
+            });
+        }
     });
+}
+
+QByteArray TestDriver::answer(const QByteArray &line)
+{
+    const QString text = QString::fromUtf8(line);
+    const QString command = text.section(QLatin1Char(' '), 0, 0);
+    const QString argument = text.section(QLatin1Char(' '), 1);
+    if (command == QLatin1String("state"))
+        return state();
+    std::function<void()> action;
+    if (command == QLatin1String("drop")) {
+        action = [this, argument] { m_form.jobListController().dropFiles({argument}); };
+    } else if (command == QLatin1String("choose")) {
+        auto *box = m_form.findChild<QComboBox *>(argument.section(QLatin1Char(' '), 0, 0));
+        bool isIndex = false;
+        const int index = argument.section(QLatin1Char(' '), 1).toInt(&isIndex);
+        if (!box || !isIndex)
+            return "error no such list or item";
+        action = [box, index] {
+            box->setCurrentIndex(index);
+            emit box->activated(index);
+        };
+    } else if (command == QLatin1String("click")) {
+        auto *button = m_form.findChild<ImageButton *>(argument);
+        if (!button)
+            return "error no such button";
+        // As a click from code: the handler runs whatever the button's state.
+        action = [button] { emit button->clicked(false); };
+    } else {
+        return "error unknown command";
+    }
+    QTimer::singleShot(0, &m_form, action);
+    return "ok";
+}
+
+QByteArray TestDriver::state() const
+{
+    QJsonArray statuses;
+    for (int i = 0; i < m_form.jobs().count(); ++i)
+        statuses.append(m_form.jobs().row(i).status);
+    const QJsonObject object{
+        {QStringLiteral("visible"), m_form.isVisible()},
+        {QStringLiteral("statuses"), statuses},
+        {QStringLiteral("log"), m_form.logFrm()->text()},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 } // namespace qeromux

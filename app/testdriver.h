@@ -1,41 +1,35 @@
 #pragma once
 
-#include "app/prompts.h"
-
-#include <QStringList>
-
-#include <memory>
+#include <QLocalServer>
+#include <QObject>
 
 namespace qeromux {
 
 class TForm1;
 
-// End-to-end tests drive the real program through three environment variables,
-// read only when set; without them the program behaves as always.
-//   QEROMUX_TEST_ANSWERS  questions answered in order, "yes" or "no", separated
-//                         by commas, without a box; each question is written to
-//                         standard error as "question: <text>"; No when used up.
-//   QEROMUX_TEST_FILES    the open dialog's choice: paths separated by ":".
-//   QEROMUX_TEST_PRESS    buttons clicked in order once start-up is done: their
-//                         object names separated by commas (a click of
-//                         startButton returns when its run ends).
-class TestDriver
+// Lets an end-to-end test drive the running program through its own handlers.
+// It exists only when the environment variable QEROMUX_TEST_DRIVER names a local
+// socket; the program then listens there for one command per line:
+//   drop <path>            the file is dropped on the job list
+//   choose <combo> <index> a drop-down list of the main window picks an item
+//   click <button>         an image button of the main window is clicked
+//   state                  answers {"visible":..,"statuses":[..],"log":".."}
+// Every other command is answered "ok" at once and carried out afterwards from
+// the event loop, so a click that runs a whole conversion never blocks the socket.
+class TestDriver : public QObject
 {
+    Q_OBJECT
 public:
-    // Null unless one of the variables is set.
-    static std::unique_ptr<TestDriver> fromEnvironment(Prompts &real);
-
-    Prompts &prompts();
-    // Clicks the buttons, one per pass of the event loop.
-    void pressButtons(TForm1 &form);
-
-    ~TestDriver();
+    // Null unless the environment asks for a driver.
+    static TestDriver *createFromEnvironment(TForm1 &form);
 
 private:
-    class ScriptedPrompts;
-    explicit TestDriver(Prompts &real);
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    QStringList m_presses;
+    TestDriver(TForm1 &form, const QString &socketName);
+    QByteArray answer(const QByteArray &line);
+    QByteArray state() const;
+
+    TForm1 &m_form;
+    QLocalServer m_server;
 };
 
 } // namespace qeromux

@@ -23,8 +23,8 @@ struct UserPaths
 struct FolderInputs
 {
     QString appDir;
-    QString homeDir;
-    QString userName;
+    QString homeDir;     // the user's folder; its last part is the user name
+    QString documentsDir; // the desktop's documents folder, when one is set
     QString cacheDir;
 };
 

@@ -130,7 +130,16 @@ void DestinationController::OpenBtnClick()
 {
     const QString folder = m_form.pathdir->text();
     if (isExistingFolder(folder))
-        m_form.openUrl(QUrl::fromLocalFile(folder));
+        m_form.openLocalPath(folder);
+}
+
+void DestinationController::settleTypedDestination()
+{
+    if (!m_form.pathdir->isModified())
+        return;
+    pathdirKeyPress();
+    pathdirExit();
+    m_form.pathdir->setModified(false);
 }
 
 QString DestinationController::ensureDestinationFolder()

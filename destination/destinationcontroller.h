@@ -20,6 +20,9 @@ public:
     void pathdirExit();
     void browseBtnClick();
     void OpenBtnClick();
+    // A folder typed into the box and not yet applied is settled as Enter and
+    // then leaving the box would: its question, its messages, the jobs to change.
+    void settleTypedDestination();
     // Makes the box hold an existing folder and returns it.
     QString ensureDestinationFolder();
     void applyFolderToJobs();

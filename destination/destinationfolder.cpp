@@ -1,14 +1,18 @@
 #include "destination/destinationfolder.h"
 
+#include "platform/paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
 namespace qeromux {
 
+using platform::joinPath;
+
 QString joined(const QString &folder, const QString &name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    return joinPath(folder, name);
 }
 
 QString withNewMark(const QString &name, const QString &ext)
@@ -27,8 +31,8 @@ QString resolveTypedDestination(const QString &text, const QString &defaultOutpu
     if (text == QLatin1String("~"))
         return homeDir;
     if (text.startsWith(QLatin1String("~/")))
-        return homeDir + text.mid(1);
-    return defaultOutputDir + QLatin1Char('/') + text;
+        return joinPath(homeDir, text.mid(2));
+    return joinPath(defaultOutputDir, text);
 }
 
 bool isExistingFolder(const QString &path)
@@ -67,7 +71,7 @@ QString outputNameFor(const QString &sourceFileName, const QString &ext)
 void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString &folder)
 {
     for (const int row : rows) {
-        jobs.record(row).destPath = joined(folder, jobs.row(row).destination);
+        jobs.record(row).destPath = joinPath(folder, jobs.row(row).destination);
         jobs.recordEdited(row);
     }
 }

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
-#include <pwd.h>
-#include <unistd.h>
 
 namespace qeromux::platform {
 
@@ -26,24 +26,20 @@ QString executableDir()
     return QCoreApplication::applicationDirPath();
 }
 
-QString userName()
+QString joinPath(const QString &folder, const QString &name)
 {
-    QString name = environment("USER");
-    if (name.isEmpty())
-        name = environment("LOGNAME");
-    if (name.isEmpty()) {
-        if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_name)
-            name = QString::fromLocal8Bit(entry->pw_name);
-    }
-    if (name.isEmpty())
-        name = QStringLiteral("QERO_USER");
-    return name.left(100);
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 QString homeDir()
 {
     const QString home = environment("HOME");
     return home.isEmpty() ? QDir::homePath() : QDir::cleanPath(home);
+}
+
+QString documentsDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 QString cacheDir()
@@ -56,7 +52,14 @@ QString cacheDir()
 QString runtimeDir()
 {
     const QString xdg = environment("XDG_RUNTIME_DIR");
-    return xdg.isEmpty() || !QFileInfo(xdg).isDir() ? QDir::tempPath() : xdg;
+    if (!xdg.isEmpty() && QFileInfo(xdg).isDir())
+        return xdg;
+    // Never a shared folder such as /tmp, where another user could hold the file:
+    // the program's own cache folder, kept private.
+    const QString own = cacheDir();
+    QDir().mkpath(own);
+    QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return own;
 }
 
 } // namespace qeromux::platform

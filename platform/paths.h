@@ -4,20 +4,24 @@
 
 namespace qeromux::platform {
 
+// folder + "/" + name, with no doubled separator when folder ends in one (the root).
+QString joinPath(const QString &folder, const QString &name);
+
 // Folder of the running executable, links resolved.
 QString executableDir();
-
-// The logged-on user's name: $USER, then $LOGNAME, then the password database,
-// else "QERO_USER"; at most 100 characters.
-QString userName();
 
 // $HOME as the process sees it.
 QString homeDir();
 
+// The desktop's documents folder (XDG_DOCUMENTS_DIR of user-dirs.dirs), else
+// $HOME/Documents.
+QString documentsDir();
+
 // Per-user cache folder of the program ($XDG_CACHE_HOME/qeromux, else ~/.cache/qeromux).
 QString cacheDir();
 
-// Per-user runtime folder for the lock file ($XDG_RUNTIME_DIR, else the temp folder).
+// Per-user runtime folder for the lock file: $XDG_RUNTIME_DIR, else the cache
+// folder above with mode 0700.
 QString runtimeDir();
 
 } // namespace qeromux::platform

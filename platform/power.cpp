@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
+#include <QTimer>
 
 namespace qeromux::platform {
 
@@ -37,34 +38,60 @@ public:
     {
         m_wanted = inhibited;
         if (!inhibited) {
-            m_lock = QDBusUnixFileDescriptor(); // closing the descriptor lets go of the lock
+            // Closing the descriptors lets go of the locks.
+            m_block.fd = QDBusUnixFileDescriptor();
+            m_delay.fd = QDBusUnixFileDescriptor();
             return;
         }
-        if (m_lock.isValid() || m_pending)
+        m_reason = reason;
+        take(m_block);
+        take(m_delay);
+    }
+
+    bool isInhibited() const override { return m_block.fd.isValid(); }
+
+private slots:
+    void prepareFor(bool starting)
+    {
+        if (!starting) {
+            // Awake again: the next sleep gets its warning in time too.
+            if (m_wanted)
+                take(m_delay);
+            return;
+        }
+        // The system waits for the delay lock; it is let go as soon as the
+        // warning is up, which happens from inside the warning's own loop.
+        QTimer::singleShot(0, this, [this] { m_delay.fd = QDBusUnixFileDescriptor(); });
+        emit shutdownOrSleepAhead();
+    }
+
+private:
+    struct Lock
+    {
+        explicit Lock(const char *m) : mode(m) {}
+        const char *mode;
+        QDBusUnixFileDescriptor fd;
+        QDBusPendingCallWatcher *pending = nullptr;
+    };
+
+    // Asks for a lock without waiting, so the window never stalls on the bus.
+    void take(Lock &lock)
+    {
+        if (lock.fd.isValid() || lock.pending)
             return;
         QDBusConnection bus = QDBusConnection::systemBus();
         if (!bus.isConnected())
             return;
         QDBusMessage call = QDBusMessage::createMethodCall(service, path, manager, QStringLiteral("Inhibit"));
-        call << QStringLiteral("shutdown:sleep") << QStringLiteral("Qeromux") << reason << QStringLiteral("block");
-        // Asked without waiting, so the window never stalls on the bus.
-        m_pending = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-        connect(m_pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *watcher) {
+        call << QStringLiteral("shutdown:sleep") << QStringLiteral("Qeromux") << m_reason << QString::fromLatin1(lock.mode);
+        lock.pending = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+        connect(lock.pending, &QDBusPendingCallWatcher::finished, this, [this, &lock](QDBusPendingCallWatcher *watcher) {
             const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *watcher;
             watcher->deleteLater();
-            m_pending = nullptr;
+            lock.pending = nullptr;
             if (m_wanted && reply.isValid())
-                m_lock = reply.value();
+                lock.fd = reply.value();
         });
-    }
-
-    bool isInhibited() const override { return m_lock.isValid(); }
-
-private slots:
-    void prepareFor(bool starting)
-    {
-        if (starting)
-            emit shutdownOrSleepAhead();
     }
 
 private:
@@ -79,8 +106,9 @@ private:
         return reply.type() == QDBusMessage::ReplyMessage;
     }
 
-    QDBusUnixFileDescriptor m_lock;
-    QDBusPendingCallWatcher *m_pending = nullptr;
+    Lock m_block{"block"};
+    Lock m_delay{"delay"};
+    QString m_reason;
     bool m_wanted = false;
 };
 

@@ -33,8 +33,9 @@ signals:
 };
 
 // systemd-logind over the system D-Bus: PowerOff(true), Hibernate(true),
-// Suspend(true), Inhibit("shutdown:sleep", "Qeromux", reason, "block"), and the
-// PrepareForShutdown / PrepareForSleep signals.
+// Suspend(true), Inhibit("shutdown:sleep", "Qeromux", reason, "block") with a
+// "delay" lock beside it, and the PrepareForShutdown / PrepareForSleep signals:
+// a shutdown or sleep that goes ahead anyway waits until the warning is up.
 std::unique_ptr<PowerBackend> makeLogindPower(QObject *parent = nullptr);
 
 } // namespace qeromux::platform

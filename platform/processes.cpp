@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -95,49 +96,89 @@ QString withoutExe(const QString &name)
     return name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) ? name.chopped(4) : name;
 }
 
-bool sameName(const QString &a, const QString &b)
+// The executable a process runs, as /proc shows it; a file replaced or deleted
+// since the start still names its old path. Empty for kernel threads, zombies
+// and processes of others.
+QString executableOf(pid_t pid)
 {
-    return !a.isEmpty() && withoutExe(a).compare(withoutExe(b), Qt::CaseInsensitive) == 0;
+    QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (exe.endsWith(QLatin1String(" (deleted)")))
+        exe.chop(10);
+    return exe;
 }
 
-} // namespace
-
-bool killProcessByName(const QString &imageName)
+// Processes of this user (this one aside) that run the program file `program`.
+QList<pid_t> processesRunning(const QString &program)
 {
-    const QDir proc(QStringLiteral("/proc"));
     const uid_t me = getuid();
     const pid_t self = getpid();
-    bool matched = false;
-    bool lastResult = false;
-    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QList<pid_t> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool isPid = false;
         const pid_t pid = entry.toInt(&isPid);
         if (!isPid || pid == self)
             continue;
-        const QByteArray base = QByteArray("/proc/") + entry.toLatin1();
         struct stat st {};
-        if (stat(base.constData(), &st) != 0 || st.st_uid != me)
+        if (stat(QByteArray("/proc/" + entry.toLatin1()).constData(), &st) != 0 || st.st_uid != me)
             continue;
-        // Kernel threads and zombies have no executable; the name of the
-        // executable file decides, its full path too, then the short command name.
-        const QString exe = QFile::symLinkTarget(QString::fromLatin1(base + "/exe"));
-        bool hit = false;
-        if (!exe.isEmpty()) {
-            QString exePath = exe;
-            exePath.remove(QLatin1String(" (deleted)"));
-            hit = sameName(QFileInfo(exePath).fileName(), imageName) || sameName(exePath, imageName);
-        } else {
-            QFile comm(QString::fromLatin1(base + "/comm"));
-            if (comm.open(QIODevice::ReadOnly))
-                hit = sameName(QString::fromLocal8Bit(comm.readAll()).trimmed(), imageName);
-        }
-        if (!hit)
-            continue;
-        matched = true;
-        lastResult = ::kill(pid, SIGKILL) == 0;
+        if (executableOf(pid) == program)
+            found << pid;
     }
-    return matched && lastResult;
+    return found;
+}
+
+// The file in the program folder that imageName names ("vidmill.exe" is the
+// file vidmill), its letters' case aside; empty when the folder holds none.
+QString programFile(const QString &imageName, const QString &programDir)
+{
+    const QString wanted = withoutExe(QFileInfo(imageName).fileName());
+    if (wanted.isEmpty())
+        return {};
+    const QDir dir(QFileInfo(programDir).canonicalFilePath());
+    const QStringList files = dir.entryList(QDir::Files | QDir::System);
+    for (const QString &file : files) {
+        if (file.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(file);
+    }
+    return {};
+}
+
+bool hasEnded(pid_t pid, const QString &program)
+{
+    // A zombie has no executable any more: it has ended, only its parent has
+    // not collected it yet. A new process under the same number is not ours.
+    return executableOf(pid) != program;
+}
+
+} // namespace
+
+bool killProcessByName(const QString &imageName, const QString &programDir, std::chrono::milliseconds grace)
+{
+    const QString program = programFile(imageName, programDir);
+    if (program.isEmpty())
+        return false;
+    const QList<pid_t> pids = processesRunning(program);
+    bool lastResult = false;
+    for (const pid_t pid : pids)
+        lastResult = ::kill(pid, SIGTERM) == 0;
+    if (pids.isEmpty())
+        return false;
+
+    // The grace lets the encoder remove its unfinished output; whatever still
+    // runs after it is ended without asking.
+    QList<pid_t> running = pids;
+    QElapsedTimer waited;
+    waited.start();
+    while (!running.isEmpty()) {
+        running.removeIf([&](pid_t pid) { return hasEnded(pid, program); });
+        if (running.isEmpty() || std::chrono::milliseconds(waited.elapsed()) >= grace)
+            break;
+        ::usleep(10000);
+    }
+    for (const pid_t pid : running)
+        ::kill(pid, SIGKILL);
+    return lastResult;
 }
 
 bool processRuns(qint64 pid)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 namespace qeromux::platform {
 
 // Splits a command line the way Windows programs do: blanks separate words,
@@ -18,10 +20,13 @@ QString quoteCommandArgument(const QString &text);
 // Empty when nothing executable is found.
 QString findProgram(const QString &name, const QString &appDir);
 
-// Ends (SIGKILL) every process of this user whose executable is named imageName,
-// compared without regard to case and with a trailing ".exe" ignored.
-// True when the last signal sent succeeded; false when nothing matched.
-bool killProcessByName(const QString &imageName);
+// Ends every process of this user that runs the program file imageName names
+// in programDir (compared without regard to case, a trailing ".exe" ignored),
+// whoever started it; a program of the same name elsewhere is never touched.
+// Each gets SIGTERM; those still running after the grace get SIGKILL. True when
+// the last SIGTERM sent succeeded; false when nothing matched.
+bool killProcessByName(const QString &imageName, const QString &programDir,
+                       std::chrono::milliseconds grace = std::chrono::milliseconds(1500));
 
 // Whether the process runs: it exists and has not ended (a zombie has).
 bool processRuns(qint64 pid);

@@ -18,7 +18,9 @@ public:
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the first copy (it then listens for requests).
+    // False only when a live copy of this user holds the lock; true otherwise
+    // (this copy then listens for requests). A lock that cannot be taken for any
+    // other reason gives true and a warning on standard error.
     bool claim();
 
     // Sent by a later copy. False when no first copy listens.
@@ -31,6 +33,8 @@ signals:
     void restoreRequested();
 
 private:
+    void listen(bool ownsLock);
+
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;

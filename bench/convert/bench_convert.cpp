@@ -61,7 +61,7 @@ AppRun runInApp(const TStartRecord &job, bool probeLatency)
     FormServices services;
     services.prompts = &prompts;
     QTemporaryDir home;
-    services.folders = {appDir, home.path(), QStringLiteral("bench"), home.filePath(QStringLiteral("cache"))};
+    services.folders = {appDir, home.path(), QString(), home.filePath(QStringLiteral("cache"))};
     services.killProcessByName = [](const QString &) { return false; };
     services.openUrl = [](const QUrl &) { return true; };
     TForm1 form(services);

@@ -24,7 +24,7 @@ struct FormFixture
         QDir().mkpath(home());
         qeromux::FormServices services;
         services.prompts = &prompts;
-        services.folders = {appDir, home(), QStringLiteral("ann"), root.filePath(QStringLiteral("cache"))};
+        services.folders = {appDir, home(), QString(), root.filePath(QStringLiteral("cache"))};
         services.killProcessByName = [this](const QString &name) {
             killed << name;
             return false;

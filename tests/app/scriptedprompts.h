@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // Answers questions from a script and records every text shown.
 class ScriptedPrompts : public qeromux::Prompts
 {
@@ -22,7 +24,14 @@ public:
         questions << text;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
-    void notice(QWidget *, const QString &text, const QString &) override { notices << text; }
+    std::function<void(QWidget *, const QString &)> showNotice; // shows it for real when set
+
+    void notice(QWidget *owner, const QString &text, const QString &) override
+    {
+        notices << text;
+        if (showNotice)
+            showNotice(owner, text);
+    }
     void inform(QWidget *, const QString &text) override { informs << text; }
     void error(QWidget *, const QString &text) override { errors << text; }
     QString browseForFolder(QWidget *, const QString &prompt) override

@@ -10,6 +10,23 @@ using namespace qeromux;
 
 using Fixture = FormFixture;
 
+namespace {
+// The colour of a label's letters as drawn: "blue", "red" or "none".
+QString inkOf(QWidget *label)
+{
+    const QImage image = label->grab().toImage();
+    int blue = 0, red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue += c.blue() > c.red() + 100 && c.blue() > c.green() + 100;
+            red += c.red() > c.blue() + 100 && c.red() > c.green() + 100;
+        }
+    }
+    return blue > red ? QStringLiteral("blue") : red > blue ? QStringLiteral("red") : QStringLiteral("none");
+}
+} // namespace
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -83,6 +100,43 @@ private slots:
         QVERIFY(!w.mask().contains(QPoint(0, 0)));
         QVERIFY(!w.mask().contains(QPoint(794, 561)));
         QVERIFY(w.mask().contains(QPoint(397, 0)));
+    }
+
+    // Only a press on the background drags the window; controls keep theirs,
+    // also those that let a press pass (labels, panels, disabled controls, a
+    // right or middle press on a button).
+    void onlyTheBackgroundDrags_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("drags");
+        QTest::newRow("background, left") << QString() << Qt::LeftButton << true;
+        QTest::newRow("background, right") << QString() << Qt::RightButton << true;
+        QTest::newRow("listPanel") << QStringLiteral("listPanel") << Qt::LeftButton << false;
+        QTest::newRow("playpanel") << QStringLiteral("playpanel") << Qt::LeftButton << false;
+        QTest::newRow("label") << QStringLiteral("Label10") << Qt::LeftButton << false;
+        QTest::newRow("progress bar") << QStringLiteral("ProgressBar1") << Qt::LeftButton << false;
+        QTest::newRow("disabled button") << QStringLiteral("trimBtn") << Qt::LeftButton << false;
+        QTest::newRow("disabled slider") << QStringLiteral("TrackBar1") << Qt::LeftButton << false;
+        QTest::newRow("button, right") << QStringLiteral("addButton") << Qt::RightButton << false;
+        QTest::newRow("button, middle") << QStringLiteral("logBtn") << Qt::MiddleButton << false;
+    }
+    void onlyTheBackgroundDrags()
+    {
+        QFETCH(QString, name);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, drags);
+        Fixture f;
+        QVERIFY(f.form->FormCreate());
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        QSignalSpy dragged(f.form->suiImagePanel1, &ImagePanel::mousePressed);
+        QWidget *target = name.isEmpty() ? f.form->suiImagePanel1 : f.form->findChild<QWidget *>(name);
+        QVERIFY(target);
+        const QPoint at = name.isEmpty() ? QPoint(300, 12) : target->rect().center();
+        QTest::mousePress(target, button, {}, at);
+        QTest::mouseRelease(target, button, {}, at);
+        QCOMPARE(dragged.count(), drags ? 1 : 0);
     }
 
     void closeWithoutConversionAsksNothing()
@@ -170,7 +224,7 @@ private slots:
         QTest::newRow("shipped html help") << QStringList{QStringLiteral("help/index.html")} << true
                                            << QStringLiteral("help/index.html") << QString();
         QTest::newRow("opening fails") << QStringList{QStringLiteral("Qeromux.chm")} << false
-                                       << QStringLiteral("Qeromux.chm") << QStringLiteral("Qeromux.chm");
+                                       << QStringLiteral("Qeromux.chm") << QStringLiteral("Can't open %1/Qeromux.chm !");
     }
     void help()
     {
@@ -188,42 +242,96 @@ private slots:
         QVERIFY(f.form->FormCreate());
         f.form->helpBtnClick();
         QCOMPARE(f.opened.isEmpty() ? QString() : f.opened.first().toLocalFile(), opened.isEmpty() ? QString() : appDir.filePath(opened));
-        QCOMPARE(f.prompts.notices, notice.isEmpty() ? QStringList{} : QStringList{notice});
+        QCOMPARE(f.prompts.notices, notice.isEmpty() ? QStringList{} : QStringList{notice.contains(QLatin1String("%1")) ? notice.arg(appDir.path()) : notice});
     }
 
+    // What the user sees of the about box, opened from the main window: its place,
+    // texts and link colours, and the pages its links open through the desktop.
     void aboutBox()
     {
         QCOMPARE(TaboutFrm::placeOver(QRect(100, 50, 795, 562), 435), QPoint(100 + 180, 50 + 94));
         QCOMPARE(TaboutFrm::placeOver(QRect(-300, 10, 795, 562), 500), QPoint(-300 + 147, 104));
 
-        QList<QUrl> opened;
-        TaboutFrm about(QString(), [&](const QUrl &url) { opened << url; });
-        QCOMPARE(about.windowTitle(), QStringLiteral("Qeromux"));
-        QCOMPARE(about.Label1->text(), QStringLiteral("Qeromux Version 2.58.16"));
-        QVERIFY(about.supportLabel->styleSheet().contains(QStringLiteral("blue")));
-        about.supportLabelMouseEnter();
-        QVERIFY(about.supportLabel->styleSheet().contains(QStringLiteral("red")));
-        about.supportLabelMouseLeave();
-        QVERIFY(about.supportLabel->styleSheet().contains(QStringLiteral("blue")));
-        about.supportLabelClick();
-        about.HomepageLabelClick();
-        QCOMPARE(opened, (QList<QUrl>{QUrl(about.supportLabel->text()), QUrl(QStringLiteral(QEROMUX_PRODUCT_URL))}));
-        QVERIFY(about.HomepageLabel->text() != QStringLiteral(QEROMUX_PRODUCT_URL));
-    }
-
-    void handlerErrorsAreReported()
-    {
         Fixture f;
         QVERIFY(f.form->FormCreate());
-        // A handler that throws ends there; the report shows the message.
-        f.form->minBtn->setEnabled(true);
-        bool after = false;
-        runGuarded(f.prompts, f.form.get(), [&] {
-            throw ConvertError::notAnInteger(QStringLiteral("--"));
-            after = true;
+        f.form->show();
+        QStringList seen;
+        QString colours;
+        QPoint at;
+        QTimer::singleShot(0, f.form.get(), [&] {
+            TaboutFrm *about = f.form->aboutFrm();
+            if (!about || !about->isVisible())
+                return;
+            at = about->frameGeometry().topLeft();
+            for (const QLabel *label : std::initializer_list<const QLabel *>{about->Label1, about->Label2, about->supportLabel, about->Label3, about->HomepageLabel})
+                seen << label->text();
+            colours = inkOf(about->supportLabel);
+            about->supportLabelMouseEnter();
+            colours += QLatin1Char(' ') + inkOf(about->supportLabel);
+            about->supportLabelMouseLeave();
+            colours += QLatin1Char(' ') + inkOf(about->supportLabel);
+            QTest::mouseClick(about->supportLabel, Qt::LeftButton);
+            QTest::mouseClick(about->HomepageLabel, Qt::LeftButton);
+            about->reject();
         });
-        QVERIFY(!after);
-        QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("'--' is not a valid integer value")});
+        f.form->aboutBtnClick();
+
+        TaboutFrm *about = f.form->aboutFrm();
+        QCOMPARE(about->windowTitle(), QStringLiteral("Qeromux"));
+        QCOMPARE(seen, (QStringList{QStringLiteral("Qeromux Version 2.58.16"), QStringLiteral("Support:"),
+                                    QStringLiteral(QEROMUX_SUPPORT_URL), QStringLiteral("Homepage:"),
+                                    QStringLiteral(QEROMUX_HOMEPAGE_URL)}));
+        QCOMPARE(colours, QStringLiteral("blue red blue"));
+        QCOMPARE(at.y(), f.form->frameGeometry().top() + 94);
+        // The home-page link leads to the product's page, not the address shown.
+        QCOMPARE(f.opened, (QList<QUrl>{QUrl(QStringLiteral(QEROMUX_SUPPORT_URL)), QUrl(QStringLiteral(QEROMUX_PRODUCT_URL))}));
+    }
+
+    // The general error report, reached through a real handler: an add whose probe
+    // report gives a picture size that is not a number stops at that file with the
+    // message; the files after it are not added, and the program goes on.
+    void handlerErrorsAreReported()
+    {
+        // The program folder with its data, and a vidmill that reports as told.
+        QTemporaryDir appDir;
+        const QDir installed(QString::fromLocal8Bit(qgetenv("QEROMUX_APP_DIR")));
+        QDirIterator files(installed.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = installed.relativeFilePath(files.next());
+            if (file == u"vidmill" || file == u"preview" || file == u"qeromux")
+                continue;
+            QDir().mkpath(QFileInfo(appDir.filePath(file)).absolutePath());
+            QVERIFY(QFile::copy(installed.filePath(file), appDir.filePath(file)));
+        }
+        QFile script(appDir.filePath(QStringLiteral("vidmill")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "case \"$4\" in\n"
+                     "  *bad*) printf 'Duration: 00:00:05.00, start: 0.000\\nResolution: abcdx 240\\n' ;;\n"
+                     "  *) printf 'Duration: 00:00:05.00, start: 0.000\\nResolution:  320x 240\\n' ;;\n"
+                     "esac\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        Fixture f(appDir.path());
+        QVERIFY(f.form->FormCreate());
+        QStringList sources;
+        for (const char *name : {"first.flv", "bad.flv", "third.flv"}) {
+            sources << f.root.filePath(QString::fromLatin1(name));
+            QFile source(sources.last());
+            QVERIFY(source.open(QIODevice::WriteOnly));
+        }
+        f.prompts.fileChoices = {sources, {sources.last()}};
+
+        emit f.form->addButton->clicked(); // as a click: through the window's own wiring
+        QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("'abcd' is not a valid integer value")});
+        QCOMPARE(f.form->jobs().count(), 1);
+        QCOMPARE(f.form->jobs().row(0).caption, QStringLiteral("first.flv"));
+
+        emit f.form->addButton->clicked();
+        QCOMPARE(f.form->jobs().count(), 2);
+        QCOMPARE(f.form->jobs().row(1).caption, QStringLiteral("third.flv"));
+        QCOMPARE(f.prompts.errors.size(), 1);
     }
 };
 

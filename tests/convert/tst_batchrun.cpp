@@ -64,7 +64,7 @@ private slots:
         QTest::addColumn<QList<int>>("barValues");
         const auto progressThenEnd = [](const char *seconds) {
             return QStringLiteral("printf 'frame=  5 fps=0 q=2.0 size=  1kB time=%1 bitrate= 10.0kbits/s\\n'\n"
-                                  "sleep 0.5\nprintf 'video:1kB global headers:0kB\\n'\nexec sleep 3")
+                                  "sleep 0.5\nprintf 'video:1kB global headers:0kB\\n'\nexec sleep 30")
                 .arg(QLatin1String(seconds));
         };
         QTest::newRow("45.00 of 90 s") << progressThenEnd("45.00") << QStringLiteral("00:01:30")
@@ -82,26 +82,26 @@ private slots:
         QTest::newRow("past the length is not capped") << progressThenEnd("12.00") << QStringLiteral("00:00:10")
                                                        << QStringList{QStringLiteral("0%"), QStringLiteral("120%"), QStringLiteral("100%")}
                                                        << QList<int>{10, 0};
-        QTest::newRow("time without bitrate") << QStringLiteral("printf 'time=3.00 \\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 3")
+        QTest::newRow("time without bitrate") << QStringLiteral("printf 'time=3.00 \\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 30")
                                               << QStringLiteral("00:00:08")
                                               << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
-        QTest::newRow("progress not a number") << QStringLiteral("printf 'time=ab.cd bitrate=\\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 3")
+        QTest::newRow("progress not a number") << QStringLiteral("printf 'time=ab.cd bitrate=\\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 30")
                                                << QStringLiteral("00:00:08")
                                                << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
         QTest::newRow("unknown length still ends") << progressThenEnd("3.00") << QStringLiteral("--:--:--")
                                                    << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
         QTest::newRow("zero length still ends") << progressThenEnd("3.00") << QStringLiteral("00:00:00")
                                                 << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
-        QTest::newRow("error word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.5\nprintf 'Could not write header\\n'\nexec sleep 3")
+        QTest::newRow("error word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.5\nprintf 'Could not write header\\n'\nexec sleep 30")
                                     << QStringLiteral("00:00:08")
                                     << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 0};
-        QTest::newRow("end and error word together") << QStringLiteral("printf 'global Error\\n'\nexec sleep 3") << QStringLiteral("00:00:08")
+        QTest::newRow("end and error word together") << QStringLiteral("printf 'global Error\\n'\nexec sleep 30") << QStringLiteral("00:00:08")
                                                      << QStringList{QStringLiteral("0%"), failed} << QList<int>{};
         QTest::newRow("error word split over two polls")
-            << QStringLiteral("printf 'time=1.00 bitrate=\\nErr'\nsleep 0.5\nprintf 'or: broken\\n'\nexec sleep 3")
+            << QStringLiteral("printf 'time=1.00 bitrate=\\nErr'\nsleep 0.5\nprintf 'or: broken\\n'\nexec sleep 30")
             << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 0};
         QTest::newRow("end word split over two polls")
-            << QStringLiteral("printf 'muxing glo'\nsleep 0.5\nprintf 'bal headers\\n'\nexec sleep 3")
+            << QStringLiteral("printf 'muxing glo'\nsleep 0.5\nprintf 'bal headers\\n'\nexec sleep 30")
             << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
         QTest::newRow("exit without a word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.3")
                                              << QStringLiteral("00:00:08")
@@ -121,14 +121,23 @@ private slots:
         StatusHistory history(f.jobs(), 0);
         QList<int> bar;
         QObject::connect(f.form->ProgressBar1, &QProgressBar::valueChanged, f.form.get(), [&bar](int v) { bar << v; });
-        QElapsedTimer clock;
-        clock.start();
+        qint64 pid = 0;
+        QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&] {
+            if (!pid)
+                pid = f.run().encoder().pid();
+        });
 
         f.form->startButtonClick();
 
         QCOMPARE(history.seen, statuses);
         QCOMPARE(bar, barValues);
-        QVERIFY2(clock.elapsed() < 2500, "the run waited for the encoder to exit");
+        // The job ends on the encoder's words, not on its exit: an encoder that
+        // lingers after them is still running when the run is over.
+        QVERIFY(pid > 0);
+        if (script.endsWith(QLatin1String("exec sleep 30"))) {
+            QVERIFY2(processAlive(pid), "the run waited for the encoder to exit");
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
         QVERIFY(f.form->runState().jobDone);
         QVERIFY(!f.form->Timer1->isActive());
         QVERIFY(f.form->startButton->isEnabled());
@@ -287,12 +296,8 @@ private slots:
                     f.form->close();
             });
         });
-        QElapsedTimer clock;
-        clock.start();
-
         f.form->startButtonClick();
 
-        QVERIFY(clock.elapsed() < 10000);
         QVERIFY(pid > 0);
         QTRY_VERIFY(!platform::processRuns(pid));
         QCOMPARE(f.status(1), QStringLiteral("ready"));

@@ -36,10 +36,11 @@ public:
         QMutexLocker lock(&m_mutex);
         m_refuse = refuse;
     }
-    int lockEnd()
+    // The far end of the last lock of that mode ("block" or "delay").
+    int lockEnd(const QString &mode)
     {
         QMutexLocker lock(&m_mutex);
-        return m_lockEnd;
+        return m_lockEnds.value(mode, -1);
     }
 
 public slots:
@@ -53,7 +54,7 @@ public slots:
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0)
             return {};
-        m_lockEnd = ends[0]; // sees the other end hang up when the lock is let go
+        m_lockEnds.insert(mode, ends[0]); // sees the other end hang up when the lock is let go
         QDBusUnixFileDescriptor lockFd(ends[1]);
         ::close(ends[1]);
         return lockFd;
@@ -70,7 +71,7 @@ private:
     QMutex m_mutex;
     QStringList m_calls;
     bool m_refuse = false;
-    int m_lockEnd = -1;
+    QMap<QString, int> m_lockEnds;
 };
 
 class TestLogindPower : public QObject
@@ -130,7 +131,8 @@ private slots:
         QCOMPARE(m_fake->takeCalls(), QStringList{call});
     }
 
-    // The lock is a descriptor held while inhibited and closed when let go.
+    // The locks are descriptors held while inhibited and closed when let go: one
+    // that blocks, and one that delays a sleep that goes ahead anyway.
     void inhibitorLock()
     {
         QVERIFY(m_ready);
@@ -138,31 +140,85 @@ private slots:
         const auto power = platform::makeLogindPower();
         power->setInhibited(true, QStringLiteral("A video conversion is running"));
         power->setInhibited(true, QStringLiteral("A video conversion is running"));
+        QStringList calls;
+        QTRY_VERIFY((calls += m_fake->takeCalls()).size() >= 2);
+        QCOMPARE(calls, (QStringList{QStringLiteral("Inhibit|shutdown:sleep|Qeromux|A video conversion is running|block"),
+                                     QStringLiteral("Inhibit|shutdown:sleep|Qeromux|A video conversion is running|delay")}));
         QTRY_VERIFY(power->isInhibited());
-        QCOMPARE(m_fake->takeCalls(),
-                 QStringList{QStringLiteral("Inhibit|shutdown:sleep|Qeromux|A video conversion is running|block")});
-        pollfd lockEnd{m_fake->lockEnd(), POLLIN, 0};
-        QCOMPARE(::poll(&lockEnd, 1, 0), 0);
+        QTest::qWait(100); // the delay lock's answer, right behind the block lock's
+        pollfd ends[2] = {{m_fake->lockEnd(QStringLiteral("block")), POLLIN, 0}, {m_fake->lockEnd(QStringLiteral("delay")), POLLIN, 0}};
+        QCOMPARE(::poll(ends, 2, 0), 0);
         power->setInhibited(false, {});
         QVERIFY(!power->isInhibited());
-        QCOMPARE(::poll(&lockEnd, 1, 1000), 1);
-        QVERIFY(lockEnd.revents & POLLHUP);
-        ::close(lockEnd.fd);
+        QTRY_VERIFY(::poll(ends, 2, 0) == 2);
+        QVERIFY((ends[0].revents & POLLHUP) && (ends[1].revents & POLLHUP));
+        ::close(ends[0].fd);
+        ::close(ends[1].fd);
     }
 
-    // Let go before the answer came: the lock that arrives is dropped at once.
+    // Let go before the answers came: the locks that arrive are dropped at once.
     void inhibitorLetGoWhileAsking()
     {
         QVERIFY(m_ready);
+        m_fake->takeCalls();
         const auto power = platform::makeLogindPower();
         power->setInhibited(true, QStringLiteral("why"));
         power->setInhibited(false, {});
         QStringList calls; // gathered, since QTRY_VERIFY evaluates its condition more than once
-        QTRY_VERIFY((calls += m_fake->takeCalls()).size() == 1);
-        pollfd lockEnd{m_fake->lockEnd(), POLLIN, 0};
-        QTRY_VERIFY(::poll(&lockEnd, 1, 0) == 1 && (lockEnd.revents & POLLHUP));
+        QTRY_VERIFY((calls += m_fake->takeCalls()).size() == 2);
+        pollfd ends[2] = {{m_fake->lockEnd(QStringLiteral("block")), POLLIN, 0}, {m_fake->lockEnd(QStringLiteral("delay")), POLLIN, 0}};
+        QTRY_VERIFY(::poll(ends, 2, 0) == 2 && (ends[0].revents & POLLHUP) && (ends[1].revents & POLLHUP));
         QVERIFY(!power->isInhibited());
-        ::close(lockEnd.fd);
+        ::close(ends[0].fd);
+        ::close(ends[1].fd);
+    }
+
+    // A sleep that goes ahead anyway waits for the delay lock: it is let go once
+    // the warning is up (inside the warning's own loop), and taken again on waking.
+    void delayLockLetGoOnceWarned()
+    {
+        QVERIFY(m_ready);
+        m_fake->takeCalls();
+        const auto power = platform::makeLogindPower();
+        power->setInhibited(true, QStringLiteral("why"));
+        QStringList calls;
+        QTRY_VERIFY((calls += m_fake->takeCalls()).size() == 2);
+        QTRY_VERIFY(power->isInhibited());
+        QTest::qWait(100); // the delay lock's answer, right behind the block lock's
+        pollfd block{m_fake->lockEnd(QStringLiteral("block")), POLLIN, 0};
+        pollfd delay{m_fake->lockEnd(QStringLiteral("delay")), POLLIN, 0};
+        QCOMPARE(::poll(&delay, 1, 0), 0);
+
+        bool heldWhenWarned = false;
+        bool letGoWhileUp = false;
+        QObject::connect(power.get(), &platform::PowerBackend::shutdownOrSleepAhead, power.get(), [&] {
+            heldWhenWarned = ::poll(&delay, 1, 0) == 0;
+            // The warning's loop runs until the user answers; here until the lock goes.
+            QDeadlineTimer deadline(10000);
+            while (::poll(&delay, 1, 0) == 0 && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            letGoWhileUp = (delay.revents & POLLHUP) != 0;
+        });
+        QDBusConnection::systemBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.Peer"),
+            QStringLiteral("Ping")));
+        QDBusMessage sleep = QDBusMessage::createSignal(loginPath, loginInterface, QStringLiteral("PrepareForSleep"));
+        sleep << true;
+        QVERIFY(QDBusConnection(QStringLiteral("fake-logind")).send(sleep));
+        QTRY_VERIFY(letGoWhileUp);
+        QVERIFY(heldWhenWarned);
+        QCOMPARE(::poll(&block, 1, 0), 0); // the block lock stays
+        QVERIFY(power->isInhibited());
+
+        QDBusMessage awake = QDBusMessage::createSignal(loginPath, loginInterface, QStringLiteral("PrepareForSleep"));
+        awake << false;
+        QVERIFY(QDBusConnection(QStringLiteral("fake-logind")).send(awake));
+        QStringList again;
+        QTRY_VERIFY(!(again += m_fake->takeCalls()).isEmpty());
+        QCOMPARE(again, QStringList{QStringLiteral("Inhibit|shutdown:sleep|Qeromux|why|delay")});
+        ::close(block.fd);
+        ::close(delay.fd);
+        power->setInhibited(false, {});
     }
 
     void announcements_data()

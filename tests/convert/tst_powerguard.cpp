@@ -1,8 +1,10 @@
 // The action after a run and the guards against session end and sleep, all
 // through a recording power service: nothing here reaches the real system.
 
+#include "app/lifetime.h"
 #include "convertfixture.h"
 
+#include <QMessageBox>
 #include <QtTest>
 
 using namespace qeromux;
@@ -80,6 +82,47 @@ private slots:
         QVERIFY(f.form->delBtn->isEnabled());
         QVERIFY(!f.form->progressEdit->isHidden());
         QVERIFY(f.form->runState().jobDone);
+    }
+
+    // A failed hibernate or stand-by shows its notice until the user answers it,
+    // with the program's own quit wiring, and the program ends after it.
+    void failedPowerNoticeWaitsForTheUser_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("Hibernate") << 3 << QStringLiteral("Can't  Hiberate !");
+        QTest::newRow("Stand By") << 4 << QStringLiteral("Can't  StandBy !");
+    }
+    void failedPowerNoticeWaitsForTheUser()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, notice);
+        ConvertFixture f;
+        f.power->grant = false;
+        const QString out = f.root.filePath(QStringLiteral("out"));
+        f.addJob(QStringLiteral("/in/a.flv"), out + QStringLiteral("/a.mp4"), QStringLiteral("00:00:08"), QStringLiteral("100%"));
+        f.form->afterDoneBox->setCurrentIndex(index);
+        f.form->show();
+        endWithWindow(*f.form);
+        MessageBoxPrompts boxes;
+        f.prompts.showNotice = [&boxes](QWidget *owner, const QString &text) { boxes.notice(owner, text, QStringLiteral("Qeromux")); };
+        // The user reads the box once it is up and presses OK.
+        QStringList answered;
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, &user, [&answered] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                answered << box->text();
+                box->accept();
+            }
+        });
+        user.start();
+        QTimer::singleShot(0, f.form.get(), [&f] { f.form->startButtonClick(); });
+        QTimer::singleShot(60000, &user, [] { QCoreApplication::exit(2); }); // a program that never ends
+
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(answered, QStringList{notice});
+        QVERIFY(f.form->isHidden());
     }
 
     // Converting, for the guards, is a disabled start button with rows in the list.

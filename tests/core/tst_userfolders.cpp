@@ -15,7 +15,7 @@ private slots:
         const QString home = users.filePath(QStringLiteral("ann"));
         QVERIFY(QDir().mkdir(home));
         QStringList messages;
-        const auto paths = deriveUserFolders({QStringLiteral("/opt/qeromux"), home, QStringLiteral("ann"), users.filePath(QStringLiteral("cache"))},
+        const auto paths = deriveUserFolders({QStringLiteral("/opt/qeromux"), home, QString(), users.filePath(QStringLiteral("cache"))},
                                              [&](const QString &m) { messages << m; });
         QVERIFY(paths);
         QVERIFY(messages.isEmpty());
@@ -55,8 +55,9 @@ private slots:
         QFETCH(QString, userDir);
         QFETCH(QString, profileDir);
         QTemporaryDir users;
-        const QString home = users.filePath(QStringLiteral("home-of-ann"));
-        QVERIFY(QDir().mkdir(home));
+        const QString home = users.filePath(QStringLiteral("ann"));
+        if (blocked != QLatin1String("ann"))
+            QVERIFY(QDir().mkdir(home));
         const QString blocker = users.filePath(blocked);
         QVERIFY(QDir().mkpath(QFileInfo(blocker).absolutePath()));
         QFile file(blocker);
@@ -64,7 +65,7 @@ private slots:
         file.close();
 
         QStringList messages;
-        const auto paths = deriveUserFolders({QStringLiteral("/opt/q"), home, QStringLiteral("ann"), users.filePath(QStringLiteral("cache"))},
+        const auto paths = deriveUserFolders({QStringLiteral("/opt/q"), home, QString(), users.filePath(QStringLiteral("cache"))},
                                              [&](const QString &m) { messages << m; });
         QVERIFY(paths);
         QCOMPARE(messages, QStringList{message});
@@ -78,42 +79,76 @@ private slots:
         QTemporaryDir root;
         const QString home = root.filePath(QStringLiteral("gone/ann"));
         QStringList messages;
-        const auto paths = deriveUserFolders({QStringLiteral("/opt/q"), home, QStringLiteral("ann"), root.filePath(QStringLiteral("c"))},
+        const auto paths = deriveUserFolders({QStringLiteral("/opt/q"), home, QString(), root.filePath(QStringLiteral("c"))},
                                              [&](const QString &m) { messages << m; });
         QVERIFY(!paths);
         QCOMPARE(messages, QStringList{QStringLiteral("User path is not valid!\r\n\r\nProgram terminate!")});
         QVERIFY(!QFileInfo::exists(home));
     }
 
-    void userAndHomeFromEnvironment_data()
+    // The user's folder is $HOME whatever $USER says; the documents folder is
+    // the desktop's one when it lies in $HOME.
+    void homeDecides_data()
     {
-        QTest::addColumn<QByteArray>("user");
-        QTest::addColumn<QByteArray>("logname");
-        QTest::addColumn<bool>("fromPasswd");
-        QTest::newRow("USER wins") << QByteArray("ann") << QByteArray("bob") << false;
-        QTest::newRow("LOGNAME next") << QByteArray() << QByteArray("bob") << false;
-        QTest::newRow("password database last") << QByteArray() << QByteArray() << true;
+        QTest::addColumn<QString>("documents"); // below the temporary root; empty for none
+        QTest::addColumn<QString>("userDir");
+        QTest::newRow("no documents folder set") << QString() << QStringLiteral("x/ann/Documents/QERO/Qeromux");
+        QTest::newRow("desktop's documents folder") << QStringLiteral("x/ann/Dokumente")
+                                                    << QStringLiteral("x/ann/Dokumente/QERO/Qeromux");
+        QTest::newRow("nested documents folder") << QStringLiteral("x/ann/files/papers")
+                                                 << QStringLiteral("x/ann/files/papers/QERO/Qeromux");
+        QTest::newRow("documents outside home") << QStringLiteral("x/elsewhere") << QStringLiteral("x/ann/Documents/QERO/Qeromux");
+        QTest::newRow("documents is home") << QStringLiteral("x/ann") << QStringLiteral("x/ann/Documents/QERO/Qeromux");
     }
-    void userAndHomeFromEnvironment()
+    void homeDecides()
     {
-        QFETCH(QByteArray, user);
-        QFETCH(QByteArray, logname);
-        QFETCH(bool, fromPasswd);
-        const QByteArray savedUser = qgetenv("USER"), savedLog = qgetenv("LOGNAME"), savedHome = qgetenv("HOME");
-        QTemporaryDir home;
-        qputenv("HOME", home.path().toUtf8());
-        user.isEmpty() ? qunsetenv("USER") : qputenv("USER", user);
-        logname.isEmpty() ? qunsetenv("LOGNAME") : qputenv("LOGNAME", logname);
-        const QString name = platform::userName();
-        const QString homeDir = platform::homeDir();
+        QFETCH(QString, documents);
+        QFETCH(QString, userDir);
+        QTemporaryDir root;
+        const QString home = root.filePath(QStringLiteral("x/ann/"));
+        QVERIFY(QDir().mkpath(home));
+        if (!documents.isEmpty())
+            QVERIFY(QDir().mkpath(root.filePath(documents)));
+        const QByteArray savedUser = qgetenv("USER");
+        qputenv("USER", "root");
+        QStringList messages;
+        const auto paths = deriveUserFolders(
+            {QStringLiteral("/opt/q"), home, documents.isEmpty() ? QString() : root.filePath(documents), root.filePath(QStringLiteral("c"))},
+            [&](const QString &m) { messages << m; });
         qputenv("USER", savedUser);
-        qputenv("LOGNAME", savedLog);
+        QVERIFY(paths);
+        QCOMPARE(messages, QStringList{});
+        QCOMPARE(paths->userDir, root.filePath(userDir));
+        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("x/root"))));
+    }
+
+    // A home folder directly under the root gives single separators throughout.
+    void homeUnderTheRoot()
+    {
+        const QString name = QStringLiteral("qmx-home-%1").arg(QCoreApplication::applicationPid());
+        if (!QDir(QStringLiteral("/")).mkdir(name))
+            QSKIP("the root folder is not writable here");
+        const QString home = QLatin1Char('/') + name;
+        QStringList messages;
+        const auto paths = deriveUserFolders({QStringLiteral("/"), home, QString(), home + QStringLiteral("/cache")},
+                                             [&](const QString &m) { messages << m; });
+        QDir(home).removeRecursively();
+        QVERIFY(paths);
+        QCOMPARE(paths->userDir, home + QStringLiteral("/Documents/QERO/Qeromux"));
+        QCOMPARE(paths->destinationIniPath, home + QStringLiteral("/Documents/QERO/Qeromux/profile/destination.ini"));
+        QCOMPARE(paths->configIniPath, QStringLiteral("/Config/config.ini"));
+        QCOMPARE(platform::joinPath(QStringLiteral("/"), QStringLiteral("root")), QStringLiteral("/root"));
+        QCOMPARE(defaultDestinationFolder(QStringLiteral("/")), QStringLiteral("/QERO"));
+    }
+
+    void homeFromEnvironment()
+    {
+        const QByteArray savedHome = qgetenv("HOME");
+        QTemporaryDir home;
+        qputenv("HOME", (home.path() + QStringLiteral("/")).toUtf8());
+        const QString homeDir = platform::homeDir();
         qputenv("HOME", savedHome);
         QCOMPARE(homeDir, home.path());
-        if (fromPasswd)
-            QVERIFY(!name.isEmpty() && name != QStringLiteral("QERO_USER"));
-        else
-            QCOMPARE(name, QString::fromUtf8(user.isEmpty() ? logname : user));
     }
 };
 

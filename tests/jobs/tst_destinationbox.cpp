@@ -133,6 +133,60 @@ private slots:
         w.pathdir->setText(f.root.filePath(QStringLiteral("missing")));
         w.OpenBtnClick();
         QCOMPARE(f.opened.size(), 1);
+        QVERIFY(f.prompts.notices.isEmpty());
+        // A desktop with no program for folders: the user is told, with the path.
+        f.openSucceeds = false;
+        w.pathdir->setText(f.root.path());
+        w.OpenBtnClick();
+        QCOMPARE(f.prompts.notices, QStringList{QStringLiteral("Can't open ") + f.root.path() + QStringLiteral(" !")});
+    }
+
+    // A folder typed and not yet applied with Enter is settled when Start is
+    // pressed, with the question and the messages of Enter.
+    void typedFolderSettledByStart_data()
+    {
+        QTest::addColumn<QString>("typed"); // below the temporary root
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("existing folder") << QStringLiteral("films") << true << QList<bool>{} << true;
+        QTest::newRow("new folder, Yes") << QStringLiteral("new films") << false << QList<bool>{true} << true;
+        QTest::newRow("new folder, No") << QStringLiteral("new films") << false << QList<bool>{false} << false;
+    }
+    void typedFolderSettledByStart()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, exists);
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, moved);
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        JobRow row;
+        row.caption = QStringLiteral("a.mp4");
+        row.destination = row.caption;
+        row.status = QStringLiteral("100%"); // the run itself converts nothing
+        row.record.destPath = w.pathdir->text() + QStringLiteral("/a.mp4");
+        w.jobs().append(row);
+        const QString before = w.pathdir->text();
+        const QString folder = f.root.filePath(typed);
+        if (exists)
+            QVERIFY(QDir().mkpath(folder));
+        QTest::mouseClick(w.pathdir, Qt::LeftButton);
+        w.pathdir->clear();
+        QTest::keyClicks(w.pathdir, folder);
+        QCOMPARE(w.pathdir->text(), folder);
+        f.prompts.answers = answers;
+
+        w.startButtonClick();
+
+        QCOMPARE(f.prompts.questions.size(), answers.size());
+        QCOMPARE(w.pathdir->text(), moved ? folder : before);
+        QCOMPARE(w.jobs().record(0).destPath.text(), (moved ? folder : before) + QStringLiteral("/a.mp4"));
+        QCOMPARE(w.destinationHistory().contains(folder), moved);
+        // Settled once: a second Start asks nothing more.
+        w.startButtonClick();
+        QCOMPARE(f.prompts.questions.size(), answers.size());
     }
 };
 

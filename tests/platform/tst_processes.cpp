@@ -22,6 +22,8 @@ bool waitEnded(const ToolProcess &record, int ms = 10000)
 class TestProcesses : public QObject
 {
     Q_OBJECT
+    static QString probe() { return QCoreApplication::applicationDirPath() + QStringLiteral("/term_probe"); }
+
 private slots:
     void splitCommandLine_data()
     {
@@ -138,7 +140,8 @@ private slots:
         QCOMPARE(qeromux::readPipeText(record), QStringLiteral("local a b"));
     }
 
-    // Copies of a program under a name no other process has.
+    // Copies of a waiting program under a name no other process has: two in the
+    // program folder, and a foreign one of the same name elsewhere that must live on.
     void killByName_data()
     {
         QTest::addColumn<QString>("asked");
@@ -149,20 +152,47 @@ private slots:
     void killByName()
     {
         QFETCH(QString, asked);
-        QTemporaryDir dir;
+        QTemporaryDir ours, foreign;
         const QString unique = QString::number(QCoreApplication::applicationPid()) + QString::number(QRandomGenerator::global()->bounded(100000));
-        const QString program = dir.filePath(QStringLiteral("QmxKillTest") + unique);
-        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
-        QProcess one, two;
-        one.start(program, {QStringLiteral("60")});
-        two.start(program, {QStringLiteral("60")});
-        QVERIFY(one.waitForStarted() && two.waitForStarted());
+        const QString name = QStringLiteral("QmxKillTest") + unique;
+        QVERIFY(QFile::copy(probe(), ours.filePath(name)));
+        QVERIFY(QFile::copy(probe(), foreign.filePath(name)));
+        const QString note = ours.filePath(QStringLiteral("terminated"));
+        QProcess one, two, stranger;
+        one.start(ours.filePath(name), {QStringLiteral("note"), note});
+        two.start(ours.filePath(name), {QStringLiteral("ignore")});
+        stranger.start(foreign.filePath(name), {QStringLiteral("ignore")});
+        for (QProcess *p : {&one, &two, &stranger})
+            QVERIFY(p->waitForReadyRead(10000)); // its signal handling is in place
 
-        QVERIFY(platform::killProcessByName(asked.arg(unique)));
+        QVERIFY(platform::killProcessByName(asked.arg(unique), ours.path(), std::chrono::milliseconds(300)));
         QVERIFY(one.waitForFinished(5000) && two.waitForFinished(5000));
-        QCOMPARE(one.exitStatus(), QProcess::CrashExit);
+        // SIGTERM first: a program that listens ends on its own terms...
+        QCOMPARE(one.exitStatus(), QProcess::NormalExit);
+        QVERIFY(QFileInfo::exists(note));
+        // ...one that does not is ended after the grace.
         QCOMPARE(two.exitStatus(), QProcess::CrashExit);
-        QVERIFY(!platform::killProcessByName(asked.arg(unique))); // nothing running any more
+        QCOMPARE(stranger.state(), QProcess::Running);
+        QVERIFY(!platform::killProcessByName(asked.arg(unique), ours.path())); // nothing of ours runs any more
+        QVERIFY(!platform::killProcessByName(QStringLiteral("sh"), ours.path())); // no such file in the folder
+        QCOMPARE(stranger.state(), QProcess::Running);
+        stranger.kill();
+        stranger.waitForFinished();
+    }
+
+    // An earlier copy's orphan runs a program file that has since been replaced.
+    void killByNameReachesAReplacedProgram()
+    {
+        QTemporaryDir ours;
+        const QString name = QStringLiteral("QmxKillOld%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(QFile::copy(probe(), ours.filePath(name)));
+        QProcess old;
+        old.start(ours.filePath(name), {QStringLiteral("ignore")});
+        QVERIFY(old.waitForReadyRead(10000));
+        QVERIFY(QFile::remove(ours.filePath(name)));
+        QVERIFY(QFile::copy(probe(), ours.filePath(name)));
+        QVERIFY(platform::killProcessByName(name, ours.path(), std::chrono::milliseconds(100)));
+        QVERIFY(old.waitForFinished(5000));
     }
 
     // One process ended by its number, only while it runs the named program:

@@ -50,6 +50,33 @@ private slots:
         SingleInstance nobody(m_name + QStringLiteral("-none"));
         QVERIFY(!nobody.requestRestore());
     }
+
+    // Without a runtime folder the lock lies in a private folder of this user.
+    void noRuntimeFolder()
+    {
+        QTemporaryDir cache;
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        SingleInstance first(m_name + QStringLiteral("-private"));
+        const QString lock = first.lockPath();
+        const bool claimed = first.claim();
+        qputenv("XDG_RUNTIME_DIR", saved);
+        QCOMPARE(lock, cache.filePath(QStringLiteral("qeromux/%1-private.lock").arg(m_name)));
+        QVERIFY(claimed);
+        QCOMPARE(QFileInfo(cache.filePath(QStringLiteral("qeromux"))).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // A lock that cannot be taken, not held by a live copy, lets the program start.
+    void unusableLockStartsAnyway()
+    {
+        SingleInstance first(m_name + QStringLiteral("-unusable"));
+        QVERIFY(QDir().mkpath(first.lockPath())); // a folder where the lock file should go
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot take the single-instance lock")));
+        QVERIFY(first.claim());
+        QVERIFY(first.requestRestore()); // it listens like a first copy
+        QDir(first.lockPath()).removeRecursively();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

@@ -319,7 +319,7 @@ void PreviewWindowTest::ending()
     QVERIFY(waitForPicture(0.6, 5000));
 
     if (byName)
-        QVERIFY(killProcessByName(name));
+        QVERIFY(killProcessByName(name, m_dir.path()));
     else
         QVERIFY(sendKey(window, 'Q'));
     QVERIFY2(process->waitForFinished(3000), "the player goes on");

@@ -1,0 +1,150 @@
+#include "tests/common/testclips.h"
+
+#include <QtNetwork>
+#include <QtTest>
+
+// The real program under X with a window manager, driven through its own
+// handlers by the test driver socket: a whole run with "No Action" leaves the
+// program, its window, the finished rows and the log in place.
+class TestAppRun : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_root;
+    QProcess m_app;
+    QLocalSocket m_driver;
+
+    QString home() const { return m_root.filePath(QStringLiteral("users/ann")); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home());
+        env.insert(QStringLiteral("USER"), QStringLiteral("ann"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
+        env.insert(QStringLiteral("TMPDIR"), m_root.path());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QEROMUX_TEST_DRIVER"), m_root.filePath(QStringLiteral("driver")));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        return env;
+    }
+
+    QByteArray send(const QByteArray &command)
+    {
+        m_driver.write(command + '\n');
+        if (!m_driver.waitForBytesWritten(5000))
+            return {};
+        while (!m_driver.canReadLine()) {
+            if (!m_driver.waitForReadyRead(10000))
+                return {};
+        }
+        return m_driver.readLine().trimmed();
+    }
+
+    QJsonObject state() { return QJsonDocument::fromJson(send("state")).object(); }
+
+    QStringList statuses()
+    {
+        QStringList list;
+        for (const QJsonValue &status : state().value(QStringLiteral("statuses")).toArray())
+            list << status.toString();
+        return list;
+    }
+
+    // The windows whose title begins with title, as the X server sees them:
+    // "IsViewable" when one of them is mapped and shown.
+    static QString mapState(const QString &title)
+    {
+        QProcess tree;
+        tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        if (!tree.waitForFinished(10000) || tree.exitCode() != 0)
+            return QStringLiteral("no X server");
+        QString result = QStringLiteral("no window");
+        const QStringList lines = QString::fromLocal8Bit(tree.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const QString trimmed = line.trimmed();
+            if (!trimmed.startsWith(QStringLiteral("0x")) || !trimmed.contains(QLatin1String(" \"") + title))
+                continue;
+            QProcess info;
+            info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), trimmed.section(QLatin1Char(' '), 0, 0)});
+            info.waitForFinished(10000);
+            const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+            const qsizetype at = text.indexOf(QStringLiteral("Map State: "));
+            result = at < 0 ? QString() : text.mid(at + 11).section(QLatin1Char('\n'), 0, 0).trimmed();
+            if (result == QLatin1String("IsViewable"))
+                break;
+        }
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "run under scripts/with-display.sh");
+        QVERIFY(QDir().mkpath(home()));
+    }
+
+    void noActionKeepsTheProgramOpen()
+    {
+        const QString clipA = m_root.filePath(QStringLiteral("clip a.mp4"));
+        const QString clipB = m_root.filePath(QStringLiteral("clipb.flv"));
+        const QString late = m_root.filePath(QStringLiteral("late.mp4"));
+        QVERIFY(testclips::make(clipA, testclips::Kind::Mp4));
+        QVERIFY(testclips::make(clipB, testclips::Kind::FlashVideo));
+        QVERIFY(QFile::copy(clipA, late));
+
+        m_app.setProcessEnvironment(environment());
+        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_app.start(qEnvironmentVariable("QEROMUX_APP_DIR") + QStringLiteral("/qeromux"));
+        QVERIFY(m_app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT((m_driver.connectToServer(m_root.filePath(QStringLiteral("driver"))),
+                                  m_driver.waitForConnected(200)),
+                                 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(mapState(QStringLiteral("Qeromux")), QStringLiteral("IsViewable"), 20000);
+
+        QCOMPARE(send("choose afterDoneBox 0"), QByteArray("ok"));
+        QCOMPARE(send("drop " + clipA.toUtf8()), QByteArray("ok"));
+        QCOMPARE(send("drop " + clipB.toUtf8()), QByteArray("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(statuses(), (QStringList{QStringLiteral("ready"), QStringLiteral("ready")}), 60000);
+
+        // A file added while the run goes on waits, as "ready", for the next run.
+        QCOMPARE(send("click startButton"), QByteArray("ok"));
+        QCOMPARE(send("drop " + late.toUtf8()), QByteArray("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(statuses(),
+                                  (QStringList{QStringLiteral("100%"), QStringLiteral("100%"), QStringLiteral("ready")}),
+                                  180000);
+
+        // The program used to end about a second after the run; give it ample time to.
+        QVERIFY(!m_app.waitForFinished(4000));
+        QCOMPARE(m_app.state(), QProcess::Running);
+        const QJsonObject after = state();
+        QVERIFY(after.value(QStringLiteral("visible")).toBool());
+        const QString log = after.value(QStringLiteral("log")).toString();
+        QVERIFY(log.startsWith(QStringLiteral("You are welcome!")));
+        QVERIFY2(log.count(QStringLiteral("global")) >= 2, qPrintable(log.right(2000)));
+        QCOMPARE(mapState(QStringLiteral("Qeromux")), QStringLiteral("IsViewable"));
+        QCOMPARE(send("click logBtn"), QByteArray("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(mapState(QStringLiteral("LOG")), QStringLiteral("IsViewable"), 10000);
+        const QString outputs = home() + QStringLiteral("/QERO/");
+        QVERIFY(QFileInfo(outputs + QStringLiteral("clip a.mp4")).size() > 0);
+        QVERIFY(QFileInfo(outputs + QStringLiteral("clipb.mp4")).size() > 0);
+
+        // Closing still ends it, with the exit steps.
+        QCOMPARE(send("click closeBtn"), QByteArray("ok"));
+        QVERIFY(m_app.waitForFinished(20000));
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(home() + QStringLiteral("/Documents/QERO/Qeromux/profile/destination.ini")));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished();
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppRun)
+#include "tst_apprun.moc"
