@@ -1,5 +1,6 @@
 #include "preview/mainpreview.h"
 
+#include "app/formservices.h"
 #include "destination/destinationfolder.h"
 #include "preview/previewtexts.h"
 #include "tools/timecode.h"
@@ -229,8 +230,10 @@ void MainPreview::shotDirButtonClick()
 
 void MainPreview::openFolder(const QString &folder)
 {
-    if (!m_services.openUrl(QUrl::fromLocalFile(folder)))
-        m_services.prompts->notice(m_c.form, QStringLiteral("Cannot open the folder ") + QDir::toNativeSeparators(folder));
+    FormServices opener;
+    opener.prompts = m_services.prompts;
+    opener.openUrl = m_services.openUrl;
+    openLocalPath(opener, m_c.form, folder);
 }
 
 bool MainPreview::eventFilter(QObject *watched, QEvent *event)

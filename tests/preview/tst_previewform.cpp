@@ -152,7 +152,7 @@ private slots:
         QTest::newRow("row, existing folder") << true << QStringLiteral("out dir") << true << true << QString();
         QTest::newRow("row, missing folder") << true << QStringLiteral("gone") << false << true
                                              << QStringLiteral("Destination path  %1/ : is not valid!");
-        QTest::newRow("opener fails") << false << QStringLiteral("out") << true << false << QStringLiteral("Cannot open the folder %1");
+        QTest::newRow("opener fails") << false << QStringLiteral("out") << true << false << QStringLiteral("Can't open %1 !");
     }
     void folderButton()
     {
