@@ -4,6 +4,7 @@
 #include "app/mainwindowstyle.h"
 #include "convert/batchrun.h"
 #include "destination/aboutbox.h"
+#include "dialogs/trimwindow.h"
 #include "destination/destinationcontroller.h"
 #include "destination/helpfile.h"
 #include "destination/logwindow.h"
@@ -13,7 +14,7 @@
 #include "jobs/journalrestore.h"
 #include "jobs/outputrename.h"
 #include "platform/processes.h"
-#include "preview/placeholderpreview.h"
+#include "preview/mainpreview.h"
 #include "profiles/profilechooser.h"
 #include "profiles/saveasfrm.h"
 #include "profiles/settingscontroller.h"
@@ -51,7 +52,12 @@ TForm1::TForm1(FormServices services, QWidget *parent)
                                                  [this] { return m_destination->ensureDestinationFolder(); }}, this);
     onClick(settingBtn, &TForm1::settingBtnClick);
     onClick(addButton, &TForm1::addButtonClick);
-    m_preview = std::make_unique<PlaceholderPreview>();
+    // Preview and snapshots; the job list drives the preview too.
+    m_preview = new MainPreview({this, playpanel, previewBtn, pauseBtn, stopBtn, TrackBar1, pretimeLabel, videoNamelabel,
+                                 moveEdit, listEdit, pathdir, &m_jobs, listview->selectionModel()},
+                                {m_services.prompts, m_services.folders.appDir, m_services.killProcessByName,
+                                 m_services.openUrl, [this](const std::function<void()> &handler) { guard(handler); }},
+                                this);
     JobListServices listServices{
         [this](const QString &text) { return m_services.prompts->askYesNo(this, text); },
         [this](const QString &text) { m_services.prompts->notice(this, text); },
@@ -79,6 +85,12 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     m_editDialogs = new EditDialogs({this, &m_skin, &m_jobs, listview->selectionModel(), m_services.prompts, &m_paths}, this);
     onClick(CropBtn, &TForm1::CropBtnClick);
     onClick(effectBtn, &TForm1::effectBtnClick);
+    onClick(previewBtn, &TForm1::previewBtnClick);
+    onClick(pauseBtn, &TForm1::pauseBtnClick);
+    onClick(stopBtn, &TForm1::stopBtnClick);
+    onClick(snapshotBtn, &TForm1::snapshotBtnClick);
+    onClick(shotDirButton, &TForm1::shotDirButtonClick);
+    onClick(trimBtn, &TForm1::trimBtnClick);
     m_journal = new JobJournal(m_jobs, this);
     connect(m_journal, &JobJournal::writeFailed, this, [this](const QString &message) { m_logFrm->append(message); });
 }
@@ -91,6 +103,45 @@ void TForm1::CropBtnClick()
 void TForm1::effectBtnClick()
 {
     m_editDialogs->effectBtnClick();
+}
+
+void TForm1::trimBtnClick()
+{
+    if (!m_trimFrm)
+        m_trimFrm = new TtrimFrm(m_skin, {m_services.folders.appDir, m_services.killProcessByName,
+                                          [this](const std::function<void()> &handler) { guard(handler); }},
+                                 this);
+    trimCurrentJob(*m_trimFrm, {this, m_services.prompts, &m_jobs, listview->selectionModel(), stopBtn->isEnabled(), m_preview});
+}
+
+void TForm1::previewBtnClick()
+{
+    m_preview->previewBtnClick();
+}
+
+void TForm1::pauseBtnClick()
+{
+    m_preview->pauseBtnClick();
+}
+
+void TForm1::stopBtnClick()
+{
+    m_preview->stopBtnClick();
+}
+
+void TForm1::snapshotBtnClick()
+{
+    m_preview->snapshotBtnClick();
+}
+
+void TForm1::shotDirButtonClick()
+{
+    m_preview->shotDirButtonClick();
+}
+
+PreviewControl &TForm1::previewControl()
+{
+    return *m_preview;
 }
 
 void TForm1::restoreJobList()
@@ -417,6 +468,7 @@ void TForm1::FormDestroy()
     m_destroyed = true;
     m_run.jobDone = true;
     m_run.closing = true;
+    m_preview->endAtExit();
     m_journal->discard(); // a clean end leaves nothing to restore
     m_services.killProcessByName(QStringLiteral("preview.exe"));
     m_services.killProcessByName(QStringLiteral("vidmill.exe"));

@@ -31,6 +31,8 @@ class ProfileChooser;
 class EditDialogs;
 class SettingsController;
 class TsaveasFrm;
+class MainPreview;
+class TtrimFrm;
 class JobJournal;
 class JobListActions;
 class PreviewControl;
@@ -95,6 +97,24 @@ public:
 private:
     EditDialogs *m_editDialogs = nullptr;
 public:
+    // The preview and snapshots hand over to MainPreview (preview/mainpreview.h).
+    void previewBtnClick();
+    void pauseBtnClick();
+    void stopBtnClick();
+    void snapshotBtnClick();
+    void shotDirButtonClick();
+    MainPreview &preview() { return *m_preview; }
+    PreviewControl &previewControl();
+private:
+    MainPreview *m_preview = nullptr;
+public:
+
+    // The per-job edit dialogs (dialogs/), made on first use and kept.
+    void trimBtnClick();
+private:
+    TtrimFrm *m_trimFrm = nullptr;
+public:
+
     // Showing, moving, removing and renaming jobs (jobs/joblistactions.h).
     void listviewMouseDown(Qt::MouseButton button, QPoint position);
     void mUpBtnClick();
@@ -208,8 +228,6 @@ private:
     ProfileChooser *m_profiles = nullptr;
     TsaveasFrm *m_saveasFrm = nullptr;
     SettingsController *m_settings = nullptr;
-    // The preview the job list drives; a placeholder until the player is wired in.
-    std::unique_ptr<PreviewControl> m_preview;
     JobListActions *m_listActions = nullptr;
 };
 
