@@ -1,5 +1,7 @@
 #include "dialogs/trimwindow.h"
 
+#include "dialogs/editedjob.h"
+
 #include "dialogs/trimtimes.h"
 #include "tools/converterror.h"
 #include "tools/timecode.h"
@@ -461,11 +463,9 @@ void TtrimFrm::BitBtn5Click()
 
 void trimCurrentJob(TtrimFrm &dialog, const TrimOpening &opening)
 {
-    const int row = currentJob(*opening.selection);
-    if (row < 0) {
-        opening.prompts->notice(opening.mainWindow, QStringLiteral("First select a file in the filelist!"));
+    const int row = jobToEdit(*opening.selection, *opening.prompts, opening.mainWindow);
+    if (row < 0)
         return;
-    }
     const TStartRecord &job = opening.jobs->record(row);
     const QString name = QFileInfo(job.sourcePath).fileName();
     int length = 0;
@@ -493,6 +493,7 @@ void trimCurrentJob(TtrimFrm &dialog, const TrimOpening &opening)
     TStartRecord &edited = opening.jobs->record(row);
     edited.startTime = dialog.edit1->text();
     edited.selLength = dialog.Edit3->text();
+    opening.jobs->recordEdited(row);
 }
 
 } // namespace qeromux
