@@ -1,5 +1,6 @@
 #include "app/errorreport.h"
 #include "app/mainwindow.h"
+#include "jobs/joblistcontroller.h"
 #include "destination/aboutbox.h"
 #include "destination/logwindow.h"
 #include "formfixture.h"
@@ -324,11 +325,13 @@ private slots:
         f.prompts.fileChoices = {sources, {sources.last()}};
 
         emit f.form->addButton->clicked(); // as a click: through the window's own wiring
+        QTRY_VERIFY(!f.form->jobListController().isAdding());
         QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("'abcd' is not a valid integer value")});
         QCOMPARE(f.form->jobs().count(), 1);
         QCOMPARE(f.form->jobs().row(0).caption, QStringLiteral("first.flv"));
 
         emit f.form->addButton->clicked();
+        QTRY_VERIFY(!f.form->jobListController().isAdding());
         QCOMPARE(f.form->jobs().count(), 2);
         QCOMPARE(f.form->jobs().row(1).caption, QStringLiteral("third.flv"));
         QCOMPARE(f.prompts.errors.size(), 1);
