@@ -1,5 +1,7 @@
 #include "app/testscript.h"
 
+#include "jobs/joblistcontroller.h"
+
 #include "app/imagebutton.h"
 #include "app/mainwindow.h"
 
@@ -79,6 +81,11 @@ void TestScript::pressButtons(TForm1 &form)
 {
     if (m_presses.isEmpty())
         return;
+    // Adding probes in the background; the next press waits for the chosen files, as a user would.
+    if (form.jobListController().isAdding()) {
+        QTimer::singleShot(50, &form, [this, &form] { pressButtons(form); });
+        return;
+    }
     const QString name = m_presses.takeFirst().trimmed();
     QTimer::singleShot(0, &form, [this, &form, name] {
         if (auto *button = form.findChild<ImageButton *>(name))
