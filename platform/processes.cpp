@@ -151,6 +151,29 @@ bool hasEnded(pid_t pid, const QString &program)
     return executableOf(pid) != program;
 }
 
+// SIGTERM first, so that the encoder can remove its unfinished output; whatever
+// still runs after the grace is ended without asking.
+void endProcesses(QList<pid_t> running, const QString &program, std::chrono::milliseconds grace)
+{
+    for (const pid_t pid : running)
+        ::kill(pid, SIGTERM);
+    QElapsedTimer waited;
+    waited.start();
+    const auto settle = [&](std::chrono::milliseconds limit) {
+        while (!running.isEmpty()) {
+            running.removeIf([&](pid_t pid) { return hasEnded(pid, program); });
+            if (running.isEmpty() || std::chrono::milliseconds(waited.elapsed()) >= limit)
+                break;
+            ::usleep(10000);
+        }
+    };
+    settle(grace);
+    for (const pid_t pid : running)
+        ::kill(pid, SIGKILL);
+    // Gone before the caller looks at what they leave behind.
+    settle(grace + std::chrono::seconds(2));
+}
+
 } // namespace
 
 bool killProcessByName(const QString &imageName, const QString &programDir, std::chrono::milliseconds grace)
@@ -159,26 +182,10 @@ bool killProcessByName(const QString &imageName, const QString &programDir, std:
     if (program.isEmpty())
         return false;
     const QList<pid_t> pids = processesRunning(program);
-    bool lastResult = false;
-    for (const pid_t pid : pids)
-        lastResult = ::kill(pid, SIGTERM) == 0;
     if (pids.isEmpty())
         return false;
-
-    // The grace lets the encoder remove its unfinished output; whatever still
-    // runs after it is ended without asking.
-    QList<pid_t> running = pids;
-    QElapsedTimer waited;
-    waited.start();
-    while (!running.isEmpty()) {
-        running.removeIf([&](pid_t pid) { return hasEnded(pid, program); });
-        if (running.isEmpty() || std::chrono::milliseconds(waited.elapsed()) >= grace)
-            break;
-        ::usleep(10000);
-    }
-    for (const pid_t pid : running)
-        ::kill(pid, SIGKILL);
-    return lastResult;
+    endProcesses(pids, program, grace);
+    return true;
 }
 
 bool processRuns(qint64 pid)
@@ -195,24 +202,13 @@ bool endProgramProcess(qint64 pid, const QString &programPath, int graceMs)
 {
     if (pid <= 0 || pid == getpid())
         return false;
-    const QByteArray base = QByteArray("/proc/") + QByteArray::number(pid);
     struct stat st {};
-    if (stat(base.constData(), &st) != 0 || st.st_uid != getuid())
+    if (stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &st) != 0 || st.st_uid != getuid())
         return false;
-    QString exe = QFile::symLinkTarget(QString::fromLatin1(base + "/exe"));
-    exe.remove(QLatin1String(" (deleted)"));
     const QString program = QFileInfo(programPath).canonicalFilePath();
-    if (exe.isEmpty() || program.isEmpty() || exe != program)
+    if (program.isEmpty() || executableOf(pid_t(pid)) != program)
         return false;
-    const auto target = pid_t(pid);
-    ::kill(target, SIGTERM);
-    for (int waited = 0; waited < graceMs && processRuns(target); waited += 20)
-        ::usleep(20 * 1000);
-    if (processRuns(target)) {
-        ::kill(target, SIGKILL);
-        for (int waited = 0; waited < 2000 && processRuns(target); waited += 20)
-            ::usleep(20 * 1000);
-    }
+    endProcesses({pid_t(pid)}, program, std::chrono::milliseconds(graceMs));
     return true;
 }
 
