@@ -3,6 +3,8 @@
 // source) and as H.264 MP4 with long key-frame intervals (the slowest to seek).
 // Prints the median and the spread of five runs each; the aim is under 3 s.
 
+#include "bench/common/runtool.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -17,18 +19,7 @@ namespace {
 
 QByteArray run(const QString &program, const QStringList &args, double *seconds = nullptr)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), p.readAll().constData());
-        std::exit(1);
-    }
-    if (seconds)
-        *seconds = timer.nsecsElapsed() / 1e9;
-    return p.readAll();
+    return qeromux::bench::runTool(program, args, seconds);
 }
 
 void generate(const QString &path, const QStringList &codec)

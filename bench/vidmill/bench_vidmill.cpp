@@ -5,6 +5,8 @@
 //   trimming the last 10 s of a 10-minute source against converting a 10-second source.
 // Usage: bench_vidmill [--quick]   (--quick leaves out the 10-minute source)
 
+#include "bench/common/runtool.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -19,17 +21,9 @@ namespace {
 
 double run(const QString &program, const QStringList &args)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), p.readAll().constData());
-        std::exit(1);
-    }
-    p.readAll();
-    return timer.nsecsElapsed() / 1e9;
+    double seconds = 0;
+    qeromux::bench::runTool(program, args, &seconds);
+    return seconds;
 }
 
 double median(QList<double> values)

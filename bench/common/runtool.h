@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qeromux::bench {
+
+// Runs a program to its end and gives its joined output; a failure ends the
+// benchmark, since its figures would mean nothing. `seconds` takes the wall time.
+inline QByteArray runTool(const QString &program, const QStringList &args, double *seconds = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), p.readAll().constData());
+        std::exit(1);
+    }
+    if (seconds)
+        *seconds = timer.nsecsElapsed() / 1e9;
+    return p.readAll();
+}
+
+} // namespace qeromux::bench
