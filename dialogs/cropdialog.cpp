@@ -1,5 +1,7 @@
 #include "dialogs/cropdialog.h"
 
+#include "preview/previewtexts.h"
+
 #include "dialogs/dialogstyle.h"
 
 #include <QDir>
@@ -166,7 +168,7 @@ void TCropFrm::takeStill()
     QDir().mkpath(m_scratchDir);
     const QString picture = QDir(m_scratchDir).filePath(QStringLiteral("crop-still.bmp"));
     QFile::remove(picture);
-    if (m_still->start(stillCommandLine(m_job.sourcePath, stillSecond(m_job.duration), picture), stillTimeoutMs)) {
+    if (m_still->start(snapshotCommandLine(m_job.sourcePath, stillSecond(m_job.duration), picture), stillTimeoutMs)) {
         cropView->setNote(QStringLiteral("Taking a picture of the file..."));
     } else {
         cropView->setNote(QStringLiteral("No picture: vidmill could not be started."));

@@ -116,13 +116,6 @@ std::optional<CropSettings> parseBordersReport(const QString &report, int zoomMo
     return s;
 }
 
-QString stillCommandLine(const QString &sourcePath, int second, const QString &picturePath)
-{
-    return QStringLiteral("vidmill ") + QStringLiteral(QEROMUX_TOOL_MARKER) + QStringLiteral(" -i ")
-           + platform::quoteCommandArgument(sourcePath) + QStringLiteral("   -f  image2  -t  0.0001 -ss  ")
-           + QString::number(second) + QStringLiteral("   ") + platform::quoteCommandArgument(picturePath);
-}
-
 int stillSecond(const QString &duration)
 {
     try {

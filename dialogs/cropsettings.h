@@ -51,8 +51,6 @@ QString bordersCommandLine(const QString &sourcePath);
 // The borders vidmill reported ("Borders: top T left L right R bottom B"), or none.
 std::optional<CropSettings> parseBordersReport(const QString &report, int zoomMode);
 
-// vidmill's snapshot command line: the picture of a source at a second, into a file.
-QString stillCommandLine(const QString &sourcePath, int second, const QString &picturePath);
 // The second a still of a source of that length is taken at: a third of it.
 int stillSecond(const QString &duration);
 

@@ -1,5 +1,7 @@
 #include "preview/mainpreview.h"
 
+#include "dialogs/editedjob.h"
+
 #include "app/formservices.h"
 #include "destination/destinationfolder.h"
 #include "preview/previewtexts.h"
@@ -113,11 +115,9 @@ void MainPreview::previewBtnClick()
 
 void MainPreview::launchPreview()
 {
-    const int row = currentJob(*m_c.selection);
-    if (row < 0) {
-        m_services.prompts->notice(m_c.form, QStringLiteral("First select a file in the filelist!"));
+    const int row = jobToEdit(*m_c.selection, *m_services.prompts, m_c.form);
+    if (row < 0)
         return;
-    }
     m_c.listEdit->setVisible(false);
     m_c.TrackBar1->setEnabled(true);
     m_c.previewBtn->setEnabled(true);

@@ -2,6 +2,7 @@
 // a window manager: play, pause, resume, stop, the end of the length, seeking, a
 // player that ends by itself, clicks while the window is looked for, snapshots.
 
+#include "nonblack.h"
 #include "app/mainwindow.h"
 #include "jobs/joblistcontroller.h"
 #include "platform/x11windows.h"
@@ -24,22 +25,6 @@
 
 using namespace qeromux;
 using State = EmbeddedPlayer::State;
-
-namespace {
-
-double nonBlackShare(const QImage &image)
-{
-    qint64 bright = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (qRed(p) > 40 || qGreen(p) > 40 || qBlue(p) > 40)
-                ++bright;
-        }
-    return image.isNull() ? 0 : double(bright) / (double(image.width()) * image.height());
-}
-
-} // namespace
 
 class TestPreviewPlay : public QObject
 {

@@ -2,6 +2,7 @@
 // converter writes, found by title, adopted into a panel, driven with P and Q, ended
 // by name. Runs on a private Xvfb, with or without a window manager (see CMakeLists).
 
+#include "nonblack.h"
 #include "platform/processes.h"
 #include "platform/x11windows.h"
 #include "tests/preview/testdisplay.h"
@@ -34,22 +35,6 @@ constexpr int mainWindowLooks = 41;
 QString appDir()
 {
     return qEnvironmentVariable("QEROMUX_APP_DIR");
-}
-
-// Share of pixels that are clearly not black.
-double nonBlackShare(const QImage &image)
-{
-    if (image.isNull())
-        return 0;
-    qint64 bright = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            if (qRed(pixel) > 40 || qGreen(pixel) > 40 || qBlue(pixel) > 40)
-                ++bright;
-        }
-    }
-    return double(bright) / (double(image.width()) * image.height());
 }
 
 struct WindowGeometry {
