@@ -146,9 +146,14 @@ QString programFile(const QString &imageName, const QString &programDir)
 
 bool hasEnded(pid_t pid, const QString &program)
 {
-    // A zombie has no executable any more: it has ended, only its parent has
-    // not collected it yet. A new process under the same number is not ours.
-    return executableOf(pid) != program;
+    // Gone, or a zombie that only waits for its parent. A process loses its
+    // executable early in its exit, while it still tears down its memory and
+    // files: that one has not ended yet. A new process under the same number
+    // runs another program.
+    if (!processRuns(pid))
+        return true;
+    const QString exe = executableOf(pid);
+    return !exe.isEmpty() && exe != program;
 }
 
 // SIGTERM first, so that the encoder can remove its unfinished output; whatever

@@ -223,6 +223,21 @@ private slots:
         QVERIFY(process.waitForFinished(5000));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     }
+
+    // The caller goes on as if the process were gone (the crash restore converts
+    // its row again): it must be gone, not merely on its way out.
+    void endProgramProcessWaitsForTheEnd()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("QmxHeavyTest"));
+        QVERIFY(QFile::copy(probe(), program));
+        QProcess process;
+        process.start(program, {QStringLiteral("heavy"), QStringLiteral("768")});
+        QVERIFY(process.waitForReadyRead(20000));
+        QVERIFY(platform::endProgramProcess(process.processId(), program, 3000));
+        QVERIFY(!platform::processRuns(process.processId()));
+        process.waitForFinished(5000);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProcesses)

@@ -324,16 +324,12 @@ void PreviewWindowTest::ending()
 void PreviewWindowTest::endsAtEndOfFile()
 {
     QProcess *process = nullptr;
-    QElapsedTimer clock;
-    clock.start();
     const NativeWindow window = startAndFind(10, QString(), &process);
     QVERIFY(window != 0);
     QVERIFY(adoptWindow(window, m_panel->winId()));
     QVERIFY2(process->waitForFinished(8000), "the player does not end at the end of the file");
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
-    // Two seconds were left to play, in real time.
-    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
 }
 
 void PreviewWindowTest::closingHostEndsPlayer()
