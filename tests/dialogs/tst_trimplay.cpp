@@ -11,7 +11,7 @@
 #include "tests/common/testclips.h"
 #include "tests/convert/convertfixture.h"
 #include "tests/preview/ourplayers.h"
-#include "tests/preview/testdisplay.h"
+#include "tests/preview/displaytestmain.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -192,15 +192,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    TestDisplay display;
-    std::string error;
-    if (!display.start(true, error)) {
-        std::fprintf(stderr, "cannot set up the X server: %s\n", error.c_str());
-        return 1;
-    }
-    QApplication application(argc, argv);
-    TestTrimPlay test;
-    return QTest::qExec(&test, argc, argv);
+    return execOnPrivateDisplay<TestTrimPlay>(true, argc, argv);
 }
 
 #include "tst_trimplay.moc"

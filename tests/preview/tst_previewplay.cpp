@@ -10,7 +10,7 @@
 #include "tests/app/formfixture.h"
 #include "tests/common/testclips.h"
 #include "tests/preview/ourplayers.h"
-#include "tests/preview/testdisplay.h"
+#include "tests/preview/displaytestmain.h"
 #include "tools/timecode.h"
 
 #include <QApplication>
@@ -238,15 +238,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    TestDisplay display;
-    std::string error;
-    if (!display.start(true, error)) {
-        std::fprintf(stderr, "cannot set up the X server: %s\n", error.c_str());
-        return 1;
-    }
-    QApplication application(argc, argv);
-    TestPreviewPlay test;
-    return QTest::qExec(&test, argc, argv);
+    return execOnPrivateDisplay<TestPreviewPlay>(true, argc, argv);
 }
 
 #include "tst_previewplay.moc"

@@ -5,7 +5,7 @@
 #include "nonblack.h"
 #include "platform/processes.h"
 #include "platform/x11windows.h"
-#include "tests/preview/testdisplay.h"
+#include "tests/preview/displaytestmain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -405,15 +405,7 @@ void PreviewWindowTest::badInputEndsWithoutWindow()
 
 int main(int argc, char **argv)
 {
-    TestDisplay display;
-    std::string error;
-    if (!display.start(PREVIEW_TEST_WITH_WINDOW_MANAGER != 0, error)) {
-        std::fprintf(stderr, "cannot set up the X server: %s\n", error.c_str());
-        return 1;
-    }
-    QApplication application(argc, argv);
-    PreviewWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    return execOnPrivateDisplay<PreviewWindowTest>(PREVIEW_TEST_WITH_WINDOW_MANAGER != 0, argc, argv);
 }
 
 #include "tst_previewwindow.moc"
