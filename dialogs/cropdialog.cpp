@@ -125,6 +125,9 @@ void TCropFrm::setSettings(const CropSettings &s)
 
 void TCropFrm::suiButton1Click()
 {
+    // Borders found after Reset would undo it.
+    m_borders->cancel();
+    autoBtn->setEnabled(true);
     for (QSpinBox *edit : {Upedit, leftedit, rightedit, downedit})
         edit->setValue(0);
     zoomCombox->setCurrentIndex(1);

@@ -23,8 +23,8 @@ QString findProgram(const QString &name, const QString &appDir);
 // Ends every process of this user that runs the program file imageName names
 // in programDir (compared without regard to case, a trailing ".exe" ignored),
 // whoever started it; a program of the same name elsewhere is never touched.
-// Each gets SIGTERM; those still running after the grace get SIGKILL. True when
-// the last SIGTERM sent succeeded; false when nothing matched.
+// Each gets SIGTERM; those still running after the grace get SIGKILL, and the
+// call returns once all are gone. True when any matched; false when none did.
 bool killProcessByName(const QString &imageName, const QString &programDir,
                        std::chrono::milliseconds grace = std::chrono::milliseconds(1500));
 

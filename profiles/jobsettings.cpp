@@ -59,6 +59,7 @@ void applySettingsToJobs(JobListModel &jobs, const QList<int> &rows, const QStri
             record.destPath = path;
         }
         storeProfileSettings(record, settings);
+        jobs.recordEdited(row); // the journal keeps the new settings
     }
 }
 

@@ -134,6 +134,12 @@ private slots:
             QVERIFY(!crop.cropView->still().isNull());
             QCOMPARE(crop.Upedit->value(), 0);
             QSignalSpy found(&crop, &TCropFrm::bordersSettled);
+            // Reset while Auto looks: the borders it would find never arrive.
+            QTest::mouseClick(crop.autoBtn, Qt::LeftButton);
+            QTest::mouseClick(crop.suiButton1, Qt::LeftButton);
+            QVERIFY(crop.autoBtn->isEnabled());
+            QVERIFY(!found.wait(4000));
+            QCOMPARE(crop.settings().top + crop.settings().bottom + crop.settings().left + crop.settings().right, 0);
             QTest::mouseClick(crop.autoBtn, Qt::LeftButton);
             QVERIFY(found.wait(30000));
             QTest::mouseClick(crop.suiButton2, Qt::LeftButton);

@@ -89,6 +89,7 @@ private slots:
         }
         LibraryBoxes boxes = chosenBoxes();
         boxes[AChannelBox].text = QStringLiteral("1 Channel Mono, cut at 18");
+        QSignalSpy edited(&jobs, &JobListModel::recordChanged);
         int asked = 0;
         applySettingsToJobs(jobs, {0, 2}, profile, boxes, [&] {
             ++asked;
@@ -111,6 +112,10 @@ private slots:
             QCOMPARE(job.channels.text(), QStringLiteral("1 Channel Mono, cu"));
         }
         QCOMPARE(jobs.record(1).profileName.text(), QStringLiteral("iPod MPEG-4 320x240 (*.mp4)"));
+        // Every changed record is told, so that the journal keeps it.
+        QCOMPARE(edited.count(), 2);
+        QCOMPARE(edited.at(0).at(0).toInt(), 0);
+        QCOMPARE(edited.at(1).at(0).toInt(), 2);
     }
 
     void userProfileName_data()
