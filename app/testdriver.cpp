@@ -4,6 +4,7 @@
 #include "destination/logwindow.h"
 #include "jobs/joblistcontroller.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +45,10 @@ QByteArray TestDriver::answer(const QByteArray &line)
     const QString argument = text.section(QLatin1Char(' '), 1);
     if (command == QLatin1String("state"))
         return state();
+    if (command == QLatin1String("where"))
+        return where(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
+    if (command == QLatin1String("cell"))
+        return cell(argument.section(QLatin1Char(' '), 0, 0).toInt(), argument.section(QLatin1Char(' '), 1).toInt());
     std::function<void()> action;
     if (command == QLatin1String("drop")) {
         action = [this, argument] { m_form.jobListController().dropFiles({argument}); };
@@ -70,14 +75,57 @@ QByteArray TestDriver::answer(const QByteArray &line)
     return "ok";
 }
 
+namespace {
+
+QByteArray screenPoint(const QWidget &widget, QPoint local)
+{
+    const QPoint at = widget.mapToGlobal(local);
+    return QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y());
+}
+
+} // namespace
+
+QByteArray TestDriver::where(const QString &window, const QString &child) const
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != window || !top->isVisible())
+            continue;
+        const QWidget *control = top->findChild<QWidget *>(child);
+        if (control && control->isVisible())
+            return screenPoint(*control, control->rect().center());
+    }
+    return "error no such control shown";
+}
+
+QByteArray TestDriver::cell(int row, int column) const
+{
+    const QAbstractItemView &view = *m_form.listview;
+    const QRect rect = view.visualRect(m_form.jobs().index(row, column));
+    if (row < 0 || row >= m_form.jobs().count() || rect.isEmpty())
+        return "error no such cell";
+    return screenPoint(*view.viewport(), rect.center());
+}
+
 QByteArray TestDriver::state() const
 {
     QJsonArray statuses;
-    for (int i = 0; i < m_form.jobs().count(); ++i)
-        statuses.append(m_form.jobs().row(i).status);
+    QJsonArray rows;
+    for (int i = 0; i < m_form.jobs().count(); ++i) {
+        const JobRow &row = m_form.jobs().row(i);
+        statuses.append(row.status);
+        rows.append(QJsonObject{{QStringLiteral("source"), row.caption},
+                                {QStringLiteral("destination"), row.destination},
+                                {QStringLiteral("status"), row.status}});
+    }
+    QJsonArray profiles;
+    for (int i = 0; i < m_form.profileBox->count(); ++i)
+        profiles.append(m_form.profileBox->itemText(i));
     const QJsonObject object{
         {QStringLiteral("visible"), m_form.isVisible()},
         {QStringLiteral("statuses"), statuses},
+        {QStringLiteral("rows"), rows},
+        {QStringLiteral("profiles"), profiles},
+        {QStringLiteral("pretime"), m_form.pretimeLabel->text()},
         {QStringLiteral("log"), m_form.logFrm()->text()},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);

@@ -13,7 +13,11 @@ class TForm1;
 //   drop <path>            the file is dropped on the job list
 //   choose <combo> <index> a drop-down list of the main window picks an item
 //   click <button>         an image button of the main window is clicked
-//   state                  answers {"visible":..,"statuses":[..],"log":".."}
+//   where <window> <child> answers "x y", the centre of a shown control on the
+//                          screen, looked up by object names ("Form1 previewBtn")
+//   cell <row> <column>    answers "x y", the centre of a job list cell on the screen
+//   state                  answers {"visible":..,"statuses":[..],"rows":[{"source",
+//                          "destination","status"}..],"profiles":[..],"pretime":..,"log":".."}
 // Every other command is answered "ok" at once and carried out afterwards from
 // the event loop, so a click that runs a whole conversion never blocks the socket.
 class TestDriver : public QObject
@@ -27,6 +31,8 @@ private:
     TestDriver(TForm1 &form, const QString &socketName);
     QByteArray answer(const QByteArray &line);
     QByteArray state() const;
+    QByteArray where(const QString &window, const QString &child) const;
+    QByteArray cell(int row, int column) const;
 
     TForm1 &m_form;
     QLocalServer m_server;

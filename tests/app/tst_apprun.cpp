@@ -1,3 +1,4 @@
+#include "tests/app/driverline.h"
 #include "tests/common/testclips.h"
 
 #include <QtNetwork>
@@ -29,17 +30,7 @@ class TestAppRun : public QObject
         return env;
     }
 
-    QByteArray send(const QByteArray &command)
-    {
-        m_driver.write(command + '\n');
-        if (!m_driver.waitForBytesWritten(5000))
-            return {};
-        while (!m_driver.canReadLine()) {
-            if (!m_driver.waitForReadyRead(10000))
-                return {};
-        }
-        return m_driver.readLine().trimmed();
-    }
+    QByteArray send(const QByteArray &command) { return driverLine(m_driver, command); }
 
     QJsonObject state() { return QJsonDocument::fromJson(send("state")).object(); }
 

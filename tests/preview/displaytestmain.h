@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
-// Runs a widget test on a private X server of its own, made before the
-// application so that Qt connects to it.
-template <class Test>
+// Runs a test on a private X server of its own, made before the application
+// so that Qt and the programs the test starts connect to it.
+template <class Test, class Application = QApplication>
 int execOnPrivateDisplay(bool withWindowManager, int argc, char **argv)
 {
     TestDisplay display;
@@ -18,7 +18,7 @@ int execOnPrivateDisplay(bool withWindowManager, int argc, char **argv)
         std::fprintf(stderr, "cannot set up the X server: %s\n", error.c_str());
         return 1;
     }
-    QApplication application(argc, argv);
+    Application application(argc, argv);
     Test test;
     return QTest::qExec(&test, argc, argv);
 }
