@@ -101,18 +101,16 @@ QByteArray TestDriver::cell(int row, int column) const
 {
     const QAbstractItemView &view = *m_form.listview;
     const QRect rect = view.visualRect(m_form.jobs().index(row, column));
-    if (row < 0 || row >= m_form.jobs().count() || rect.isEmpty())
+    if (rect.isEmpty())
         return "error no such cell";
     return screenPoint(*view.viewport(), rect.center());
 }
 
 QByteArray TestDriver::state() const
 {
-    QJsonArray statuses;
     QJsonArray rows;
     for (int i = 0; i < m_form.jobs().count(); ++i) {
         const JobRow &row = m_form.jobs().row(i);
-        statuses.append(row.status);
         rows.append(QJsonObject{{QStringLiteral("source"), row.caption},
                                 {QStringLiteral("destination"), row.destination},
                                 {QStringLiteral("status"), row.status}});
@@ -122,7 +120,6 @@ QByteArray TestDriver::state() const
         profiles.append(m_form.profileBox->itemText(i));
     const QJsonObject object{
         {QStringLiteral("visible"), m_form.isVisible()},
-        {QStringLiteral("statuses"), statuses},
         {QStringLiteral("rows"), rows},
         {QStringLiteral("profiles"), profiles},
         {QStringLiteral("pretime"), m_form.pretimeLabel->text()},

@@ -16,8 +16,8 @@ class TForm1;
 //   where <window> <child> answers "x y", the centre of a shown control on the
 //                          screen, looked up by object names ("Form1 previewBtn")
 //   cell <row> <column>    answers "x y", the centre of a job list cell on the screen
-//   state                  answers {"visible":..,"statuses":[..],"rows":[{"source",
-//                          "destination","status"}..],"profiles":[..],"pretime":..,"log":".."}
+//   state                  answers {"visible":..,"rows":[{"source","destination",
+//                          "status"}..],"profiles":[..],"pretime":..,"log":".."}
 // Every other command is answered "ok" at once and carried out afterwards from
 // the event loop, so a click that runs a whole conversion never blocks the socket.
 class TestDriver : public QObject

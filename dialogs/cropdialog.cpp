@@ -101,8 +101,7 @@ TCropFrm::TCropFrm(const Skin &skin, QString appDir, QString scratchDir, QWidget
 void TCropFrm::loadJob(const TStartRecord &job)
 {
     m_job = job;
-    m_borders->cancel();
-    autoBtn->setEnabled(true);
+    stopLookingForBorders();
     setSettings(cropSettingsOf(job));
     redraw();
     if (m_stillSource != job.sourcePath)
@@ -125,12 +124,16 @@ void TCropFrm::setSettings(const CropSettings &s)
 
 void TCropFrm::suiButton1Click()
 {
-    // Borders found after Reset would undo it.
-    m_borders->cancel();
-    autoBtn->setEnabled(true);
+    stopLookingForBorders(); // borders found after Reset would undo it
     for (QSpinBox *edit : {Upedit, leftedit, rightedit, downedit})
         edit->setValue(0);
     zoomCombox->setCurrentIndex(1);
+}
+
+void TCropFrm::stopLookingForBorders()
+{
+    m_borders->cancel();
+    autoBtn->setEnabled(true);
 }
 
 void TCropFrm::autoBtnClick()
@@ -199,8 +202,7 @@ void TCropFrm::done(int result)
 {
     // Borders still being looked for are of no use once the dialog closes; a
     // still being taken may finish and is kept for the next opening.
-    m_borders->cancel();
-    autoBtn->setEnabled(true);
+    stopLookingForBorders();
     SkinnedDialog::done(result);
 }
 

@@ -60,6 +60,7 @@ public slots:
 
 private:
     void redraw();
+    void stopLookingForBorders();
     void takeStill();
     void stillTaken(const QString &output, bool timedOut);
     void bordersFound(const QString &output, bool timedOut);

@@ -37,8 +37,8 @@ class TestAppRun : public QObject
     QStringList statuses()
     {
         QStringList list;
-        for (const QJsonValue &status : state().value(QStringLiteral("statuses")).toArray())
-            list << status.toString();
+        for (const QJsonValue &row : state().value(QStringLiteral("rows")).toArray())
+            list << row.toObject().value(QStringLiteral("status")).toString();
         return list;
     }
 
