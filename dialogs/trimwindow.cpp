@@ -481,7 +481,8 @@ void trimCurrentJob(TtrimFrm &dialog, const TrimOpening &opening)
                                 QStringLiteral("%1 is 24 hours or longer, beyond what the trim times can hold.").arg(name));
         return;
     }
-    if (opening.previewStoppable)
+    // A player still starting has no Stop yet, but would play on behind the dialog.
+    if (opening.previewStoppable || opening.preview->playerRunning())
         opening.preview->stopPreview();
     dialog.jobSourcePath = job.sourcePath;
     dialog.jobDuration = job.duration.left(8);
