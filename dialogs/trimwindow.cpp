@@ -53,10 +53,24 @@ void TimeField::keyPressEvent(QKeyEvent *event)
     }
     const QString text = event->text();
     const bool digit = text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
+    const bool onColon = selectedText() == QStringLiteral(":");
+    if (text == QStringLiteral(":")) {
+        // A colon typed on the colon steps over it.
+        if (onColon)
+            setSelection(selectionStart() + 1, 1);
+        event->accept();
+        return;
+    }
     if (digit) {
-        if (selectedText() == QStringLiteral(":")) {
-            event->accept();
-            return;
+        if (onColon) {
+            // A digit typed on a colon goes to the digit after it, so a time is typed
+            // without its colons.
+            const int next = selectionStart() + 1;
+            if (next >= this->text().size()) {
+                event->accept();
+                return;
+            }
+            setSelection(next, 1);
         }
         m_before = Before{this->text(), hasSelectedText() ? selectionStart() : cursorPosition()};
         QLineEdit::keyPressEvent(event);
@@ -269,10 +283,15 @@ void TtrimFrm::changeEvent(QEvent *event)
     // program (the player's window takes it when it first appears) and comes back is
     // no change of the dialog's.
     if (isActiveWindow()) {
-        if (!m_focusWithOtherProgram && !m_activatedOnShow)
+        if (!m_focusWithOtherProgram && !m_activatedOnShow && !m_boxOver)
             m_services.guard([this] { FormActivate(); });
         m_focusWithOtherProgram = false;
         m_activatedOnShow = false;
+        m_boxOver = false;
+    } else if (QWidget *front = QApplication::activeWindow(); front && front == QApplication::activeModalWidget()) {
+        // A box of ours over the dialog (an error report, a notice) leaves the times
+        // the user is typing and the player as they are.
+        m_boxOver = true;
     } else if (QApplication::activeWindow()) {
         m_services.guard([this] { FormDeactivate(); });
     } else {

@@ -16,7 +16,8 @@
 namespace qeromux {
 
 // A time field edited in overwrite mode: only digits are taken, each replacing the
-// one selected character; a ":" is never replaced; Backspace moves the selection one
+// one selected character; a ":" is never replaced: a digit typed on it replaces the
+// digit after it, a ":" typed on it steps over it. Backspace moves the selection one
 // character left without deleting. After every key and mouse press or release one
 // character is selected at the caret.
 class TimeField : public QLineEdit
@@ -136,6 +137,7 @@ private:
     bool m_settingText = false;
     bool m_focusWithOtherProgram = false;
     bool m_activatedOnShow = false;
+    bool m_boxOver = false; // a modal box of ours is in front of the dialog
 };
 
 // What the main window's Trim button works with.

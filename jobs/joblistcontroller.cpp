@@ -62,6 +62,12 @@ void JobListController::addFiles(const QStringList &files, std::function<void(bo
     SourceQueue::Add add;
     add.files = files;
     add.context = addContext();
+    if (!files.isEmpty()) {
+        // Every file of the pick goes to the folder shown at the pick, whatever row is
+        // pressed while the files are probed.
+        const QString folder = m_form.destinationController().ensureDestinationFolder();
+        add.context.destinationFolder = [folder] { return folder; };
+    }
     add.reports = {
         [this](const QString &text) { m_form.prompts().notice(&m_form, text); },
         [this](const QString &text) { m_form.prompts().inform(&m_form, text); },
