@@ -5,6 +5,7 @@
 #include "jobs/joblistcontroller.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +48,8 @@ QByteArray TestDriver::answer(const QByteArray &line)
         return state();
     if (command == QLatin1String("where"))
         return where(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
+    if (command == QLatin1String("text"))
+        return text(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("cell"))
         return cell(argument.section(QLatin1Char(' '), 0, 0).toInt(), argument.section(QLatin1Char(' '), 1).toInt());
     std::function<void()> action;
@@ -95,6 +98,21 @@ QByteArray TestDriver::where(const QString &window, const QString &child) const
             return screenPoint(*control, control->rect().center());
     }
     return "error no such control shown";
+}
+
+QByteArray TestDriver::text(const QString &window, const QString &child) const
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != window || !top->isVisible())
+            continue;
+        if (const auto *edit = top->findChild<QLineEdit *>(child))
+            return edit->text().toUtf8();
+        if (const auto *label = top->findChild<QLabel *>(child))
+            return label->text().toUtf8();
+        if (const auto *box = top->findChild<QComboBox *>(child))
+            return box->currentText().toUtf8();
+    }
+    return "error no such text shown";
 }
 
 QByteArray TestDriver::cell(int row, int column) const

@@ -15,6 +15,8 @@ class TForm1;
 //   click <button>         an image button of the main window is clicked
 //   where <window> <child> answers "x y", the centre of a shown control on the
 //                          screen, looked up by object names ("Form1 previewBtn")
+//   text <window> <child>  answers the text of an edit box, label or drop-down list
+//                          of a shown window
 //   cell <row> <column>    answers "x y", the centre of a job list cell on the screen
 //   state                  answers {"visible":..,"rows":[{"source","destination",
 //                          "status"}..],"profiles":[..],"pretime":..,"log":".."}
@@ -32,6 +34,7 @@ private:
     QByteArray answer(const QByteArray &line);
     QByteArray state() const;
     QByteArray where(const QString &window, const QString &child) const;
+    QByteArray text(const QString &window, const QString &child) const;
     QByteArray cell(int row, int column) const;
 
     TForm1 &m_form;
