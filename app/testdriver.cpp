@@ -49,7 +49,7 @@ QByteArray TestDriver::answer(const QByteArray &line)
     if (command == QLatin1String("where"))
         return where(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("text"))
-        return text(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
+        return textOf(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("cell"))
         return cell(argument.section(QLatin1Char(' '), 0, 0).toInt(), argument.section(QLatin1Char(' '), 1).toInt());
     std::function<void()> action;
@@ -100,7 +100,7 @@ QByteArray TestDriver::where(const QString &window, const QString &child) const
     return "error no such control shown";
 }
 
-QByteArray TestDriver::text(const QString &window, const QString &child) const
+QByteArray TestDriver::textOf(const QString &window, const QString &child) const
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top->objectName() != window || !top->isVisible())

@@ -34,7 +34,7 @@ private:
     QByteArray answer(const QByteArray &line);
     QByteArray state() const;
     QByteArray where(const QString &window, const QString &child) const;
-    QByteArray text(const QString &window, const QString &child) const;
+    QByteArray textOf(const QString &window, const QString &child) const;
     QByteArray cell(int row, int column) const;
 
     TForm1 &m_form;

@@ -578,7 +578,9 @@ private slots:
             QCOMPARE(readIniString(f.userIni(), copy, QString::fromLatin1(key), QStringLiteral("?")), value);
         QCOMPARE(f.job(0).profileName.text(), copy);
         QCOMPARE(f.w().profileBox->currentText(), copy);
-        QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("'' is not a valid integer value")});
+        // The copy's Normal rate is the chosen one, so the OK that follows reads a number
+        // where the source profile had none.
+        QCOMPARE(f.prompts.errors, QStringList{});
     }
 
     // Files that cannot be written: the save ends with a message naming the file and
