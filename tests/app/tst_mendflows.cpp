@@ -191,13 +191,15 @@ private slots:
         QVERIFY(again.start());
         QCOMPARE(again.profiles().value(builtIns), saved);
         QCOMPARE(again.send("choose afterDoneBox 0"), QByteArray("ok"));
-        // The source profile at Normal, then the saved one at Normal.
-        QVERIFY(again.addAndWait({source}));
-        QCOMPARE(again.send("choose profileBox " + QByteArray::number(builtIns)), QByteArray("ok"));
+        // Two copies added at the source profile's Normal; the second pressed and given the
+        // saved profile (a choice changes the pressed job only).
         const QString copy = m_clips.filePath(QStringLiteral("busy copy.flv"));
         QVERIFY(QFile::copy(source, copy));
+        QCOMPARE(again.send("drop " + source.toUtf8()), QByteArray("ok"));
         QCOMPARE(again.send("drop " + copy.toUtf8()), QByteArray("ok"));
         QTRY_COMPARE_WITH_TIMEOUT(again.column("status"), QStringList(2, QStringLiteral("ready")), 30000);
+        QVERIFY(again.pressCell(1, 0));
+        QCOMPARE(again.send("choose profileBox " + QByteArray::number(builtIns)), QByteArray("ok"));
         QVERIFY(again.press("Form1 startButton"));
         QVERIFY(allConverted(again, 2));
         const QStringList names = again.column("destination");
