@@ -108,7 +108,8 @@ void TForm1::effectBtnClick()
 void TForm1::trimBtnClick()
 {
     if (!m_trimFrm)
-        m_trimFrm = new TtrimFrm(m_skin, {m_services.folders.appDir, m_services.killProcessByName,
+        m_trimFrm = new TtrimFrm(m_skin, {m_services.folders.appDir, QFileInfo(m_paths.scratchPath).absolutePath(),
+                                          m_services.killProcessByName,
                                           [this](const std::function<void()> &handler) { guard(handler); }},
                                  this);
     trimCurrentJob(*m_trimFrm, {this, m_services.prompts, &m_jobs, listview->selectionModel(), stopBtn->isEnabled(), m_preview});

@@ -7,6 +7,7 @@
 #include "tools/timecode.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -254,6 +255,8 @@ TtrimFrm::TtrimFrm(const Skin &skin, TrimServices services, QWidget *parent)
     settings.looks = 31;
     settings.trailingBlank = true;
     m_player = new EmbeddedPlayer(playpanel, settings, this);
+    m_still = new PanelStill(playpanel, m_player->host(), m_services.appDir,
+                             m_services.scratchDir.isEmpty() ? QDir::tempPath() : m_services.scratchDir, this);
 
     const auto guarded = [this](void (TtrimFrm::*handler)()) {
         return [this, handler] { m_services.guard([this, handler] { (this->*handler)(); }); };
@@ -333,6 +336,7 @@ void TtrimFrm::FormActivate()
 
 void TtrimFrm::FormDeactivate()
 {
+    m_still->clear();
     m_player->endPlayers();
     showIdle();
 }
@@ -378,6 +382,13 @@ void TtrimFrm::TrackBar1Change()
 {
     StaticText1->setText(secondsToTimeText(TrackBar1->value()));
     StaticText1->adjustSize();
+    // While paused, the picture at the bar's second shows where Play would go on.
+    if (m_player->state() != EmbeddedPlayer::State::Paused)
+        return;
+    if (TrackBar1->value() == m_trimSeconds)
+        m_still->clear();
+    else
+        m_still->request(jobSourcePath, TrackBar1->value());
 }
 
 void TtrimFrm::resetBtnClick()
@@ -409,6 +420,7 @@ void TtrimFrm::playBtnClick()
 {
     if (m_player->state() == EmbeddedPlayer::State::Starting)
         return; // this play is under way already
+    m_still->clear();
     if (m_player->state() == EmbeddedPlayer::State::Paused && TrackBar1->value() == m_trimSeconds) {
         m_player->resume();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/prompts.h"
+#include "dialogs/panelstill.h"
 #include "dialogs/skinneddialog.h"
 #include "jobs/joblistmodel.h"
 #include "preview/embeddedplayer.h"
@@ -68,6 +69,9 @@ private:
 struct TrimServices
 {
     QString appDir;
+    // Where the stills of a paused player are written for a moment; the system's
+    // temporary folder when empty.
+    QString scratchDir;
     std::function<bool(const QString &)> killProcessByName;
     // The general error report around handlers that Qt calls directly.
     std::function<void(const std::function<void()> &)> guard;
@@ -103,6 +107,7 @@ public:
     void trimTick();
 
     EmbeddedPlayer &player() { return *m_player; }
+    PanelStill &still() { return *m_still; }
     int trimSeconds() const { return m_trimSeconds; }
 
     TimeField *edit1;
@@ -133,6 +138,7 @@ private:
 
     TrimServices m_services;
     EmbeddedPlayer *m_player = nullptr;
+    PanelStill *m_still = nullptr;
     int m_trimSeconds = 0;
     bool m_settingText = false;
     bool m_focusWithOtherProgram = false;

@@ -55,7 +55,7 @@ struct LooseDialog
     explicit LooseDialog(const QString &duration = QStringLiteral("00:02:30"))
     {
         dialog = std::make_unique<TtrimFrm>(Skin(qEnvironmentVariable("QEROMUX_APP_DIR")),
-                                            TrimServices{QString(), [](const QString &) { return false; },
+                                            TrimServices{QString(), QString(), [](const QString &) { return false; },
                                                          [this](const std::function<void()> &h) { f.form->guard(h); }});
         dialog->jobSourcePath = QStringLiteral("/v/clip.flv");
         dialog->jobDuration = duration;
