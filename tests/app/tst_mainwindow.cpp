@@ -246,6 +246,43 @@ private slots:
         QCOMPARE(f.prompts.notices, notice.isEmpty() ? QStringList{} : QStringList{notice.contains(QLatin1String("%1")) ? notice.arg(appDir.path()) : notice});
     }
 
+    // The program's opener is the desktop's xdg-open, not waited for: its failure, which
+    // comes only when it ends (no program for the path: exit 3), is said afterwards.
+    void programOpenerFailsLate_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("opened") << 0 << false;
+        QTest::newRow("no method available") << 3 << true;
+        QTest::newRow("the chosen program failed") << 4 << true;
+    }
+    void programOpenerFailsLate()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, said);
+        QTemporaryDir bin;
+        {
+            QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write(QStringLiteral("#!/bin/sh\nsleep 0.3\nexit %1\n").arg(exitCode).toUtf8());
+        }
+        QVERIFY(QFile::setPermissions(bin.filePath(QStringLiteral("xdg-open")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        ScriptedPrompts prompts;
+        const FormServices services = programServices(prompts);
+        const QString folder = bin.path() + QStringLiteral("/my clips");
+        const bool started = openLocalPath(services, nullptr, folder);
+        qputenv("PATH", path);
+        QVERIFY(started);
+        QVERIFY(prompts.notices.isEmpty()); // the window is not held while the opener runs
+        const QStringList expected = said ? QStringList{QStringLiteral("Can't open %1 !").arg(folder)} : QStringList{};
+        QTRY_COMPARE(prompts.notices, expected);
+        QTest::qWait(500);
+        QCOMPARE(prompts.notices, expected);
+    }
+
     // What the user sees of the about box, opened from the main window: its place,
     // texts and link colours, and the pages its links open through the desktop.
     void aboutBox()
