@@ -211,6 +211,37 @@ private slots:
         QVERIFY(again.close());
     }
 
+    // A digit that makes the start no time of day brings up the error box over the trim
+    // dialog; once it is closed the end typed before is still there, and the start keeps
+    // its text.
+    void errorBoxOverTrimKeepsTypedTimes()
+    {
+        QTemporaryDir root;
+        const QString source = clip(QStringLiteral("ten seconds.flv"), 10);
+        QVERIFY(!source.isEmpty());
+        AppSession app(root.path());
+        QVERIFY(app.start());
+        QVERIFY(app.addAndWait({source}));
+        QVERIFY(app.press("Form1 trimBtn"));
+        QVERIFY(app.press("trimFrm edit2"));
+        AppSession::keys({QStringLiteral("Home")});
+        AppSession::type(QStringLiteral("000008"));
+        QCOMPARE(app.send("text trimFrm edit2"), QByteArray("00:00:08"));
+        const int windows = int(app.shownWindows().size());
+        QVERIFY(app.press("trimFrm edit1"));
+        AppSession::keys({QStringLiteral("Home")});
+        AppSession::type(QStringLiteral("3")); // hour 30
+        QTRY_COMPARE_WITH_TIMEOUT(int(app.shownWindows().size()), windows + 1, 5000); // the error box
+        AppSession::keys({QStringLiteral("Return")});
+        QTRY_COMPARE_WITH_TIMEOUT(int(app.shownWindows().size()), windows, 5000);
+        QTest::qWait(500);
+        QCOMPARE(app.send("text trimFrm edit2"), QByteArray("00:00:08"));
+        QCOMPARE(app.send("text trimFrm edit1"), QByteArray("30:00:00"));
+        QVERIFY(app.press("trimFrm BitBtn5"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.send("where trimFrm BitBtn5").startsWith("error"), 5000);
+        QVERIFY(app.close());
+    }
+
     // A start time typed as six digits over the field: the colons are stepped over.
     void trimTimeTypedWithoutColons()
     {
