@@ -41,7 +41,7 @@ class TestPackage : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli"})
+        for (const char *tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "file", "desktop-file-validate", "appstreamcli"})
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
                      qPrintable(QStringLiteral("%1 is missing (scripts/setup-deps.sh)").arg(QLatin1String(tool))));
         const QString build = QFileInfo(qEnvironmentVariable("QEROMUX_APP_DIR")).absolutePath();
@@ -131,13 +131,16 @@ private slots:
         const QString entry = m_root + QStringLiteral("/usr/share/applications/qeromux.desktop");
         const Output check = run(QStringLiteral("desktop-file-validate"), {entry});
         QVERIFY2(check.exitCode == 0 && check.text.trimmed().isEmpty(), qPrintable(check.text));
-        QSettings desktop(entry, QSettings::IniFormat);
-        desktop.beginGroup(QStringLiteral("Desktop Entry"));
-        QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QStringLiteral("qeromux %F"));
-        const QString types = desktop.value(QStringLiteral("MimeType")).toStringList().join(QLatin1Char(';'));
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QMap<QString, QString> keys;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            keys.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        QCOMPARE(keys.value(QStringLiteral("Exec")), QStringLiteral("qeromux %F"));
+        const QStringList types = keys.value(QStringLiteral("MimeType")).split(QLatin1Char(';'));
         for (const char *type : {"video/x-flv", "video/mp4", "video/x-matroska", "video/webm", "video/quicktime", "video/x-msvideo",
                                  "video/mpeg", "video/3gpp", "video/x-ms-wmv"})
-            QVERIFY2(types.split(QLatin1Char(';')).contains(QLatin1String(type)), qPrintable(types));
+            QVERIFY2(types.contains(QLatin1String(type)), type);
     }
 
     void appStreamMetadata()
@@ -151,6 +154,19 @@ private slots:
         QVERIFY(text.contains("<release version=\"2.58.16\""));
         QVERIFY(text.contains("<launchable type=\"desktop-id\">qeromux.desktop</launchable>"));
         QVERIFY(!text.contains('@')); // every placeholder filled
+    }
+
+    void programsAreStripped_data()
+    {
+        QTest::addColumn<QString>("program");
+        for (const char *program : {"qeromux", "vidmill", "preview", "qeromux-profile"})
+            QTest::newRow(program) << QString::fromLatin1(program);
+    }
+    void programsAreStripped()
+    {
+        QFETCH(QString, program);
+        const Output kind = run(QStringLiteral("file"), {QStringLiteral("-b"), m_root + QStringLiteral("/usr/lib/qeromux/") + program});
+        QVERIFY2(kind.text.contains(QLatin1String("ELF")) && kind.text.trimmed().endsWith(QLatin1String(", stripped")), qPrintable(kind.text));
     }
 
     // The packaged encoder, stripped as it is, converts a clip.
