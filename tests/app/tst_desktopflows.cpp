@@ -52,7 +52,8 @@ private slots:
     }
 
     // A later start with two files, one named relative to its own folder, hands
-    // both to the running copy in their order and ends with 0.
+    // both to the running copy in their order, brings its minimised window back
+    // to the front and ends with 0.
     void laterStartHandsOverItsFiles()
     {
         QTemporaryDir root;
@@ -61,6 +62,8 @@ private slots:
         QVERIFY(!first.isEmpty() && !second.isEmpty());
         AppSession app(root.path());
         QVERIFY(app.start());
+        xdotool({QStringLiteral("windowminimize"), app.mainWindow()});
+        QTRY_VERIFY_WITH_TIMEOUT(xdotool({QStringLiteral("getactivewindow")}) != app.mainWindow(), 5000);
 
         QProcess later;
         later.setProcessEnvironment(app.environment());
@@ -73,7 +76,7 @@ private slots:
 
         QVERIFY(allReady(app, 2));
         QCOMPARE(app.column("source"), (QStringList{QStringLiteral("b first.flv"), QStringLiteral("a second.flv")}));
-        QVERIFY(app.state().value(QStringLiteral("visible")).toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(xdotool({QStringLiteral("getactivewindow")}), app.mainWindow(), 5000);
         QVERIFY(app.close());
     }
 
