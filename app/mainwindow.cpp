@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/choicekeeper.h"
 #include "app/errorreport.h"
 #include "app/mainwindowstyle.h"
 #include "convert/batchrun.h"
@@ -47,6 +48,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     m_jobList = new JobListController(*this);
     m_destination = new DestinationController(*this);
     m_profiles = new ProfileChooser(*this);
+    m_choices = new ChoiceKeeper({profileBox, VQualityBtn, AQualityBtn}, this);
     m_settings = new SettingsController(m_skin, {this, m_services.prompts, m_saveasFrm, profileBox, VQualityBtn, AQualityBtn,
                                                  &m_jobs, listview->selectionModel(), &m_paths,
                                                  [this] { return m_destination->ensureDestinationFolder(); }}, this);
@@ -456,6 +458,7 @@ bool TForm1::FormCreate()
         return false;
     m_paths = *paths;
     m_profiles->loadProfileNames();
+    m_choices->restore(m_paths.profileDir);
 
     pathdir->setText(QDir::toNativeSeparators(defaultDestinationFolder(m_services.folders.homeDir)));
     m_history.setUp(m_paths.destinationIniPath, pathdir->text());

@@ -36,6 +36,7 @@ class TtrimFrm;
 class JobJournal;
 class JobListActions;
 class PreviewControl;
+class ChoiceKeeper;
 
 // The main window. Handlers read the controls and hand over to the class of
 // their subsystem; the window itself keeps no logic of its own.
@@ -136,6 +137,8 @@ public:
     JobListController &jobListController() { return *m_jobList; }
     DestinationController &destinationController() { return *m_destination; }
     ProfileChooser &profileChooser() { return *m_profiles; }
+    // The last choices of profile, qualities and Add dialog, kept across starts.
+    ChoiceKeeper &choices() { return *m_choices; }
 
     const UserPaths &paths() const { return m_paths; }
     DestinationHistory &destinationHistory() { return m_history; }
@@ -229,6 +232,7 @@ private:
     TsaveasFrm *m_saveasFrm = nullptr;
     SettingsController *m_settings = nullptr;
     JobListActions *m_listActions = nullptr;
+    ChoiceKeeper *m_choices = nullptr;
 };
 
 } // namespace qeromux

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace qeromux {
@@ -124,6 +125,12 @@ QByteArray TestDriver::cell(int row, int column) const
     return screenPoint(*view.viewport(), rect.center());
 }
 
+QString TestDriver::shownMessage()
+{
+    const auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    return box ? box->text() : QString();
+}
+
 QByteArray TestDriver::state() const
 {
     QJsonArray rows;
@@ -142,6 +149,10 @@ QByteArray TestDriver::state() const
         {QStringLiteral("profiles"), profiles},
         {QStringLiteral("pretime"), m_form.pretimeLabel->text()},
         {QStringLiteral("log"), m_form.logFrm()->text()},
+        {QStringLiteral("profile"), m_form.profileBox->currentText()},
+        {QStringLiteral("videoQuality"), m_form.VQualityBtn->currentText()},
+        {QStringLiteral("audioQuality"), m_form.AQualityBtn->currentText()},
+        {QStringLiteral("message"), shownMessage()},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }

@@ -1,5 +1,6 @@
 #include "jobs/joblistcontroller.h"
 
+#include "app/choicekeeper.h"
 #include "app/mainwindow.h"
 #include "destination/destinationcontroller.h"
 #include "destination/logwindow.h"
@@ -104,7 +105,12 @@ void JobListController::addButtonClick()
 {
     m_form.listview->setVisible(true);
     // Files are probed while the window goes on; the list is settled once the last is taken.
-    addFiles(m_form.prompts().chooseSourceFiles(&m_form), [this](bool completed) {
+    // The dialog opens where the last accepted one was left, at this or an earlier start.
+    SourceDialogPlace place = m_form.choices().addDialogPlace();
+    const QStringList chosen = m_form.prompts().chooseSourceFiles(&m_form, place);
+    if (!chosen.isEmpty())
+        m_form.choices().keepAddDialogPlace(place);
+    addFiles(chosen, [this](bool completed) {
         updateListVisibility();
         if (completed)
             QFile::remove(m_form.paths().scratchPath);

@@ -60,10 +60,12 @@ public:
     QString home() const { return m_root + QStringLiteral("/users/ann"); }
     QString outputs() const { return home() + QStringLiteral("/QERO/"); }
 
-    bool start()
+    static QString program() { return qEnvironmentVariable("QEROMUX_APP_DIR") + QStringLiteral("/qeromux"); }
+
+    // The environment of a start in this home folder, without the test driver:
+    // a later copy started with it meets the running one.
+    QProcessEnvironment environment() const
     {
-        QDir().mkpath(home());
-        const QString socket = m_root + QStringLiteral("/driver-%1").arg(++s_starts);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home());
         env.insert(QStringLiteral("USER"), QStringLiteral("ann"));
@@ -71,12 +73,23 @@ public:
         env.insert(QStringLiteral("TMPDIR"), m_root);
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root + QStringLiteral("/cache"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root + QStringLiteral("/config"));
-        env.insert(QStringLiteral("QEROMUX_TEST_DRIVER"), socket);
+        env.remove(QStringLiteral("QEROMUX_TEST_DRIVER"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        return env;
+    }
+
+    // Starts the program with the given command-line arguments and waits for
+    // its window and its test driver.
+    bool start(const QStringList &arguments = {})
+    {
+        QDir().mkpath(home());
+        const QString socket = m_root + QStringLiteral("/driver-%1").arg(++s_starts);
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QEROMUX_TEST_DRIVER"), socket);
         m_app.setProcessEnvironment(env);
         m_app.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_app.start(qEnvironmentVariable("QEROMUX_APP_DIR") + QStringLiteral("/qeromux"));
+        m_app.start(program(), arguments);
         if (!m_app.waitForStarted())
             return false;
         for (int i = 0; i < 100; ++i) {
@@ -97,6 +110,18 @@ public:
     }
 
     QString mainWindow() const { return m_mainWindow; }
+    // Waits until the list holds rows rows, each with that status.
+    bool waitForStatuses(int rows, const QString &status, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (column("status") != QStringList(rows, status)) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(200);
+        }
+        return true;
+    }
+
     qint64 pid() const { return m_app.processId(); }
 
     // The shown top-level windows of the program (the main window, boxes, dialogs).
@@ -216,12 +241,7 @@ inline bool convertAll(AppSession &app, int rows)
 {
     if (app.send("choose afterDoneBox 0") != "ok" || !app.press("Form1 startButton"))
         return false;
-    for (int i = 0; i < 900; ++i) {
-        if (app.column("status") == QStringList(rows, QStringLiteral("100%")))
-            return true;
-        QTest::qWait(200);
-    }
-    return false;
+    return app.waitForStatuses(rows, QStringLiteral("100%"), 180000);
 }
 
 } // namespace appsession
