@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace shownpicture {
 
 using namespace Qt::StringLiterals;
@@ -109,6 +111,20 @@ inline bool isRed(QRgb c)
 inline bool isGrey(QRgb c)
 {
     return qAbs(qRed(c) - qGreen(c)) < 30 && qGreen(c) > 90;
+}
+
+// Where the last picture of a file ends, in seconds from its first.
+inline double lastPictureEnd(const QString &path)
+{
+    const QJsonObject probe = QJsonDocument::fromJson(run(u"ffprobe"_s,
+        {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
+         u"packet=pts_time,duration_time:stream=start_time"_s, u"-of"_s, u"json"_s, path})).object();
+    double end = 0;
+    for (const QJsonValue &p : probe[u"packets"_s].toArray()) {
+        const QJsonObject packet = p.toObject();
+        end = std::max(end, packet[u"pts_time"_s].toString().toDouble() + packet[u"duration_time"_s].toString().toDouble());
+    }
+    return end - probe[u"streams"_s][0][u"start_time"_s].toString().toDouble();
 }
 
 // Upright: the band on top of the source is on top of the written picture, grey

@@ -52,6 +52,13 @@ void TestSourceShapes::initTestCase()
     QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, ramp, u"-c:v"_s, u"mpeg4"_s, u"-q:v"_s, u"2"_s, d + u"ramp.mp4"_s}));
     QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, ramp, u"-c:v"_s, u"mpeg2video"_s, u"-q:v"_s, u"2"_s, u"-f"_s, u"vob"_s,
                     d + u"ramp.mpg"_s}));
+    // A download cut off part way: its header still states 7.6 s.
+    QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, ramp, u"-c:v"_s, u"flv"_s, u"-q:v"_s, u"2"_s, d + u"ramp.flv"_s}));
+    QFile whole(d + u"ramp.flv"_s);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile cut(d + u"cut.flv"_s);
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() * 6 / 10));
 }
 
 void TestSourceShapes::convertedAsShown_data()
@@ -62,7 +69,7 @@ void TestSourceShapes::convertedAsShown_data()
     QTest::addColumn<bool>("autoCrop");
     QTest::addColumn<QString>("trim");      // start and length, or empty
     QTest::addColumn<QSize>("picture");     // the picture inside the 320x240 frame
-    QTest::addColumn<double>("seconds");
+    QTest::addColumn<double>("seconds");   // below 0: up to the source's last picture
     QTest::addColumn<double>("firstSecond"); // the source second of the first picture (ramps), or -1
 
     const QSize portrait(136, 240);
@@ -81,6 +88,7 @@ void TestSourceShapes::convertedAsShown_data()
     QTest::newRow("7.6 s trimmed to 2-5: exact") << u"ramp.mp4"_s << QSize(320, 240) << 1 << false << u"00:00:02 00:00:03"_s << full << 3.0 << 2.0;
     QTest::newRow("7.6 s from 2 s to the end") << u"ramp.mp4"_s << QSize(320, 240) << 1 << false << u"00:00:02 00:00:05"_s << full << 5.6 << 2.0;
     QTest::newRow("program stream from 0.5 s, untrimmed") << u"ramp.mpg"_s << QSize(320, 240) << 1 << false << QString() << full << 7.6 << 0.0;
+    QTest::newRow("cut download: to the end of its data") << u"cut.flv"_s << QSize(320, 240) << 1 << false << QString() << full << -1.0 << 0.0;
     QTest::newRow("program stream from 0.5 s, trimmed to 2-5") << u"ramp.mpg"_s << QSize(320, 240) << 1 << false << u"00:00:02 00:00:03"_s << full << 3.0 << 2.0;
 }
 
@@ -136,6 +144,8 @@ void TestSourceShapes::convertedAsShown()
     const QString log = QString::fromUtf8(run(m_appDir + u"/vidmill"_s, words));
     QVERIFY2(log.contains(u"global"_s), qPrintable(command.commandLine + u'\n' + log));
 
+    if (seconds < 0)
+        seconds = lastPictureEnd(job.sourcePath);
     const Written out = examine(job.destPath);
     const QString about = command.commandLine + u'\n' + describe(out);
     // The profile's frame, square pixels, nothing left for a player to turn.

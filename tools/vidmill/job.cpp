@@ -121,6 +121,10 @@ void Job::start()
         return;
     if (m_request.mode == Mode::Probe && !checkDataEnd(reader))
         return;
+    // A selection that ends inside the stated length may still reach the end of a cut
+    // download, whose probe gave the app the length of its data.
+    if (m_request.mode == Mode::Convert && lengthToConvert(m_request, m_source) && !checkDataEnd(reader))
+        return;
     printReport();
     if (m_request.mode == Mode::Convert)
         m_request.lengthMs = lengthToConvert(m_request, m_source);
