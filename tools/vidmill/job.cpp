@@ -114,26 +114,21 @@ void Job::start()
         return fail(missingTool(u"ffmpeg"_s));
     if (!checkInput())
         return;
-    if (m_request.mode == Mode::Convert) {
-        // The encoder starts at once and finds the streams itself; reading the source
-        // for the report meanwhile keeps a short job from waiting for it.
-        startEncoder();
-        if (m_done)
-            return;
-        const MediaReader reader(m_request.input);
-        if (takeStreamReport(reader.info()))
-            printReport();
-        return;
-    }
-    // The source is opened once: its streams for the report (and the picture's), and for
-    // a probe also where its data ends.
+    // The source is opened once: its streams for the report and for the picture's shape
+    // and length, and for a probe also where its data ends.
     MediaReader reader(m_request.input);
     if (!takeStreamReport(reader.info()))
         return;
     if (m_request.mode == Mode::Probe && !checkDataEnd(reader))
         return;
+    // A selection that ends inside the stated length may still reach the end of a cut
+    // download, whose probe gave the app the length of its data.
+    if (m_request.mode == Mode::Convert && lengthToConvert(m_request, m_source) && !checkDataEnd(reader))
+        return;
     printReport();
-    if (m_request.mode == Mode::Snapshot)
+    if (m_request.mode == Mode::Convert)
+        m_request.lengthMs = lengthToConvert(m_request, m_source);
+    if (m_request.mode == Mode::Convert || m_request.mode == Mode::Snapshot)
         return startEncoder();
     if (m_request.mode == Mode::Borders) {
         auto *detection = new BorderDetection(m_tools.ffmpeg, fileUrl(m_request.input), m_source, m_sink, this);
