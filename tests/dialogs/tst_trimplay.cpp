@@ -14,6 +14,8 @@
 #include "tests/preview/displaytestmain.h"
 
 #include <QApplication>
+#include "tests/common/convertall.h"
+
 #include <QtTest>
 
 #include <cstdio>
@@ -183,7 +185,7 @@ private slots:
         });
         QCOMPARE(form().jobs().record(0).startTime, QStringLiteral("00:00:02"));
         QCOMPARE(form().jobs().record(0).selLength, QStringLiteral("00:00:03"));
-        form().startButtonClick();
+        QVERIFY(convertAll(form()));
         QCOMPARE(m_f->status(0), QStringLiteral("100%"));
         const double seconds = lengthOf(form().jobs().record(0).destPath);
         QVERIFY2(seconds > 2.5 && seconds < 3.6, qPrintable(QString::number(seconds)));

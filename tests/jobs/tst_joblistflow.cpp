@@ -9,6 +9,8 @@
 #include "tests/convert/convertfixture.h"
 
 #include <QHeaderView>
+#include "tests/common/convertall.h"
+
 #include <QtTest>
 
 using namespace qeromux;
@@ -172,7 +174,7 @@ private slots:
         selectOnly(w, 1);
         QTest::mouseClick(w.mDownBtn, Qt::LeftButton); // Q, R, P
         QVERIFY(f.prompts.errors.isEmpty());
-        w.startButtonClick();
+        QVERIFY(convertAll(w));
 
         const QList<QStringList> runs = encoder.runs();
         QCOMPARE(runs.size(), 3);
@@ -212,7 +214,7 @@ private slots:
         QTest::keyClick(w.listEdit, Qt::Key_Return);
         QCOMPARE(w.jobs().record(1).destPath.text(), out + QStringLiteral("/renamed first.mp4"));
 
-        w.startButtonClick();
+        QVERIFY(convertAll(w));
         QCOMPARE(f.status(0), QStringLiteral("100%"));
         QCOMPARE(f.status(1), QStringLiteral("100%"));
         QVERIFY(QFileInfo(out + QStringLiteral("/second.mp4")).size() > 1000);
