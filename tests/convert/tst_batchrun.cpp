@@ -3,6 +3,7 @@
 // "toolnames" lock; ending by name is only recorded, never done.
 
 #include "convertfixture.h"
+#include "scriptedencoder.h"
 #include "destination/logwindow.h"
 #include "platform/processes.h"
 #include "tests/common/testclips.h"
@@ -16,24 +17,6 @@ using namespace qeromux;
 namespace {
 
 const QString failed = QStringLiteral(" -  -  -  ");
-
-// A program folder holding a vidmill that runs the given shell script.
-struct ScriptedEncoder
-{
-    QTemporaryDir dir;
-    explicit ScriptedEncoder(const QString &script)
-    {
-        QFile file(dir.filePath(QStringLiteral("vidmill")));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write("#!/bin/sh\n");
-            file.write(script.toUtf8());
-            file.write("\n");
-            file.close();
-        }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    QString path() const { return dir.path(); }
-};
 
 // Every text the row's Status cell showed, in order.
 struct StatusHistory

@@ -25,8 +25,9 @@ struct RecordingEncoder
     {
         QFile file(dir.filePath(QStringLiteral("vidmill")));
         if (file.open(QIODevice::WriteOnly))
-            file.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$(dirname \"$0\")/args\"\n"
-                       "printf -- '--\\n' >> \"$(dirname \"$0\")/args\"\nprintf 'global\\n'\n");
+            // Encoders run side by side: each run's record is appended in one write.
+            file.write("#!/bin/sh\nrecord=\"$(for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf -- '--')\"\n"
+                       "printf '%s\\n' \"$record\" >> \"$(dirname \"$0\")/args\"\nprintf 'global\\n'\n");
         file.close();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -176,13 +177,14 @@ private slots:
         QVERIFY(f.prompts.errors.isEmpty());
         QVERIFY(convertAll(w));
 
+        // Two encoders run at once, so the runs may be recorded in either order.
         const QList<QStringList> runs = encoder.runs();
         QCOMPARE(runs.size(), 3);
         const int order[] = {1, 2, 0};
         for (int i = 0; i < 3; ++i) {
             TStartRecord job = before.at(order[i]);
             const QStringList expected = platform::splitCommandLine(composeEncoderCommand(job, [](const QString &) { return false; }).commandLine);
-            QCOMPARE(runs.at(i), expected.mid(1));
+            QVERIFY2(runs.contains(expected.mid(1)), qPrintable(expected.join(u' ')));
             QCOMPARE(f.status(i), QStringLiteral("100%"));
         }
     }
