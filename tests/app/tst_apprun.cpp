@@ -1,4 +1,5 @@
 #include "tests/app/driverline.h"
+#include "tests/app/userenvironment.h"
 #include "tests/common/testclips.h"
 
 #include <QtNetwork>
@@ -18,12 +19,7 @@ class TestAppRun : public QObject
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home());
-        env.insert(QStringLiteral("USER"), QStringLiteral("ann"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
-        env.insert(QStringLiteral("TMPDIR"), m_root.path());
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
+        QProcessEnvironment env = userEnvironment(m_root, home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("QEROMUX_TEST_DRIVER"), m_root.filePath(QStringLiteral("driver")));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));

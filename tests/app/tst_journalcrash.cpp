@@ -4,6 +4,7 @@
 
 #include "jobs/jobjournal.h"
 #include "platform/processes.h"
+#include "tests/app/userenvironment.h"
 #include "tests/common/testclips.h"
 
 #include <QtTest>
@@ -24,12 +25,7 @@ class TestJournalCrash : public QObject
 
     QProcessEnvironment environment(const QString &answers, const QString &files, const QString &presses) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home());
-        env.insert(QStringLiteral("USER"), QStringLiteral("ann"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
-        env.insert(QStringLiteral("TMPDIR"), m_root.path());
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
+        QProcessEnvironment env = userEnvironment(m_root, home());
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no desktop notices from a test
         env.insert(QStringLiteral("QEROMUX_TEST_ANSWERS"), answers);
         if (!files.isEmpty())

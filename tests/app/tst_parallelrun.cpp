@@ -4,6 +4,7 @@
 // show. It starts and ends vidmill, so it takes the "toolnames" lock.
 
 #include "tests/app/driverline.h"
+#include "tests/app/userenvironment.h"
 #include "tests/common/testclips.h"
 
 #include <QtNetwork>
@@ -87,12 +88,7 @@ class TestParallelRun : public QObject
         settings.write("[Run]\r\nEncoders=2\r\n");
         settings.close();
         QFile::remove(profile + QStringLiteral("/joblist.journal")); // each test begins with an empty list
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home());
-        env.insert(QStringLiteral("USER"), QStringLiteral("ann"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
-        env.insert(QStringLiteral("TMPDIR"), m_root.path());
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
+        QProcessEnvironment env = userEnvironment(m_root, home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("QEROMUX_TEST_DRIVER"), m_root.filePath(QStringLiteral("driver")));
         env.insert(QStringLiteral("QEROMUX_TEST_ANSWERS"), answers);
