@@ -7,7 +7,7 @@
 //  - the event loop's latency (a 10 ms timer) while two encoders run.
 // The ffmpeg commands are the ones vidmill runs, caught by a wrapper named in
 // VIDMILL_FFMPEG during a first run that is not timed.
-// Usage: bench_parallelrun [rounds]
+// Usage: bench_parallelrun [rounds] (0 rounds: the stand-in's figure alone)
 #include "app/mainwindow.h"
 #include "convert/batchrun.h"
 #include "convert/encodercommand.h"
@@ -17,6 +17,7 @@
 #include "tests/app/scriptedprompts.h"
 #include "tests/common/testclips.h"
 #include "tests/convert/recordingpower.h"
+#include "tests/convert/samplejob.h"
 
 #include <QApplication>
 #include <QDir>
@@ -153,6 +154,50 @@ QStringList makeClips(const QString &dir, const QString &prefix, int count, int 
     return clips;
 }
 
+// The app's own cost per job without any encoding: twenty jobs through a
+// stand-in vidmill that ends at once, against running the stand-in twenty times.
+// Gives the milliseconds per job the app adds.
+double standInCostMs()
+{
+    QTemporaryDir standIn;
+    QFile script(standIn.filePath(QStringLiteral("vidmill")));
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\nprintf 'video:1kB audio:1kB global headers:0kB\\n'\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ScriptedPrompts prompts;
+    FormServices services;
+    services.prompts = &prompts;
+    QTemporaryDir home;
+    services.folders = {standIn.path(), home.path(), QString(), home.filePath(QStringLiteral("cache"))};
+    services.killProcessByName = [](const QString &) { return false; };
+    services.openUrl = [](const QUrl &) { return true; };
+    TForm1 form(services);
+    form.FormCreate();
+    form.batchRun().guard().setPowerBackend(std::make_unique<RecordingPower>());
+    form.batchRun().setEncoderLimit([] { return 1; });
+    form.show();
+    constexpr int jobs = 20;
+    for (int i = 0; i < jobs; ++i) {
+        JobRow row;
+        row.status = QStringLiteral("ready");
+        row.record = sampleJob(QStringLiteral("/in/%1.flv").arg(i), home.filePath(QStringLiteral("%1.mp4").arg(i)), QStringLiteral("00:00:01"));
+        form.jobs().append(row);
+    }
+    QCoreApplication::processEvents();
+    QEventLoop wait;
+    QObject::connect(&form.batchRun(), &BatchRun::finished, &wait, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    form.startButtonClick();
+    if (form.batchRun().converting())
+        wait.exec();
+    const double app = clock.nsecsElapsed() / 1e6;
+    form.close();
+    const double direct = runAll(standIn.filePath(QStringLiteral("vidmill")), QList<QStringList>(jobs, QStringList{}), 1) * 1000;
+    return (app - direct) / jobs;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -173,6 +218,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    QList<double> standIn;
+    for (int i = 0; i < 5; ++i)
+        standIn << standInCostMs();
+    std::printf("the app's own cost per job through a stand-in encoder that ends at once: %.1f ms (median of 5 lists of 20)\n",
+                median(standIn));
+    if (rounds <= 0)
+        return 0;
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out"));
     const QStringList eight = makeClips(dir.path(), QStringLiteral("four"), 8, 4);
