@@ -172,7 +172,9 @@ void TForm1::restoreJobList()
 
 void TForm1::startButtonClick()
 {
-    m_destination->settleTypedDestination();
+    // Pressed during a run, START only offers to stop it.
+    if (!m_batchRun->converting())
+        m_destination->settleTypedDestination();
     m_batchRun->startButtonClick();
 }
 
