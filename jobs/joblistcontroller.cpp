@@ -87,7 +87,7 @@ void JobListController::rowAdded()
         m_form.trimBtn->setEnabled(true);
         m_form.CropBtn->setEnabled(true);
         m_form.effectBtn->setEnabled(true);
-        m_form.startButton->setEnabled(!m_form.Timer1->isActive());
+        m_form.startButton->setEnabled(true);
         m_form.previewBtn->setEnabled(true);
     }
 }

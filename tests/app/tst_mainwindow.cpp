@@ -4,6 +4,10 @@
 #include "destination/aboutbox.h"
 #include "destination/logwindow.h"
 #include "formfixture.h"
+#include "convert/batchrun.h"
+#include "platform/processes.h"
+#include "tests/convert/samplejob.h"
+#include "tests/convert/scriptedencoder.h"
 
 #include <QtTest>
 
@@ -164,21 +168,32 @@ private slots:
     void closeDuringConversion()
     {
         QFETCH(bool, yes);
-        Fixture f;
+        // A stand-in encoder that converts until it is ended.
+        ScriptedEncoder encoder(QStringLiteral("printf 'time=1.00 bitrate=\\n'\nexec sleep 30"));
+        Fixture f(encoder.path());
         QVERIFY(f.form->FormCreate());
         f.form->show();
-        f.form->runState().jobDone = false;
+        JobRow row;
+        row.status = QStringLiteral("ready");
+        row.record = sampleJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
+        f.form->jobs().append(row);
+        f.form->startButtonClick();
+        QTRY_COMPARE(f.form->jobs().row(0).status, QStringLiteral("12%"));
+        const qint64 pid = f.form->batchRun().encoderPids().value(0);
         f.prompts.answers = {yes};
         f.form->closeBtnClick();
         QCOMPARE(f.prompts.questions,
                  QStringList{QStringLiteral("The current conversion will fail if you exit Qeromux now.\r\n\r\nDo you want to continue?")});
         QCOMPARE(f.form->isVisible(), !yes);
-        QCOMPARE(f.form->runState().jobDone, yes);
-        QCOMPARE(f.form->runState().closing, yes);
-        if (yes)
+        QCOMPARE(f.form->batchRun().converting(), !yes);
+        if (yes) {
             QCOMPARE(f.killed.first(), QStringLiteral("vidmill.exe"));
-        else
+            QVERIFY(!platform::processRuns(pid)); // the run ended its own encoder
+        } else {
             QVERIFY(f.killed.isEmpty());
+            f.form->batchRun().stop();
+            QTRY_VERIFY(!platform::processRuns(pid));
+        }
     }
 
     void historyWrittenAgainAtExit()

@@ -8,6 +8,7 @@
 #include "dialogs/trimwindow.h"
 #include "platform/x11windows.h"
 #include "preview/mainpreview.h"
+#include "tests/common/convertall.h"
 #include "tests/common/testclips.h"
 #include "tests/convert/convertfixture.h"
 #include "tests/preview/ourplayers.h"
@@ -236,7 +237,7 @@ private slots:
         });
         QCOMPARE(form().jobs().record(0).startTime, QStringLiteral("00:00:02"));
         QCOMPARE(form().jobs().record(0).selLength, QStringLiteral("00:00:03"));
-        form().startButtonClick();
+        QVERIFY(convertAll(form()));
         QCOMPARE(m_f->status(0), QStringLiteral("100%"));
         const double seconds = lengthOf(form().jobs().record(0).destPath);
         QVERIFY2(seconds > 2.5 && seconds < 3.6, qPrintable(QString::number(seconds)));

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "tests/common/convertall.h"
+
 #include <QtTest>
 
 using namespace qeromux;
@@ -123,7 +125,7 @@ private slots:
         const QString output = job.destPath.text();
         QCOMPARE(QFileInfo(output).fileName(), QStringLiteral("holiday clip.mp4"));
 
-        w.startButtonClick();
+        QVERIFY(convertAll(w));
 
         QCOMPARE(w.jobs().row(0).status, QStringLiteral("100%"));
         const QJsonArray streams = probeStreams(output);

@@ -2,6 +2,7 @@
 
 #include "tools/vidmill/borders.h"
 #include "tools/vidmill/output.h"
+#include "tools/encoderwords.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,12 +50,6 @@ QString quoted(const QString &path)
 Tools findTools()
 {
     return {toolPath("VIDMILL_FFMPEG", u"ffmpeg"_s)};
-}
-
-QString temporaryNameFor(const QString &output, qint64 pid)
-{
-    const QFileInfo info(output);
-    return info.absolutePath() + u"/.vidmill-%1-"_s.arg(pid) + info.fileName();
 }
 
 void removeStaleTemporaries(const QString &output)
@@ -222,7 +217,7 @@ void Job::startEncoder()
     }
 
     removeStaleTemporaries(m_output);
-    m_temporary = temporaryNameFor(m_output, ::getpid());
+    m_temporary = qeromux::encoderwords::unfinishedOutputName(m_output, ::getpid());
     const EncoderArguments args = m_request.mode == Mode::Snapshot
         ? m_encoder->snapshotArguments(m_request, m_source, m_temporary)
         : m_encoder->conversionArguments(m_request, m_source, m_temporary);
