@@ -355,7 +355,9 @@ void BatchRun::showProgress(Job &job, const QString &text)
     if (job.lengthSecs <= 0 || !job.row.isValid())
         return;
     job.doneSecs = qBound(0, seconds, job.lengthSecs);
-    const int percent = int(roundHalfEven(qint64(seconds) * 100, job.lengthSecs));
+    // "100%" is the finished status, which a run skips: a job still converting shows
+    // at most 99%, so no row reads as finished before its encoder has said so.
+    const int percent = qMin(99, int(roundHalfEven(qint64(seconds) * 100, job.lengthSecs)));
     m_services.jobs->setStatus(job.row.row(), QString::number(percent) + QLatin1Char('%'));
     emit jobProgress(job.row.row(), percent);
     showListProgress();

@@ -215,15 +215,17 @@ private slots:
     // and a finished row keeps its file and its "100%".
     void stopInTheMiddle()
     {
-        const QStringList clips = makeClips(QStringLiteral("long"), 3, 40);
+        const QStringList clips = makeClips(QStringLiteral("long"), 3, 120); // long enough that none ends before Stop
         QCOMPARE(clips.size(), 3);
         const QString done = m_root.filePath(QStringLiteral("short.flv"));
         QVERIFY(testclips::make(done, testclips::Kind::FlashVideo, 1, QStringLiteral("160x120")));
         QVERIFY(startApp(QStringLiteral("yes")));
-        QCOMPARE(send("choose afterDoneBox 1"), QByteArray("ok")); // Browse Output: must not happen
         QVERIFY(addFiles({done}));
         QVERIFY(pressStart());
         QTRY_COMPARE_WITH_TIMEOUT(statuses(), QStringList{QStringLiteral("100%")}, 60000);
+        // Chosen after the first run: Browse Output must not happen after a stopped one
+        // (here it would show that no program opens the folder).
+        QCOMPARE(send("choose afterDoneBox 1"), QByteArray("ok"));
         const QStringList before = QDir(destination()).entryList(QDir::Files | QDir::Hidden);
 
         for (const QString &clip : clips)
@@ -252,6 +254,8 @@ private slots:
         QVERIFY(videoSeconds(destination() + QLatin1Char('/') + before.value(0)) > 0.5);
         // The window stays; no folder was opened after a stopped run.
         QCOMPARE(m_app.state(), QProcess::Running);
+        QTest::qWait(1000);
+        QCOMPARE(QJsonDocument::fromJson(send("state")).object().value(QStringLiteral("message")).toString(), QString());
         closeApp();
     }
 

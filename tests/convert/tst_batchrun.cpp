@@ -62,9 +62,12 @@ private slots:
         QTest::newRow("10 of 90 s") << progressThenEnd("10.00") << QStringLiteral("00:01:30")
                                     << QStringList{QStringLiteral("0%"), QStringLiteral("11%"), QStringLiteral("100%")}
                                     << QList<int>{10, 90, 0};
-        QTest::newRow("past the length is not capped") << progressThenEnd("12.00") << QStringLiteral("00:00:10")
-                                                       << QStringList{QStringLiteral("0%"), QStringLiteral("120%"), QStringLiteral("100%")}
-                                                       << QList<int>{10, 0};
+        QTest::newRow("the whole length reads 99% until the end word") << progressThenEnd("10.00") << QStringLiteral("00:00:10")
+                                                                       << QStringList{QStringLiteral("0%"), QStringLiteral("99%"), QStringLiteral("100%")}
+                                                                       << QList<int>{10, 0};
+        QTest::newRow("past the length reads 99% until the end word") << progressThenEnd("12.00") << QStringLiteral("00:00:10")
+                                                                      << QStringList{QStringLiteral("0%"), QStringLiteral("99%"), QStringLiteral("100%")}
+                                                                      << QList<int>{10, 0};
         QTest::newRow("time without bitrate") << QStringLiteral("printf 'time=3.00 \\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 30")
                                               << QStringLiteral("00:00:08")
                                               << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{8, 0};

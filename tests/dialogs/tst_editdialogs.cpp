@@ -256,8 +256,9 @@ void TestEditDialogs::drawnFrameMatchesEncoderCommand_data()
     QTest::addColumn<QList<int>>("margins");
     QTest::addColumn<QSize>("frame");
 
-    QTest::newRow("Keep Original, wide source, cropped") << QSize(640, 360) << "320*240" << 1 << QList<int>{10, 0, 0, 10} << QSize(320, 240);
-    QTest::newRow("Keep Original, 352x288, side borders") << QSize(352, 288) << "320*240" << 1 << QList<int>{0, 20, 20, 0} << QSize(322, 240);
+    // Keep Original scales the picture left after cropping: 640x340 and 312x288.
+    QTest::newRow("Keep Original, wide source, cropped") << QSize(640, 360) << "320*240" << 1 << QList<int>{10, 0, 0, 10} << QSize(320, 242);
+    QTest::newRow("Keep Original, 352x288, side borders") << QSize(352, 288) << "320*240" << 1 << QList<int>{0, 20, 20, 0} << QSize(320, 240);
     QTest::newRow("16:9 into 480*320, odd pads") << QSize(400, 300) << "480*320" << 2 << QList<int>{0, 0, 0, 0} << QSize(480, 320);
     QTest::newRow("4:3 into 480*320") << QSize(1280, 720) << "480*320" << 3 << QList<int>{40, 0, 0, 40} << QSize(480, 320);
     QTest::newRow("Full Screen stretches to the size") << QSize(640, 360) << "320*240" << 0 << QList<int>{0, 100, 100, 0} << QSize(320, 240);

@@ -121,7 +121,8 @@ private slots:
         QCOMPARE(job.profileName.text(), tiny);
         QCOMPARE(job.videoSize.text(), QStringLiteral("176*144"));
         QCOMPARE(job.frameRate.text(), QStringLiteral("15"));
-        QCOMPARE(job.videoBitRate.text(), QStringLiteral("1200 kbps")); // the Normal preset it copied
+        QCOMPARE(job.videoBitRate.text(), QStringLiteral("256 kbps")); // the rate chosen in the dialog, kept as its Normal preset
+        QCOMPARE(job.audioBitRate.text(), QStringLiteral("48 kbps"));
         const QString output = job.destPath.text();
         QCOMPARE(QFileInfo(output).fileName(), QStringLiteral("holiday clip.mp4"));
 
