@@ -105,11 +105,14 @@ QStringList ffmpegArguments(const QStringList &words, const QString &output)
     return args;
 }
 
-// SSIM and PSNR of output against the source put through the same picture steps.
+// SSIM and PSNR of output against the source put through the same picture steps. Pictures
+// are paired by their number: the written rate (29.97) and the source's (30000/1001) differ
+// in the last digits, and pairing by time stamps puts some pictures next to their neighbours.
 void compare(const QString &output, const QString &source, const QStringList &ffmpegArgs, Figures &f)
 {
     const QString steps = ffmpegArgs.value(ffmpegArgs.indexOf(u"-vf"_s) + 1);
-    const QString graph = u"[0:v]setsar=1,split[o1][o2];[1:v]%1,setsar=1,split[r1][r2];[o1][r1]ssim;[o2][r2]psnr"_s.arg(steps);
+    const QString graph = u"[0:v]setsar=1,settb=1/30,setpts=N,split[o1][o2];[1:v]%1,setsar=1,settb=1/30,setpts=N,split[r1][r2];"
+                          "[o1][r1]ssim;[o2][r2]psnr"_s.arg(steps);
     const QString log = QString::fromUtf8(bench::runTool(u"ffmpeg"_s, {u"-hide_banner"_s, u"-nostdin"_s, u"-i"_s, output, u"-i"_s,
                                                                       source, u"-lavfi"_s, graph, u"-f"_s, u"null"_s, u"-"_s}));
     static const QRegularExpression ssim(u"SSIM .* All:([0-9.]+)"_s);
