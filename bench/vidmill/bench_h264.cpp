@@ -8,7 +8,7 @@
 //     through the app's command line and the real vidmill: the same figures.
 // Times are the median of --runs runs (3 by default): CPU seconds of the encoder and its
 // children, which other work on the machine hardly changes, and wall seconds.
-// Usage: bench_h264 [--runs N]
+// Usage: bench_h264 [--runs N] [--profiles-only]   (--profiles-only leaves out the presets)
 
 #include "bench/common/runtool.h"
 #include "convert/encodercommand.h"
@@ -168,7 +168,7 @@ int main(int argc, char **argv)
                                       u"iPhone H.264 480x320 (*.mp4)"_s, u"iPhone H.264 Wide Screen (*.mp4)"_s};
 
     std::printf("x264 speed presets, each H.264 profile at Normal, picture only (median of %d):\n", runs);
-    for (const Clip &clip : clips) {
+    for (const Clip &clip : arguments.contains(u"--profiles-only"_s) ? QList<Clip>() : clips) {
         for (const QString &profile : h264Profiles) {
             for (const QString &preset : {u"medium"_s, u"fast"_s, u"veryfast"_s}) {
                 const QString output = d + u"preset.mp4"_s;

@@ -175,7 +175,7 @@ void TestVidmillArgs::ffmpegArguments_data()
         << u"-y -i /v/clip.flv -ss 00:00:00 -t 00:00:10 -vcodec libx264 -y -b 768k -r 29.97 -acodec libfaac -ab 96k -threads 3 -padtop 30 -padbottom 30 -s 320*180 -vol 100 /o/clip.mp4"_s
         << -1 << -1
         << QStringList{u"-c:v libx264"_s, u"-b:v 768k"_s, u"-maxrate 768k"_s, u"-bufsize 384000"_s,
-                       u"-r 29.97"_s, u"-profile:v baseline"_s, u"-level:v 1.3"_s, u"-preset fast"_s,
+                       u"-r 29.97"_s, u"-profile:v baseline"_s, u"-level:v 1.3"_s, u"-preset veryfast"_s,
                        u"-pix_fmt yuv420p"_s, u"-threads 3"_s, u"-movflags +faststart"_s}
         << QStringList{u"-q:v"_s} << QString();
     QTest::newRow("h264 over the cap of level 1.3 is marked 3.0")
@@ -186,7 +186,7 @@ void TestVidmillArgs::ffmpegArguments_data()
         << QStringList{u"-level:v 3.0"_s} << QStringList{} << QString();
     QTest::newRow("h264 before the report without a size: x264 finds the level")
         << u"-y -i /v/clip.flv -t 00:00:10 -vcodec libx264 -y -b 512k -r 25 /o/clip.mp4"_s << -1 << -1
-        << QStringList{u"-profile:v baseline"_s, u"-preset fast"_s, u"-pix_fmt yuv420p"_s}
+        << QStringList{u"-profile:v baseline"_s, u"-preset veryfast"_s, u"-pix_fmt yuv420p"_s}
         << QStringList{u"-level:v"_s} << QString();
     QTest::newRow("silence")
         << head + u"-vcodec mpeg4 -ac 1 -ar 22050 -vol 0 /o/clip.mp4"_s << 640 << 360

@@ -154,9 +154,10 @@ constexpr std::array h264Levels{
     H264Level{"5.1"_L1, 983040, 36864, 240000}, H264Level{"5.2"_L1, 2073600, 36864, 240000},
 };
 
-// x264's speed preset. Of medium, fast and veryfast, fast gave the most picture for the
-// time spent on the device profiles' sizes and rates (bench/vidmill/bench_h264.cpp).
-constexpr QLatin1StringView x264Preset{"fast"};
+// x264's speed preset. At the device profiles' sizes and rates, fast and medium gave at most
+// half a hundredth more SSIM than veryfast for 1.4 to 2 times its encoding time
+// (bench/vidmill/bench_h264.cpp); veryfast gives the most picture per second.
+constexpr QLatin1StringView x264Preset{"veryfast"};
 
 // The pictures per second written: the profile's rate, else the source's, else the 25
 // that is given to a source whose own rate is unusable. 0 while the source is unread.
