@@ -99,6 +99,41 @@ bool isQuantiserCodec(const QString &encoder)
     return encoder != u"libx264";
 }
 
+// Limits of the H.264 levels (Baseline): macroblocks a second, macroblocks a frame and
+// kbit/s. The players know 1.3 and 3.0; those below 3.0 other than 1.3 are left out so
+// that a file is marked with a level they name.
+struct H264Level
+{
+    QLatin1StringView name;
+    qint64 macroblocksPerSecond;
+    qint64 macroblocksPerFrame;
+    qint64 kbits;
+};
+
+constexpr std::array h264Levels{
+    H264Level{"1.3"_L1, 11880, 396, 768},       H264Level{"3.0"_L1, 40500, 1620, 10000},
+    H264Level{"3.1"_L1, 108000, 3600, 14000},   H264Level{"3.2"_L1, 216000, 5120, 20000},
+    H264Level{"4.0"_L1, 245760, 8192, 20000},   H264Level{"4.1"_L1, 245760, 8192, 50000},
+    H264Level{"4.2"_L1, 522240, 8704, 50000},   H264Level{"5.0"_L1, 589824, 22080, 135000},
+    H264Level{"5.1"_L1, 983040, 36864, 240000}, H264Level{"5.2"_L1, 2073600, 36864, 240000},
+};
+
+// x264's speed preset. At the device profiles' sizes and rates, fast and medium gave at most
+// half a hundredth more SSIM than veryfast for 1.4 to 2 times its encoding time
+// (bench/vidmill/bench_h264.cpp); veryfast gives the most picture per second.
+constexpr QLatin1StringView x264Preset{"veryfast"};
+
+// The pictures per second written: the profile's rate, else the source's, else the 25
+// that is given to a source whose own rate is unusable. 0 while the source is unread.
+double writtenFrameRate(const Request &r, const SourceInfo &source)
+{
+    if (!r.frameRate.isEmpty())
+        return r.frameRate.toDouble();
+    if (source.hasVideo())
+        return source.frameRate > 0 ? source.frameRate : 25.0;
+    return 0;
+}
+
 // The nearest rate an encoder accepts, so that an odd profile value (54000 Hz) still converts.
 int supportedSampleRate(const QString &encoder, int rate)
 {
@@ -133,41 +168,6 @@ QStringList videoRateControl(int kbits)
     return {u"-b:v"_s, u"%1k"_s.arg(kbits), u"-maxrate"_s, u"%1k"_s.arg(kbits), u"-bufsize"_s,
             QString::number(std::max<qint64>(1, bits / 2)), u"-rc_init_occupancy"_s,
             QString::number(std::max<qint64>(1, bits / 10))};
-}
-
-// Limits of the H.264 levels (Baseline): macroblocks a second, macroblocks a frame and
-// kbit/s. The players know 1.3 and 3.0; those below 3.0 other than 1.3 are left out so
-// that a file is marked with a level they name.
-struct H264Level
-{
-    QLatin1StringView name;
-    qint64 macroblocksPerSecond;
-    qint64 macroblocksPerFrame;
-    qint64 kbits;
-};
-
-constexpr std::array h264Levels{
-    H264Level{"1.3"_L1, 11880, 396, 768},       H264Level{"3.0"_L1, 40500, 1620, 10000},
-    H264Level{"3.1"_L1, 108000, 3600, 14000},   H264Level{"3.2"_L1, 216000, 5120, 20000},
-    H264Level{"4.0"_L1, 245760, 8192, 20000},   H264Level{"4.1"_L1, 245760, 8192, 50000},
-    H264Level{"4.2"_L1, 522240, 8704, 50000},   H264Level{"5.0"_L1, 589824, 22080, 135000},
-    H264Level{"5.1"_L1, 983040, 36864, 240000}, H264Level{"5.2"_L1, 2073600, 36864, 240000},
-};
-
-// x264's speed preset. At the device profiles' sizes and rates, fast and medium gave at most
-// half a hundredth more SSIM than veryfast for 1.4 to 2 times its encoding time
-// (bench/vidmill/bench_h264.cpp); veryfast gives the most picture per second.
-constexpr QLatin1StringView x264Preset{"veryfast"};
-
-// The pictures per second written: the profile's rate, else the source's, else the 25
-// that is given to a source whose own rate is unusable. 0 while the source is unread.
-double writtenFrameRate(const Request &r, const SourceInfo &source)
-{
-    if (!r.frameRate.isEmpty())
-        return r.frameRate.toDouble();
-    if (source.hasVideo())
-        return source.frameRate > 0 ? source.frameRate : 25.0;
-    return 0;
 }
 
 QString seconds(qint64 ms)
