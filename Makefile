@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench screenshot install clean
+.PHONY: all deps configure build run test bench screenshot install package clean
 
 all: build
 
@@ -30,6 +30,10 @@ screenshot: build
 
 install: build
 	cmake --install $(BUILD_DIR)
+
+# A Debian package in $(BUILD_DIR): sudo apt install ./$(BUILD_DIR)/qeromux_*.deb
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

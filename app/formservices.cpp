@@ -1,9 +1,10 @@
 #include "app/formservices.h"
 
+#include "platform/desktopopener.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
 
-#include <QDesktopServices>
+#include <QApplication>
 #include <QDir>
 
 namespace qeromux {
@@ -12,7 +13,7 @@ bool openLocalPath(const FormServices &services, QWidget *owner, const QString &
 {
     if (services.openUrl(QUrl::fromLocalFile(path)))
         return true;
-    services.prompts->notice(owner, QStringLiteral("Can't open ") + QDir::toNativeSeparators(path) + QStringLiteral(" !"));
+    services.prompts->notice(owner, platform::cantOpenText(QUrl::fromLocalFile(path)));
     return false;
 }
 
@@ -24,7 +25,12 @@ FormServices programServices(Prompts &prompts)
     services.killProcessByName = [appDir = services.folders.appDir](const QString &name) {
         return platform::killProcessByName(name, appDir);
     };
-    services.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    // The opener reports its failure when it ends, over whichever window is in front then.
+    auto *opener = new platform::DesktopOpener(QStringLiteral("xdg-open"), qApp);
+    QObject::connect(opener, &platform::DesktopOpener::failed, opener, [&prompts](const QUrl &url) {
+        prompts.notice(QApplication::activeWindow(), platform::cantOpenText(url));
+    });
+    services.openUrl = [opener](const QUrl &url) { return opener->open(url); };
     return services;
 }
 

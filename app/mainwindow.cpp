@@ -1,8 +1,10 @@
 #include "app/mainwindow.h"
 
+#include "app/choicekeeper.h"
 #include "app/errorreport.h"
 #include "app/mainwindowstyle.h"
 #include "convert/batchrun.h"
+#include "convert/runsettings.h"
 #include "destination/aboutbox.h"
 #include "dialogs/trimwindow.h"
 #include "destination/destinationcontroller.h"
@@ -25,6 +27,7 @@
 #include <QHeaderView>
 #include <QPainterPath>
 #include <QRegion>
+#include <QThread>
 #include <QWindow>
 
 #define QEROMUX_NAME(control) control->setObjectName(QStringLiteral(#control))
@@ -47,6 +50,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     m_jobList = new JobListController(*this);
     m_destination = new DestinationController(*this);
     m_profiles = new ProfileChooser(*this);
+    m_choices = new ChoiceKeeper({profileBox, VQualityBtn, AQualityBtn}, this);
     m_settings = new SettingsController(m_skin, {this, m_services.prompts, m_saveasFrm, profileBox, VQualityBtn, AQualityBtn,
                                                  &m_jobs, listview->selectionModel(), &m_paths,
                                                  [this] { return m_destination->ensureDestinationFolder(); }}, this);
@@ -77,11 +81,19 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     connect(listEdit, &QLineEdit::textChanged, this, [this] { guard([this] { listEditChange(); }); });
     connect(listEdit, &QLineEdit::returnPressed, this, [this] { guard([this] { listEditKeyPress(); }); });
     connect(m_listActions, &JobListActions::editFocusLost, this, [this] { guard([this] { listEditExit(); }); });
-    // Conversion: the run and its poll hand over to BatchRun, which also ends the
-    // run when the window closes and guards the session while converting.
-    m_batchRun = std::make_unique<BatchRun>(*this, m_services);
+    // Conversion: BatchRun owns the run, ends it when the window closes and
+    // guards the session while converting.
+    m_batchRun = std::make_unique<BatchRun>(
+        BatchRunControls{this, startButton, {delBtn, mUpBtn, mDownBtn, clearBtn}, ProgressBar1, progressEdit, logBtn,
+                         afterDoneBox, pathdir, stopBtn, m_logFrm},
+        BatchRunServices{&m_jobs, m_services.prompts, m_services.folders.appDir,
+                         [this] {
+                             const QString settings = m_paths.profileDir.isEmpty() ? QString() : runSettingsPath(m_paths.profileDir);
+                             return encoderLimit(settings, QThread::idealThreadCount());
+                         },
+                         [this] { OpenBtnClick(); }, [this] { restoreRequested(); }, m_services.openUrl});
     onClick(startButton, &TForm1::startButtonClick);
-    connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(); }); });
+    connect(this, &TForm1::formClosed, m_batchRun.get(), &BatchRun::windowClosed);
     m_editDialogs = new EditDialogs({this, &m_skin, &m_jobs, listview->selectionModel(), m_services.prompts, &m_paths}, this);
     onClick(CropBtn, &TForm1::CropBtnClick);
     onClick(effectBtn, &TForm1::effectBtnClick);
@@ -93,6 +105,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     onClick(trimBtn, &TForm1::trimBtnClick);
     m_journal = new JobJournal(m_jobs, this);
     connect(m_journal, &JobJournal::writeFailed, this, [this](const QString &message) { m_logFrm->append(message); });
+    connect(m_batchRun.get(), &BatchRun::encodersChanged, m_journal, &JobJournal::setEncoderProcesses);
 }
 
 void TForm1::CropBtnClick()
@@ -108,7 +121,8 @@ void TForm1::effectBtnClick()
 void TForm1::trimBtnClick()
 {
     if (!m_trimFrm)
-        m_trimFrm = new TtrimFrm(m_skin, {m_services.folders.appDir, m_services.killProcessByName,
+        m_trimFrm = new TtrimFrm(m_skin, {m_services.folders.appDir, QFileInfo(m_paths.scratchPath).absolutePath(),
+                                          m_services.killProcessByName,
                                           [this](const std::function<void()> &handler) { guard(handler); }},
                                  this);
     trimCurrentJob(*m_trimFrm, {this, m_services.prompts, &m_jobs, listview->selectionModel(), stopBtn->isEnabled(), m_preview});
@@ -161,13 +175,10 @@ void TForm1::restoreJobList()
 
 void TForm1::startButtonClick()
 {
-    m_destination->settleTypedDestination();
+    // Pressed during a run, START only offers to stop it.
+    if (!m_batchRun->converting())
+        m_destination->settleTypedDestination();
     m_batchRun->startButtonClick();
-}
-
-void TForm1::Timer1Timer()
-{
-    m_batchRun->Timer1Timer();
 }
 
 TForm1::~TForm1()
@@ -391,9 +402,6 @@ void TForm1::buildControls()
     QEROMUX_NAME(shotDirButton);
 #undef QEROMUX_NAME
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
 
     onClick(minBtn, &TForm1::minBtnClick);
     onClick(closeBtn, &TForm1::closeBtnClick);
@@ -455,6 +463,7 @@ bool TForm1::FormCreate()
         return false;
     m_paths = *paths;
     m_profiles->loadProfileNames();
+    m_choices->restore(m_paths.profileDir);
 
     pathdir->setText(QDir::toNativeSeparators(defaultDestinationFolder(m_services.folders.homeDir)));
     m_history.setUp(m_paths.destinationIniPath, pathdir->text());
@@ -466,8 +475,6 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    m_run.jobDone = true;
-    m_run.closing = true;
     m_preview->endAtExit();
     m_journal->discard(); // a clean end leaves nothing to restore
     m_services.killProcessByName(QStringLiteral("preview.exe"));
@@ -483,13 +490,12 @@ void TForm1::minBtnClick()
 
 void TForm1::closeBtnClick()
 {
-    if (!m_run.jobDone) {
+    if (m_batchRun->converting()) {
         if (!m_services.prompts->askYesNo(
                 this, QStringLiteral("The current conversion will fail if you exit Qeromux now.\r\n\r\nDo you want to continue?")))
             return;
         m_services.killProcessByName(QStringLiteral("vidmill.exe"));
-        m_run.jobDone = true;
-        m_run.closing = true;
+        m_batchRun->windowClosed(); // no further job, no action after the run
     }
     m_services.killProcessByName(QStringLiteral("vidmill.exe"));
     m_services.killProcessByName(QStringLiteral("preview.exe"));

@@ -4,7 +4,6 @@
 #include "app/imagebutton.h"
 #include "app/skin.h"
 #include "app/userfolders.h"
-#include "convert/runstate.h"
 #include "destination/destinationhistory.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
@@ -36,6 +35,7 @@ class TtrimFrm;
 class JobJournal;
 class JobListActions;
 class PreviewControl;
+class ChoiceKeeper;
 
 // The main window. Handlers read the controls and hand over to the class of
 // their subsystem; the window itself keeps no logic of its own.
@@ -61,10 +61,9 @@ public:
     // A later copy of the program asked this one to come to the front.
     void restoreRequested();
 
-    // Conversion of the job list: the run, its poll, the action after it and the
-    // guards against session end and sleep (convert/batchrun.h).
+    // Conversion of the job list: the run, the action after it and the guards
+    // against session end and sleep (convert/batchrun.h).
     void startButtonClick();
-    void Timer1Timer();
     BatchRun &batchRun() { return *m_batchRun; }
 private:
     std::unique_ptr<BatchRun> m_batchRun;
@@ -136,10 +135,11 @@ public:
     JobListController &jobListController() { return *m_jobList; }
     DestinationController &destinationController() { return *m_destination; }
     ProfileChooser &profileChooser() { return *m_profiles; }
+    // The last choices of profile, qualities and Add dialog, kept across starts.
+    ChoiceKeeper &choices() { return *m_choices; }
 
     const UserPaths &paths() const { return m_paths; }
     DestinationHistory &destinationHistory() { return m_history; }
-    RunState &runState() { return m_run; }
     JobListModel &jobs() { return m_jobs; }
     QItemSelectionModel &jobSelection() { return *listview->selectionModel(); }
     TlogFrm *logFrm() const { return m_logFrm; }
@@ -196,7 +196,6 @@ public:
     ImageButton *stopBtn;
     ImageButton *snapshotBtn;
     ImageButton *shotDirButton;
-    QTimer *Timer1;
 
 signals:
     void formClosed();
@@ -219,7 +218,6 @@ private:
     UserPaths m_paths;
     DestinationHistory m_history;
     JobListModel m_jobs;
-    RunState m_run;
     bool m_destroyed = false;
     TlogFrm *m_logFrm = nullptr;
     TaboutFrm *m_aboutFrm = nullptr;
@@ -229,6 +227,7 @@ private:
     TsaveasFrm *m_saveasFrm = nullptr;
     SettingsController *m_settings = nullptr;
     JobListActions *m_listActions = nullptr;
+    ChoiceKeeper *m_choices = nullptr;
 };
 
 } // namespace qeromux

@@ -48,14 +48,23 @@ QString MessageBoxPrompts::browseForFolder(QWidget *owner, const QString &prompt
     return QFileDialog::getExistingDirectory(owner, prompt, QDir::currentPath());
 }
 
-QStringList MessageBoxPrompts::chooseSourceFiles(QWidget *owner)
+QStringList MessageBoxPrompts::chooseSourceFiles(QWidget *owner, SourceDialogPlace &place)
 {
     QFileDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({QStringLiteral("Flash Video Format(*.flv)"), QStringLiteral("All Files(*)")});
+    const QStringList filters{QStringLiteral("Flash Video Format(*.flv)"), QStringLiteral("All Files(*)")};
+    dialog.setNameFilters(filters);
+    if (filters.contains(place.filter))
+        dialog.selectNameFilter(place.filter);
+    if (!place.folder.isEmpty() && QDir(place.folder).exists())
+        dialog.setDirectory(place.folder);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(true);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    place = {dialog.directory().absolutePath(), dialog.selectedNameFilter()};
+    return dialog.selectedFiles();
 }
 
 } // namespace qeromux

@@ -7,6 +7,14 @@ class QWidget;
 
 namespace qeromux {
 
+// Where the open dialog for sources opens: its folder and the file-type filter
+// in force. Empty texts leave the dialog's own defaults.
+struct SourceDialogPlace
+{
+    QString folder;
+    QString filter;
+};
+
 // Every question and notice the program puts to the user goes through here,
 // so tests can answer them without a message box.
 class Prompts
@@ -23,8 +31,9 @@ public:
     virtual void error(QWidget *owner, const QString &text) = 0;
     // The folder browser: one existing folder, or empty for Cancel.
     virtual QString browseForFolder(QWidget *owner, const QString &prompt) = 0;
-    // The open dialog for sources: the chosen files in the dialog's order, empty for Cancel.
-    virtual QStringList chooseSourceFiles(QWidget *owner) = 0;
+    // The open dialog for sources: the chosen files in the dialog's order, empty for
+    // Cancel. It opens at place, and an accepted dialog leaves its own place there.
+    virtual QStringList chooseSourceFiles(QWidget *owner, SourceDialogPlace &place) = 0;
 };
 
 class MessageBoxPrompts : public Prompts
@@ -35,7 +44,7 @@ public:
     void inform(QWidget *form, const QString &text) override;
     void error(QWidget *owner, const QString &text) override;
     QString browseForFolder(QWidget *owner, const QString &prompt) override;
-    QStringList chooseSourceFiles(QWidget *owner) override;
+    QStringList chooseSourceFiles(QWidget *owner, SourceDialogPlace &place) override;
 };
 
 } // namespace qeromux

@@ -5,10 +5,12 @@
 #include "jobs/joblistcontroller.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace qeromux {
@@ -47,6 +49,8 @@ QByteArray TestDriver::answer(const QByteArray &line)
         return state();
     if (command == QLatin1String("where"))
         return where(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
+    if (command == QLatin1String("text"))
+        return textOf(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("cell"))
         return cell(argument.section(QLatin1Char(' '), 0, 0).toInt(), argument.section(QLatin1Char(' '), 1).toInt());
     std::function<void()> action;
@@ -97,6 +101,21 @@ QByteArray TestDriver::where(const QString &window, const QString &child) const
     return "error no such control shown";
 }
 
+QByteArray TestDriver::textOf(const QString &window, const QString &child) const
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != window || !top->isVisible())
+            continue;
+        if (const auto *edit = top->findChild<QLineEdit *>(child))
+            return edit->text().toUtf8();
+        if (const auto *label = top->findChild<QLabel *>(child))
+            return label->text().toUtf8();
+        if (const auto *box = top->findChild<QComboBox *>(child))
+            return box->currentText().toUtf8();
+    }
+    return "error no such text shown";
+}
+
 QByteArray TestDriver::cell(int row, int column) const
 {
     const QAbstractItemView &view = *m_form.listview;
@@ -104,6 +123,12 @@ QByteArray TestDriver::cell(int row, int column) const
     if (rect.isEmpty())
         return "error no such cell";
     return screenPoint(*view.viewport(), rect.center());
+}
+
+QString TestDriver::shownMessage()
+{
+    const auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    return box ? box->text() : QString();
 }
 
 QByteArray TestDriver::state() const
@@ -124,6 +149,10 @@ QByteArray TestDriver::state() const
         {QStringLiteral("profiles"), profiles},
         {QStringLiteral("pretime"), m_form.pretimeLabel->text()},
         {QStringLiteral("log"), m_form.logFrm()->text()},
+        {QStringLiteral("profile"), m_form.profileBox->currentText()},
+        {QStringLiteral("videoQuality"), m_form.VQualityBtn->currentText()},
+        {QStringLiteral("audioQuality"), m_form.AQualityBtn->currentText()},
+        {QStringLiteral("message"), shownMessage()},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }

@@ -15,9 +15,14 @@ class TForm1;
 //   click <button>         an image button of the main window is clicked
 //   where <window> <child> answers "x y", the centre of a shown control on the
 //                          screen, looked up by object names ("Form1 previewBtn")
+//   text <window> <child>  answers the text of an edit box, label or drop-down list
+//                          of a shown window
 //   cell <row> <column>    answers "x y", the centre of a job list cell on the screen
 //   state                  answers {"visible":..,"rows":[{"source","destination",
-//                          "status"}..],"profiles":[..],"pretime":..,"log":".."}
+//                          "status"}..],"profiles":[..],"pretime":..,"log":"..",
+//                          "profile":..,"videoQuality":..,"audioQuality":..,
+//                          "message":".."} (message: the text of the message box
+//                          shown, empty without one)
 // Every other command is answered "ok" at once and carried out afterwards from
 // the event loop, so a click that runs a whole conversion never blocks the socket.
 class TestDriver : public QObject
@@ -31,7 +36,9 @@ private:
     TestDriver(TForm1 &form, const QString &socketName);
     QByteArray answer(const QByteArray &line);
     QByteArray state() const;
+    static QString shownMessage();
     QByteArray where(const QString &window, const QString &child) const;
+    QByteArray textOf(const QString &window, const QString &child) const;
     QByteArray cell(int row, int column) const;
 
     TForm1 &m_form;

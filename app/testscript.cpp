@@ -43,9 +43,9 @@ public:
     void inform(QWidget *form, const QString &text) override { m_real.inform(form, text); }
     void error(QWidget *owner, const QString &text) override { m_real.error(owner, text); }
     QString browseForFolder(QWidget *owner, const QString &prompt) override { return m_real.browseForFolder(owner, prompt); }
-    QStringList chooseSourceFiles(QWidget *owner) override
+    QStringList chooseSourceFiles(QWidget *owner, SourceDialogPlace &place) override
     {
-        return m_scriptedFiles ? std::exchange(m_files, {}) : m_real.chooseSourceFiles(owner);
+        return m_scriptedFiles ? std::exchange(m_files, {}) : m_real.chooseSourceFiles(owner, place);
     }
 
 private:

@@ -1,30 +1,51 @@
 #include "convert/batchrun.h"
 
-#include "app/mainwindow.h"
+#include "app/imagebutton.h"
+#include "app/prompts.h"
 #include "convert/encodercommand.h"
 #include "convert/powerguard.h"
 #include "convert/rounding.h"
 #include "destination/destinationfolder.h"
 #include "destination/logwindow.h"
-#include "jobs/jobjournal.h"
+#include "jobs/joblistmodel.h"
 #include "platform/processes.h"
 #include "tools/converterror.h"
+#include "tools/encoderwords.h"
 #include "tools/timecode.h"
 
-#include <QEventLoop>
+#include <QComboBox>
 #include <QEventLoopLocker>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QTextBlock>
 
 namespace qeromux {
 
 namespace {
 
-const QString finished = QStringLiteral("100%");
+const QString finishedStatus = QStringLiteral("100%");
 const QString failedStatus = QStringLiteral(" -  -  -  ");
+const QString readyStatus = QStringLiteral("ready");
 
-// A word longer than this never gets split so far apart; the cap keeps a poll's
+// A word longer than this never gets split so far apart; the cap keeps a read's
 // search proportional to its new text even when the encoder prints no line breaks.
 constexpr qsizetype carryLimit = 4096;
+
+// How long a stopped encoder may take to tidy up before it is killed.
+constexpr int stopGraceMs = 3000;
+
+// The length of a job in whole seconds. A length the probe could not find
+// ("--:--:--") counts as 0: its row then stays at "0%" until the job ends.
+int jobSeconds(const TStartRecord &record)
+{
+    try {
+        return qMax(0, timeTextToSeconds(record.selLength));
+    } catch (const ConvertError &) {
+        return 0;
+    }
+}
 
 } // namespace
 
@@ -38,168 +59,285 @@ QString unfinishedLine(const QString &text)
 
 bool containsErrorWord(const QString &text)
 {
-    static const QLatin1StringView words[] = {
-        QLatin1StringView("Unknown"), QLatin1StringView("Incorrect"), QLatin1StringView("incorrect"),
-        QLatin1StringView("no file"), QLatin1StringView("Unable"),    QLatin1StringView("Could not"),
-        QLatin1StringView("Error"),
-    };
-    for (const QLatin1StringView word : words) {
-        if (text.contains(word))
-            return true;
-    }
-    return false;
+    return encoderwords::containsAny(text, encoderwords::errorWords);
 }
 
-BatchRun::BatchRun(TForm1 &form, const FormServices &services)
-    : m_form(form), m_services(services), m_guard(std::make_unique<PowerGuard>(form))
+// One job being converted: its row, its encoder and what was read of it.
+struct BatchRun::Job
 {
-    // Any close of the window ends the run: no further job, no completion action.
-    connect(&form, &TForm1::formClosed, this, &BatchRun::windowClosed);
+    QPersistentModelIndex row;
+    ToolProcess encoder;
+    QString carry; // the unfinished last line of the output so far
+    QString output;
+    qint64 pid = 0;
+    int lengthSecs = 0;
+    int doneSecs = 0;
+    bool stopping = false;
+};
+
+BatchRun::BatchRun(const BatchRunControls &controls, const BatchRunServices &services, QObject *parent)
+    : QObject(parent), m_controls(controls), m_services(services)
+{
+    m_guard = std::make_unique<PowerGuard>(
+        PowerGuardParts{m_controls.window, [this] { return converting(); },
+                        [stopBtn = m_controls.stopBtn] { emit stopBtn->clicked(false); }, m_services.bringToFront});
 }
 
-BatchRun::~BatchRun() = default;
-
-void BatchRun::setStartPicture(const QString &file)
+BatchRun::~BatchRun()
 {
+    while (!m_running.empty())
+        forget(m_running.back().get());
+}
+
+QList<qint64> BatchRun::encoderPids() const
+{
+    QList<qint64> pids;
+    for (const auto &job : m_running)
+        pids << job->pid;
+    return pids;
+}
+
+void BatchRun::setRunningLook(bool running)
+{
+    // The button reads "CONVERTING" and stays pressable: pressing it offers to stop.
     // A picture that cannot be loaded leaves the button drawing its normal look.
-    m_form.startButton->setDisabledPicture(QPixmap(m_services.folders.appDir + QStringLiteral("/skin/") + file));
+    ButtonLooks looks = m_controls.startButton->looks();
+    if (running) {
+        m_idleLooks = looks;
+        const QPixmap busy(m_services.appDir + QStringLiteral("/skin/start-e.bmp"));
+        if (!busy.isNull())
+            looks.normal = looks.hover = looks.pressed = busy;
+        looks.disabled = busy;
+    } else {
+        if (!m_idleLooks.normal.isNull())
+            looks = m_idleLooks;
+        looks.disabled = QPixmap(m_services.appDir + QStringLiteral("/skin/start-a.bmp"));
+    }
+    m_controls.startButton->setLooks(looks);
 }
 
 void BatchRun::startButtonClick()
 {
-    if (m_running)
+    if (m_converting) {
+        if (!m_stopping
+            && m_services.prompts->askYesNo(m_controls.window,
+                                            QStringLiteral("Stop converting? The jobs not finished go back to ready.")))
+            stop();
         return;
-    m_running = true;
-    m_tally = {};
-    RunState &state = m_form.runState();
-    JobListModel &jobs = m_form.jobs();
-
-    m_form.ProgressBar1->setTextVisible(true);
-    for (ImageButton *button : {m_form.delBtn, m_form.mUpBtn, m_form.mDownBtn, m_form.clearBtn})
-        button->setEnabled(false);
-    m_form.progressEdit->setVisible(false);
-
-    // Rows added while the run goes on are left for the next run.
-    const int rows = jobs.count();
-    for (int i = 0; i < rows && i < jobs.count() && !state.closing; ++i) {
-        if (jobs.row(i).status == finished)
-            continue;
-        state.jobDone = false;
-        state.currentRow = i;
-        if (!startJob(i)) {
-            // Nothing runs for this row, so nothing is waited for.
-            state.jobDone = true;
-            ++m_tally.failed;
-            continue;
-        }
-        waitForJob();
     }
-    m_running = false;
-    if (state.closing)
+    if (m_closing)
         return;
+    JobListModel &jobs = *m_services.jobs;
+    m_tally = {};
+    m_waiting.clear();
+    m_listSeconds = 0;
+    m_endedSeconds = 0;
+    // Rows added while the run goes on are left for the next run.
+    for (int i = 0; i < jobs.count(); ++i) {
+        if (jobs.row(i).status == finishedStatus)
+            continue;
+        m_waiting << QPersistentModelIndex(jobs.index(i, 0));
+        m_listSeconds += jobSeconds(jobs.record(i));
+    }
+    if (m_waiting.isEmpty() && jobs.count() > 0)
+        m_services.prompts->notice(m_controls.window, QStringLiteral("All jobs are converted. Remove them or add new files."));
+    m_limit = m_services.encoderLimit ? qMax(1, m_services.encoderLimit()) : 1;
 
-    setStartPicture(QStringLiteral("start-a.bmp"));
-    for (ImageButton *button : {m_form.delBtn, m_form.mUpBtn, m_form.mDownBtn, m_form.clearBtn})
-        button->setEnabled(true);
-    m_form.progressEdit->setVisible(true);
-    m_form.ProgressBar1->setTextVisible(false);
-    runCompletionAction();
+    m_converting = true;
+    m_controls.ProgressBar1->setTextVisible(true);
+    for (ImageButton *button : std::as_const(m_controls.listButtons))
+        button->setEnabled(false);
+    m_controls.progressEdit->setVisible(false);
+    if (!m_waiting.isEmpty()) {
+        setRunningLook(true);
+        m_controls.ProgressBar1->setVisible(true);
+        m_controls.ProgressBar1->setRange(0, int(qBound(qint64(1), m_listSeconds, qint64(INT_MAX))));
+        m_controls.ProgressBar1->setValue(0);
+    }
+    m_guard->updateLock();
+    emit started();
+    startJobs();
 }
 
-bool BatchRun::startJob(int row)
+void BatchRun::startJobs()
 {
-    RunState &state = m_form.runState();
-    JobListModel &jobs = m_form.jobs();
-    const EncoderCommand command = buildEncoderCommand(jobs, row);
+    bool changed = false;
+    while (!m_stopping && !m_closing && int(m_running.size()) < m_limit && !m_waiting.isEmpty()) {
+        const QPersistentModelIndex row = m_waiting.takeFirst();
+        if (!row.isValid())
+            continue; // removed meanwhile
+        if (startJob(row)) {
+            changed = true;
+            continue;
+        }
+        // Nothing runs for this row; its status stays as it was.
+        ++m_tally.failed;
+        m_endedSeconds += jobSeconds(m_services.jobs->record(row.row()));
+    }
+    if (changed)
+        emit encodersChanged(encoderPids());
+    if (m_running.empty())
+        endRun();
+}
+
+bool BatchRun::startJob(const QPersistentModelIndex &row)
+{
+    JobListModel &jobs = *m_services.jobs;
+    const EncoderCommand command = buildEncoderCommand(jobs, row.row());
     if (command.commandLine.isEmpty())
         return false;
-    if (!startTool(command.commandLine, StartDescription::Encoder, m_encoder, m_services.folders.appDir))
+    auto job = std::make_unique<Job>();
+    if (!startTool(command.commandLine, StartDescription::Encoder, job->encoder, m_services.appDir))
         return false;
-
-    m_carry.clear();
-    m_watching = true;
-    m_form.Timer1->start();
-    setStartPicture(QStringLiteral("start-e.bmp"));
-    m_form.startButton->setEnabled(false);
-    // A length the probe could not find ("--:--:--") counts as unknown: the bar
-    // then stands still and the status stays "0%" until the job ends.
-    int seconds = 0;
-    try {
-        seconds = qMax(0, timeTextToSeconds(jobs.record(row).selLength));
-    } catch (const ConvertError &) {
-        seconds = 0;
-    }
-    state.jobLengthSecs = seconds;
-    m_form.ProgressBar1->setVisible(true);
-    m_form.ProgressBar1->setRange(0, qMax(seconds, 1));
-    m_form.ProgressBar1->setValue(0);
-    m_form.journal().setEncoderProcess(m_encoder.pid());
-    jobs.setStatus(row, QStringLiteral("0%"));
-    m_form.logBtn->setVisible(true);
+    Job *raw = job.get();
+    QProcess *process = job->encoder.process();
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, raw] { readOutput(raw); });
+    connect(process, &QProcess::finished, this, [this, raw] { encoderExited(raw); });
+    job->row = row;
+    job->pid = job->encoder.pid();
+    job->output = jobs.record(row.row()).destPath.text();
+    job->lengthSecs = jobSeconds(jobs.record(row.row()));
+    m_running.push_back(std::move(job));
+    jobs.setStatus(row.row(), QStringLiteral("0%"));
+    m_controls.logBtn->setVisible(true);
+    emit jobProgress(row.row(), 0);
     return true;
 }
 
-void BatchRun::waitForJob()
+bool BatchRun::readOutput(Job *job)
 {
-    const RunState &state = m_form.runState();
-    if (state.jobDone || state.closing)
-        return;
-    // Every other handler, the poll included, runs from inside this loop; it
-    // sleeps in the event dispatcher rather than polling.
-    QEventLoop loop;
-    m_wait = &loop;
-    loop.exec();
-    m_wait = nullptr;
-}
-
-void BatchRun::wake()
-{
-    if (m_wait)
-        m_wait->quit();
-}
-
-void BatchRun::Timer1Timer()
-{
-    const RunState &state = m_form.runState();
-    if (m_watching) {
-        QString text = readPipeText(m_encoder);
-        const bool exited = !m_encoder.isRunning();
-        if (exited)
-            text += readPipeText(m_encoder); // whatever came with the end
-        bool ended = false;
-        if (!text.isEmpty()) {
-            feedLog(text);
-            // The unfinished line of the last poll joins this one, so a word
-            // split between two reads is still found.
-            const QString seen = m_carry + text;
-            showProgress(seen);
-            const bool failed = containsErrorWord(seen);
-            if (failed || seen.contains(QLatin1StringView("global"))) {
-                endJob(failed);
-                ended = true;
-            } else {
-                m_carry = unfinishedLine(seen);
-            }
-        }
-        // An encoder that ended without either word has failed; never wait for it.
-        if (!ended && exited)
-            endJob(true);
+    const QString text = takeBufferedText(job->encoder);
+    if (text.isEmpty())
+        return false;
+    feedLog(text);
+    if (job->stopping)
+        return false; // its words no longer decide anything
+    // The unfinished line of the last read joins this one, so a word split
+    // between two reads is still found.
+    const QString seen = job->carry + text;
+    showProgress(*job, seen);
+    const bool failed = containsErrorWord(seen);
+    if (failed || seen.contains(encoderwords::endWord)) {
+        endJob(job, failed);
+        return true;
     }
-    if (state.jobDone || state.closing)
-        wake();
+    job->carry = unfinishedLine(seen);
+    return false;
+}
+
+void BatchRun::encoderExited(Job *job)
+{
+    if (job->stopping) {
+        takeBufferedText(job->encoder);
+        // A stopped vidmill removes its unfinished output itself; one that had to
+        // be killed leaves it behind.
+        if (!job->output.isEmpty())
+            QFile::remove(encoderwords::unfinishedOutputName(job->output, job->pid));
+        forget(job);
+        emit encodersChanged(encoderPids());
+        if (m_running.empty())
+            endRun();
+        return;
+    }
+    // Whatever came with the end is read first: its words decide the job.
+    if (readOutput(job))
+        return;
+    endJob(job, true); // an encoder that ended without either word has failed
+}
+
+void BatchRun::endJob(Job *job, bool failed)
+{
+    const int row = job->row.isValid() ? job->row.row() : -1;
+    if (row >= 0)
+        m_services.jobs->setStatus(row, failed ? failedStatus : finishedStatus);
+    ++(failed ? m_tally.failed : m_tally.converted);
+    m_endedSeconds += job->lengthSecs;
+    // A failed encoder may go on running; its output is no longer read by anyone.
+    forget(job);
+    emit jobEnded(row, failed);
+    emit encodersChanged(encoderPids());
+    showListProgress();
+    startJobs();
+}
+
+void BatchRun::forget(Job *job)
+{
+    if (QProcess *process = job->encoder.process())
+        process->disconnect(this);
+    job->encoder.close();
+    std::erase_if(m_running, [job](const std::unique_ptr<Job> &j) { return j.get() == job; });
+}
+
+void BatchRun::endRun()
+{
+    if (!m_converting)
+        return;
+    m_converting = false;
+    const bool stopped = m_stopping;
+    m_stopping = false;
+    m_waiting.clear();
+    setRunningLook(false);
+    for (ImageButton *button : std::as_const(m_controls.listButtons))
+        button->setEnabled(true);
+    m_controls.progressEdit->setVisible(true);
+    m_controls.ProgressBar1->setTextVisible(false);
+    m_controls.ProgressBar1->setValue(0);
+    m_guard->updateLock();
+    // A stopped run and a closing window do nothing more.
+    if (!stopped && !m_closing)
+        runCompletionAction();
+    emit finished();
+}
+
+void BatchRun::stop()
+{
+    if (!m_converting || m_stopping)
+        return;
+    m_stopping = true;
+    m_waiting.clear();
+    if (m_running.empty()) {
+        endRun();
+        return;
+    }
+    for (const auto &job : m_running) {
+        job->stopping = true;
+        if (job->row.isValid())
+            m_services.jobs->setStatus(job->row.row(), readyStatus);
+        QProcess *process = job->encoder.process();
+        process->terminate();
+        QTimer::singleShot(stopGraceMs, process, [process] { process->kill(); });
+    }
+}
+
+void BatchRun::windowClosed()
+{
+    m_closing = true;
+    m_waiting.clear();
+    // The program ends: every encoder goes now, with the chance to tidy up.
+    while (!m_running.empty()) {
+        Job *job = m_running.back().get();
+        if (QProcess *process = job->encoder.process()) {
+            process->disconnect(this);
+            process->terminate();
+            if (!process->waitForFinished(1500))
+                process->kill();
+        }
+        forget(job);
+    }
+    endRun();
 }
 
 void BatchRun::feedLog(const QString &text)
 {
-    TlogFrm *log = m_form.logFrm();
-    // Each poll's text begins on a line of its own.
+    TlogFrm *log = m_controls.log;
+    // Each read's text begins on a line of its own.
     if (!log->memo()->document()->lastBlock().text().isEmpty())
         log->append(QLatin1Char('\n') + text);
     else
         log->append(text);
 }
 
-void BatchRun::showProgress(const QString &text)
+void BatchRun::showProgress(Job &job, const QString &text)
 {
     const qsizetype p = text.indexOf(QLatin1StringView("time="));
     if (p < 0)
@@ -214,45 +352,21 @@ void BatchRun::showProgress(const QString &text)
     } catch (const ConvertError &) {
         return;
     }
-    const RunState &state = m_form.runState();
-    if (state.jobLengthSecs <= 0 || state.currentRow >= m_form.jobs().count())
+    if (job.lengthSecs <= 0 || !job.row.isValid())
         return;
-    m_form.ProgressBar1->setValue(qBound(0, seconds, m_form.ProgressBar1->maximum()));
-    const qint64 percent = roundHalfEven(qint64(seconds) * 100, state.jobLengthSecs);
-    m_form.jobs().setStatus(state.currentRow, QString::number(percent) + QLatin1Char('%'));
+    job.doneSecs = qBound(0, seconds, job.lengthSecs);
+    const int percent = int(roundHalfEven(qint64(seconds) * 100, job.lengthSecs));
+    m_services.jobs->setStatus(job.row.row(), QString::number(percent) + QLatin1Char('%'));
+    emit jobProgress(job.row.row(), percent);
+    showListProgress();
 }
 
-void BatchRun::endJob(bool failed)
+void BatchRun::showListProgress()
 {
-    RunState &state = m_form.runState();
-    if (state.currentRow >= 0 && state.currentRow < m_form.jobs().count())
-        m_form.jobs().setStatus(state.currentRow, failed ? failedStatus : finished);
-    ++(failed ? m_tally.failed : m_tally.converted);
-    m_form.startButton->setEnabled(true);
-    m_form.Timer1->stop();
-    // A failed encoder may go on running; its output is no longer read by anyone.
-    m_encoder.close();
-    m_form.journal().setEncoderProcess(0);
-    m_form.ProgressBar1->setValue(0);
-    m_watching = false;
-    m_carry.clear();
-    state.jobDone = true;
-    wake();
-}
-
-void BatchRun::windowClosed()
-{
-    RunState &state = m_form.runState();
-    state.closing = true;
-    state.jobDone = true;
-    if (m_watching) {
-        if (QProcess *process = m_encoder.process())
-            process->kill();
-        m_encoder.close();
-        m_watching = false;
-    }
-    m_form.Timer1->stop();
-    wake();
+    qint64 done = m_endedSeconds;
+    for (const auto &job : m_running)
+        done += job->doneSecs;
+    m_controls.ProgressBar1->setValue(int(qMin(done, qint64(m_controls.ProgressBar1->maximum()))));
 }
 
 void BatchRun::runCompletionAction()
@@ -260,25 +374,26 @@ void BatchRun::runCompletionAction()
     // The program ends after a power action; the message of a failed one is
     // shown first, so the application must not quit while it is up.
     const QEventLoopLocker keepRunning;
-    const int action = m_form.afterDoneBox->currentIndex();
+    const int action = m_controls.afterDoneBox->currentIndex();
     if (action >= 2 && action <= 4)
         m_guard->updateLock(); // our own lock must not stand in the way of our own request
     switch (action) {
     case 1:
-        m_form.OpenBtnClick(); // the output folder, as the Open button shows it
+        m_services.openOutput(); // the output folder, as the Open button shows it
         break;
     case 2:
-        m_form.close();
+        m_controls.window->close();
         platform::enablePrivilege(QStringLiteral("SeShutdownPrivilege"), true);
         m_guard->power().powerOff();
         break;
     case 3:
     case 4: {
         platform::enablePrivilege(QStringLiteral("SeShutdownPrivilege"), true);
-        m_form.close();
+        m_controls.window->close();
         const bool hibernate = action == 3;
         if (!(hibernate ? m_guard->power().hibernate() : m_guard->power().suspend()))
-            m_services.prompts->notice(&m_form, hibernate ? QStringLiteral("Can't  Hiberate !") : QStringLiteral("Can't  StandBy !"));
+            m_services.prompts->notice(m_controls.window,
+                                       hibernate ? QStringLiteral("Can't  Hiberate !") : QStringLiteral("Can't  StandBy !"));
         break;
     }
     default:
@@ -307,7 +422,7 @@ void BatchRun::setNotifier(std::unique_ptr<platform::Notifier> notifier)
 
 void BatchRun::sendRunNotice()
 {
-    m_noticeFolder = m_form.pathdir->text();
+    m_noticeFolder = m_controls.pathdir->text();
     notifier().notify(runNoticeSummary(), runNoticeBody(m_tally), runNoticeActions());
 }
 

@@ -41,6 +41,12 @@ std::optional<qint64> positiveSize(const QString &text)
     return value;
 }
 
+// A margin as the encoder reads it: a whole number of pixels; anything else cuts nothing.
+qint64 marginPixels(const QString &text)
+{
+    return positiveSize(text.trimmed()).value_or(0);
+}
+
 qint64 madeEven(qint64 value)
 {
     return value % 2 == 1 ? value + 1 : value;
@@ -137,7 +143,10 @@ OutputFrame outputFrame(TStartRecord &job)
     const int mode = job.zoomMode;
     if (mode < 0 || mode > 3)
         return frame;
-    if (!w || !h || (mode == 1 && (job.srcWidth <= 0 || job.srcHeight <= 0))) {
+    // The picture keeps the shape of what is left after cropping.
+    const qint64 keptW = job.srcWidth - marginPixels(job.cropLeft) - marginPixels(job.cropRight);
+    const qint64 keptH = job.srcHeight - marginPixels(job.cropTop) - marginPixels(job.cropBottom);
+    if (!w || !h || (mode == 1 && (job.srcWidth <= 0 || job.srcHeight <= 0 || keptW <= 0 || keptH <= 0))) {
         frame.leftOut = true;
         return frame;
     }
@@ -150,8 +159,8 @@ OutputFrame outputFrame(TStartRecord &job)
     frame.hasSize = true;
     const qint64 W = *w;
     const qint64 H = *h;
-    const qint64 shapeW = mode == 1 ? job.srcWidth : mode == 2 ? 16 : 4;
-    const qint64 shapeH = mode == 1 ? job.srcHeight : mode == 2 ? 9 : 3;
+    const qint64 shapeW = mode == 1 ? keptW : mode == 2 ? 16 : 4;
+    const qint64 shapeH = mode == 1 ? keptH : mode == 2 ? 9 : 3;
     // W/H against shapeW/shapeH, compared exactly.
     const qint64 lhs = W * shapeH;
     const qint64 rhs = shapeW * H;

@@ -21,8 +21,9 @@ struct EncoderCommand
 };
 
 // The picture the encoder writes for a job (the size step): the "-s" size when
-// one is given, and the borders computed around it. Writes videoSize back as
-// "WxH" when it named the source's own size.
+// one is given, and the borders computed around it. "Keep Original" keeps the
+// shape of the source less its crop margins. Writes videoSize back as "WxH" when
+// it named the source's own size.
 struct OutputFrame
 {
     enum Padding { NoPadding, TopBottom, LeftRight };

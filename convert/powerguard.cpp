@@ -1,29 +1,20 @@
 #include "convert/powerguard.h"
 
-#include "app/mainwindow.h"
-
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSessionManager>
-#include <QTimer>
 
 namespace qeromux {
 
-PowerGuard::PowerGuard(TForm1 &form)
-    : m_form(form)
+PowerGuard::PowerGuard(PowerGuardParts parts)
+    : m_parts(std::move(parts))
 {
     showWarning = [this](const QString &text) {
         QString shown = text;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("System Message"), shown, QMessageBox::Ok, &m_form);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("System Message"), shown, QMessageBox::Ok, m_parts.window);
         box.exec();
     };
-    // The lock follows the converting state: the start button's enabled state and the rows.
-    form.startButton->installEventFilter(this);
-    JobListModel *jobs = &form.jobs();
-    connect(jobs, &QAbstractItemModel::rowsInserted, this, &PowerGuard::scheduleLockUpdate);
-    connect(jobs, &QAbstractItemModel::rowsRemoved, this, &PowerGuard::scheduleLockUpdate);
-    connect(jobs, &QAbstractItemModel::modelReset, this, &PowerGuard::scheduleLockUpdate);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         // The session manager waits for the answer, so it is given in the signal itself.
         connect(app, &QGuiApplication::commitDataRequest, this, &PowerGuard::commitDataRequested, Qt::DirectConnection);
@@ -38,19 +29,13 @@ PowerGuard::~PowerGuard()
 
 bool PowerGuard::converting() const
 {
-    return !m_form.startButton->isEnabledTo(&m_form) && m_form.jobs().count() >= 1;
-}
-
-void PowerGuard::stopPreview()
-{
-    // The Stop button's action runs even while that button is disabled.
-    emit m_form.stopBtn->clicked(false);
+    return m_parts.converting && m_parts.converting();
 }
 
 bool PowerGuard::queryEndSessionGuard()
 {
     if (!converting()) {
-        stopPreview();
+        m_parts.stopPreview(); // runs even while that button is disabled
         return true;
     }
     showWarning(QStringLiteral("Qeromux  2.58.12 is running!\r\n\r\nNO Turning off!"));
@@ -60,10 +45,10 @@ bool PowerGuard::queryEndSessionGuard()
 bool PowerGuard::powerBroadcastGuard()
 {
     if (!converting()) {
-        stopPreview();
+        m_parts.stopPreview(); // runs even while that button is disabled
         return true;
     }
-    m_form.restoreRequested();
+    m_parts.bringToFront();
     showWarning(QStringLiteral("Qeromux  2.58.12 is running!\r\n\r\nNO Hiberate or Standby!"));
     return false;
 }
@@ -90,24 +75,6 @@ void PowerGuard::setPowerBackend(std::unique_ptr<platform::PowerBackend> backend
     m_power = std::move(backend);
     connect(m_power.get(), &platform::PowerBackend::shutdownOrSleepAhead, this, [this] { powerBroadcastGuard(); });
     updateLock();
-}
-
-bool PowerGuard::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::EnabledChange)
-        scheduleLockUpdate();
-    return QObject::eventFilter(watched, event);
-}
-
-void PowerGuard::scheduleLockUpdate()
-{
-    if (m_lockUpdatePending)
-        return;
-    m_lockUpdatePending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_lockUpdatePending = false;
-        updateLock();
-    });
 }
 
 void PowerGuard::updateLock()

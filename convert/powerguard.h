@@ -9,10 +9,19 @@
 #include <memory>
 
 class QSessionManager;
+class QWidget;
 
 namespace qeromux {
 
-class TForm1;
+// What the guard needs: the window its warnings belong to, whom to ask whether
+// the program is converting, the preview's Stop and bringing the window back.
+struct PowerGuardParts
+{
+    QWidget *window = nullptr;
+    std::function<bool()> converting;
+    std::function<void()> stopPreview;
+    std::function<void()> bringToFront;
+};
 
 // Keeps a running conversion from being cut off: refuses the end of the session
 // and holds the system's shutdown/sleep lock while the program counts as
@@ -21,11 +30,10 @@ class PowerGuard : public QObject
 {
     Q_OBJECT
 public:
-    explicit PowerGuard(TForm1 &form);
+    explicit PowerGuard(PowerGuardParts parts);
     ~PowerGuard() override;
 
-    // Converting, as the guards see it: the start button is disabled and the job
-    // list holds at least one row (the run's jobDone flag is not looked at).
+    // Converting, as the run says: encoders run or wait to be started.
     bool converting() const;
 
     // The session wants to end: true grants it (a playing preview is stopped
@@ -41,25 +49,18 @@ public:
     platform::PowerBackend &power();
     void setPowerBackend(std::unique_ptr<platform::PowerBackend> backend);
 
-    // Takes or lets go of the shutdown and sleep lock to match converting() now.
-    // Changes are otherwise applied once control returns to the event loop, so
-    // the short flicker while a row is added or between two jobs costs nothing.
+    // Takes or lets go of the shutdown and sleep lock to match converting() now;
+    // the run calls it whenever converting changes.
     void updateLock();
 
     // Shows a warning box captioned "System Message"; tests replace it.
     std::function<void(const QString &text)> showWarning;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void commitDataRequested(QSessionManager &manager);
-    void scheduleLockUpdate();
-    void stopPreview();
 
-    TForm1 &m_form;
+    PowerGuardParts m_parts;
     std::unique_ptr<platform::PowerBackend> m_power;
-    bool m_lockUpdatePending = false;
 };
 
 } // namespace qeromux

@@ -12,13 +12,15 @@ TlogFrm::TlogFrm(QWidget *parent)
 {
     setObjectName(QStringLiteral("logFrm"));
     setWindowTitle(QStringLiteral("LOG"));
-    resize(397, 366);
-    setMaximumSize(403, 371);
+    resize(397, 366); // the user may make it larger or smaller
+    setMinimumSize(160, 100);
     move(700, 182);
     setWindowOpacity(235.0 / 255.0);
 
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    // A caret the keys move, so the log scrolls and selects from the keyboard too.
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); // encoder output lines up in columns
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

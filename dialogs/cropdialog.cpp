@@ -39,8 +39,25 @@ MarginSpinEdit::MarginSpinEdit(QWidget *parent)
     setRange(0, cropMarginMaximum);
     setSingleStep(2);
     setValue(0);
-    // Typing could leave an odd value; the arrows keep every margin even.
-    lineEdit()->setReadOnly(true);
+}
+
+QValidator::State MarginSpinEdit::validate(QString &text, int &) const
+{
+    // Any whole number may be typed; it is brought into the margins' rule when taken.
+    if (text.isEmpty())
+        return QValidator::Intermediate;
+    if (text.size() > 5)
+        return QValidator::Invalid;
+    for (const QChar c : std::as_const(text)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QValidator::Invalid;
+    }
+    return QValidator::Acceptable;
+}
+
+int MarginSpinEdit::valueFromText(const QString &text) const
+{
+    return typedCropMargin(text.toInt());
 }
 
 TCropFrm::TCropFrm(const Skin &skin, QString appDir, QString scratchDir, QWidget *parent)

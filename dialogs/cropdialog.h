@@ -11,12 +11,17 @@
 
 namespace qeromux {
 
-// A margin box: 0 to 100 in steps of 2, changed by its arrows only.
+// A margin box: 0 to 100 in steps of 2 with its arrows; a typed number is taken
+// as typedCropMargin makes it.
 class MarginSpinEdit : public QSpinBox
 {
     Q_OBJECT
 public:
     explicit MarginSpinEdit(QWidget *parent = nullptr);
+
+protected:
+    QValidator::State validate(QString &text, int &pos) const override;
+    int valueFromText(const QString &text) const override;
 };
 
 // The crop and zoom dialog: the zoom choice and the margins of one job, over a

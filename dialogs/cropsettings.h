@@ -25,6 +25,12 @@ struct CropSettings
 // Margins are even numbers from 0 to 100: what the dialog's spin boxes can hold.
 constexpr int cropMarginMaximum = 100;
 
+// A typed margin: an odd number rounds down to even, one past the maximum is held there.
+constexpr int typedCropMargin(int typed)
+{
+    return typed <= 0 ? 0 : typed >= cropMarginMaximum ? cropMarginMaximum : typed - typed % 2;
+}
+
 // A job's settings as the dialog shows them: an empty margin is 0; a stored text
 // that is no number in range is brought into it.
 CropSettings cropSettingsOf(const TStartRecord &job);

@@ -7,6 +7,7 @@
 #include "tools/timecode.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -53,10 +54,24 @@ void TimeField::keyPressEvent(QKeyEvent *event)
     }
     const QString text = event->text();
     const bool digit = text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
+    const bool onColon = selectedText() == QStringLiteral(":");
+    if (text == QStringLiteral(":")) {
+        // A colon typed on the colon steps over it.
+        if (onColon)
+            setSelection(selectionStart() + 1, 1);
+        event->accept();
+        return;
+    }
     if (digit) {
-        if (selectedText() == QStringLiteral(":")) {
-            event->accept();
-            return;
+        if (onColon) {
+            // A digit typed on a colon goes to the digit after it, so a time is typed
+            // without its colons.
+            const int next = selectionStart() + 1;
+            if (next >= this->text().size()) {
+                event->accept();
+                return;
+            }
+            setSelection(next, 1);
         }
         m_before = Before{this->text(), hasSelectedText() ? selectionStart() : cursorPosition()};
         QLineEdit::keyPressEvent(event);
@@ -240,6 +255,8 @@ TtrimFrm::TtrimFrm(const Skin &skin, TrimServices services, QWidget *parent)
     settings.looks = 31;
     settings.trailingBlank = true;
     m_player = new EmbeddedPlayer(playpanel, settings, this);
+    m_still = new PanelStill(playpanel, m_player->host(), m_services.appDir,
+                             m_services.scratchDir.isEmpty() ? QDir::tempPath() : m_services.scratchDir, this);
 
     const auto guarded = [this](void (TtrimFrm::*handler)()) {
         return [this, handler] { m_services.guard([this, handler] { (this->*handler)(); }); };
@@ -269,10 +286,15 @@ void TtrimFrm::changeEvent(QEvent *event)
     // program (the player's window takes it when it first appears) and comes back is
     // no change of the dialog's.
     if (isActiveWindow()) {
-        if (!m_focusWithOtherProgram && !m_activatedOnShow)
+        if (!m_focusWithOtherProgram && !m_activatedOnShow && !m_boxOver)
             m_services.guard([this] { FormActivate(); });
         m_focusWithOtherProgram = false;
         m_activatedOnShow = false;
+        m_boxOver = false;
+    } else if (QWidget *front = QApplication::activeWindow(); front && front == QApplication::activeModalWidget()) {
+        // A box of ours over the dialog (an error report, a notice) leaves the times
+        // the user is typing and the player as they are.
+        m_boxOver = true;
     } else if (QApplication::activeWindow()) {
         m_services.guard([this] { FormDeactivate(); });
     } else {
@@ -314,6 +336,7 @@ void TtrimFrm::FormActivate()
 
 void TtrimFrm::FormDeactivate()
 {
+    m_still->clear();
     m_player->endPlayers();
     showIdle();
 }
@@ -359,6 +382,13 @@ void TtrimFrm::TrackBar1Change()
 {
     StaticText1->setText(secondsToTimeText(TrackBar1->value()));
     StaticText1->adjustSize();
+    // While paused, the picture at the bar's second shows where Play would go on.
+    if (m_player->state() != EmbeddedPlayer::State::Paused)
+        return;
+    if (TrackBar1->value() == m_trimSeconds)
+        m_still->clear();
+    else
+        m_still->request(jobSourcePath, TrackBar1->value());
 }
 
 void TtrimFrm::resetBtnClick()
@@ -390,6 +420,7 @@ void TtrimFrm::playBtnClick()
 {
     if (m_player->state() == EmbeddedPlayer::State::Starting)
         return; // this play is under way already
+    m_still->clear();
     if (m_player->state() == EmbeddedPlayer::State::Paused && TrackBar1->value() == m_trimSeconds) {
         m_player->resume();
         return;
@@ -481,7 +512,8 @@ void trimCurrentJob(TtrimFrm &dialog, const TrimOpening &opening)
                                 QStringLiteral("%1 is 24 hours or longer, beyond what the trim times can hold.").arg(name));
         return;
     }
-    if (opening.previewStoppable)
+    // A player still starting has no Stop yet, but would play on behind the dialog.
+    if (opening.previewStoppable || opening.preview->playerRunning())
         opening.preview->stopPreview();
     dialog.jobSourcePath = job.sourcePath;
     dialog.jobDuration = job.duration.left(8);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/prompts.h"
+#include "dialogs/panelstill.h"
 #include "dialogs/skinneddialog.h"
 #include "jobs/joblistmodel.h"
 #include "preview/embeddedplayer.h"
@@ -16,7 +17,8 @@
 namespace qeromux {
 
 // A time field edited in overwrite mode: only digits are taken, each replacing the
-// one selected character; a ":" is never replaced; Backspace moves the selection one
+// one selected character; a ":" is never replaced: a digit typed on it replaces the
+// digit after it, a ":" typed on it steps over it. Backspace moves the selection one
 // character left without deleting. After every key and mouse press or release one
 // character is selected at the caret.
 class TimeField : public QLineEdit
@@ -67,6 +69,9 @@ private:
 struct TrimServices
 {
     QString appDir;
+    // Where the stills of a paused player are written for a moment; the system's
+    // temporary folder when empty.
+    QString scratchDir;
     std::function<bool(const QString &)> killProcessByName;
     // The general error report around handlers that Qt calls directly.
     std::function<void(const std::function<void()> &)> guard;
@@ -102,6 +107,7 @@ public:
     void trimTick();
 
     EmbeddedPlayer &player() { return *m_player; }
+    PanelStill &still() { return *m_still; }
     int trimSeconds() const { return m_trimSeconds; }
 
     TimeField *edit1;
@@ -132,10 +138,12 @@ private:
 
     TrimServices m_services;
     EmbeddedPlayer *m_player = nullptr;
+    PanelStill *m_still = nullptr;
     int m_trimSeconds = 0;
     bool m_settingText = false;
     bool m_focusWithOtherProgram = false;
     bool m_activatedOnShow = false;
+    bool m_boxOver = false; // a modal box of ours is in front of the dialog
 };
 
 // What the main window's Trim button works with.

@@ -161,14 +161,17 @@ QString journalPath(const QString &profileDir)
     return QDir(profileDir).filePath(QStringLiteral("joblist.journal"));
 }
 
-QByteArray journalText(const JobListModel &jobs, qint64 encoderPid)
+QByteArray journalText(const JobListModel &jobs, const QList<qint64> &encoderPids)
 {
     QByteArray out;
     out.reserve(1024 + jobs.count() * 1024);
     out += "{\"format\":";
     appendText(out, formatName);
     out += ",\"version\":" + QByteArray::number(formatVersion);
-    out += ",\"encoderPid\":" + QByteArray::number(encoderPid);
+    out += ",\"encoderPids\":[";
+    for (qsizetype i = 0; i < encoderPids.size(); ++i)
+        out += (i > 0 ? "," : "") + QByteArray::number(encoderPids.at(i));
+    out += "]";
     out += ",\"jobs\":[\n";
     for (int i = 0; i < jobs.count(); ++i) {
         if (i > 0)
@@ -197,7 +200,14 @@ JournalRead readJournal(const QByteArray &text)
         read.problem = QStringLiteral("damaged (no jobs)");
     if (!read.problem.isEmpty())
         return read;
-    read.encoderPid = top.value(QLatin1StringView("encoderPid")).toInteger();
+    const QJsonArray pids = top.value(QLatin1StringView("encoderPids")).toArray();
+    for (const QJsonValue &pid : pids) {
+        if (pid.toInteger() > 0)
+            read.encoderPids << pid.toInteger();
+    }
+    // A journal of a copy that ran one encoder at a time names it alone.
+    if (const qint64 single = top.value(QLatin1StringView("encoderPid")).toInteger(); single > 0)
+        read.encoderPids << single;
     const QJsonArray rows = top.value(QLatin1StringView("jobs")).toArray();
     for (const QJsonValue &value : rows) {
         JobRow row;
@@ -282,11 +292,11 @@ void JobJournal::statusChanged(const QModelIndex &from, const QModelIndex &to, c
     changed();
 }
 
-void JobJournal::setEncoderProcess(qint64 pid)
+void JobJournal::setEncoderProcesses(const QList<qint64> &pids)
 {
-    if (pid == m_encoderPid)
+    if (pids == m_encoderPids)
         return;
-    m_encoderPid = pid;
+    m_encoderPids = pids;
     changed();
 }
 
@@ -308,7 +318,7 @@ WriteResult JobJournal::write()
         if (QFile::exists(m_path) && !QFile::remove(m_path))
             result = WriteResult::failure(QStringLiteral("Cannot remove file \"%1\"").arg(m_path));
     } else {
-        result = saveFileAtomically(m_path, journalText(m_jobs, m_encoderPid));
+        result = saveFileAtomically(m_path, journalText(m_jobs, m_encoderPids));
     }
     if (!result && !m_failing)
         emit writeFailed(result.error);

@@ -17,13 +17,13 @@ namespace qeromux {
 QString journalPath(const QString &profileDir);
 
 // The rows with their cells, records and statuses as the journal's text, and
-// the process of the encoder that converts one of them (0 for none).
-QByteArray journalText(const JobListModel &jobs, qint64 encoderPid = 0);
+// the processes of the encoders converting them.
+QByteArray journalText(const JobListModel &jobs, const QList<qint64> &encoderPids = {});
 
 struct JournalRead
 {
     std::vector<JobRow> rows;
-    qint64 encoderPid = 0;
+    QList<qint64> encoderPids;
     QString problem; // empty when the text is a journal of ours; else why it is not
 };
 
@@ -63,9 +63,9 @@ public:
     // A clean end: nothing more is written and the file is removed.
     void discard();
 
-    // The encoder now converting a row (0 when none), so that a restore can end
-    // it when the program died under it.
-    void setEncoderProcess(qint64 pid);
+    // The encoders now converting rows, so that a restore can end them when the
+    // program died under them.
+    void setEncoderProcesses(const QList<qint64> &pids);
 
     const QString &path() const { return m_path; }
     // Writes the list now, whether it changed or not.
@@ -83,7 +83,7 @@ private:
     QString m_path;
     QTimer m_pending;
     bool m_failing = false;
-    qint64 m_encoderPid = 0;
+    QList<qint64> m_encoderPids;
 };
 
 } // namespace qeromux

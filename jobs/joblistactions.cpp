@@ -5,8 +5,10 @@
 #include "jobs/outputrename.h"
 #include "preview/previewcontrol.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,10 +49,35 @@ JobListActions::JobListActions(JobListModel &jobs, const JobListControls &contro
     : QObject(parent), m_jobs(jobs), m_controls(controls), m_preview(preview), m_services(std::move(services))
 {
     m_controls.listEdit->installEventFilter(this);
+    // Image buttons take no focus, so a press on one would leave the edit open:
+    // every press in the window is looked at before its control handles it.
+    qApp->installEventFilter(this);
+}
+
+bool JobListActions::pressEndsEdit(QObject *watched) const
+{
+    if (!m_editing || !watched->isWidgetType())
+        return false;
+    const auto *pressed = static_cast<QWidget *>(watched);
+    const QLineEdit *edit = m_controls.listEdit;
+    return pressed != edit && !edit->isAncestorOf(pressed) && pressed->window() == edit->window();
 }
 
 bool JobListActions::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonPress && pressEndsEdit(watched)) {
+        m_boxOnExit = false;
+        emit editFocusLost();
+        // A box put up by the end of the edit took the release; the press goes no further.
+        return m_boxOnExit;
+    }
+    if (watched == m_controls.listEdit && event->type() == QEvent::KeyPress && m_editing
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Escape gives up what was typed: the old name, and the edit ends as on Enter.
+        m_controls.listEdit->setText(m_nameBeforeEdit);
+        listEditKeyPress();
+        return true;
+    }
     if (watched == m_controls.listEdit && event->type() == QEvent::FocusOut && m_editing) {
         // A message box or a menu taking the focus for a moment ends no edit.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
@@ -228,13 +255,23 @@ void JobListActions::listEditExit()
     const QString typed = edit->text();
     const QString outExt = m_jobs.record(row).outExt;
     const QString completed = completeOutputName(typed, m_jobs.row(row).caption, outExt);
+    if (completed == m_nameBeforeEdit && joined(folder, completed) == m_jobs.record(row).destPath.text()) {
+        // The same output as before: a file there is this job's own, nothing to ask.
+        edit->setText(completed);
+        m_controls.OpenBtn->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const QString refusal = outputNameRefusal(typed, completed, folder);
     if (!refusal.isEmpty()) {
         edit->setText(m_nameBeforeEdit); // the cell follows
+        m_boxOnExit = true;
         m_services.notice(refusal);
     } else {
         const QString name = settleNameClash(
-            folder, completed, outExt, [this] { return m_services.askYesNo(QStringLiteral("File exists,rewrite?")); },
+            folder, completed, outExt, [this] {
+                m_boxOnExit = true;
+                return m_services.askYesNo(QStringLiteral("File exists,rewrite?"));
+            },
             m_services.discardFile);
         edit->setText(name);
         const int rowNow = editRow(); // the same row, looked up again after the question

@@ -80,6 +80,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A press on another control of the window while a name is edited.
+    bool pressEndsEdit(QObject *watched) const;
     void startEditing(int destinationLeft);
     void showJob(int row);
     void forgetEditRow() { m_editRow = QPersistentModelIndex(); }
@@ -91,6 +93,7 @@ private:
     QPersistentModelIndex m_editRow;
     QString m_nameBeforeEdit;
     bool m_editing = false;
+    bool m_boxOnExit = false; // the last end of an edit put up a question or a notice
 };
 
 } // namespace qeromux

@@ -1,5 +1,6 @@
 #include "jobs/joblistcontroller.h"
 
+#include "app/choicekeeper.h"
 #include "app/mainwindow.h"
 #include "destination/destinationcontroller.h"
 #include "destination/logwindow.h"
@@ -62,6 +63,12 @@ void JobListController::addFiles(const QStringList &files, std::function<void(bo
     SourceQueue::Add add;
     add.files = files;
     add.context = addContext();
+    if (!files.isEmpty()) {
+        // Every file of the pick goes to the folder shown at the pick, whatever row is
+        // pressed while the files are probed.
+        const QString folder = m_form.destinationController().ensureDestinationFolder();
+        add.context.destinationFolder = [folder] { return folder; };
+    }
     add.reports = {
         [this](const QString &text) { m_form.prompts().notice(&m_form, text); },
         [this](const QString &text) { m_form.prompts().inform(&m_form, text); },
@@ -80,7 +87,7 @@ void JobListController::rowAdded()
         m_form.trimBtn->setEnabled(true);
         m_form.CropBtn->setEnabled(true);
         m_form.effectBtn->setEnabled(true);
-        m_form.startButton->setEnabled(!m_form.Timer1->isActive());
+        m_form.startButton->setEnabled(true);
         m_form.previewBtn->setEnabled(true);
     }
 }
@@ -98,7 +105,12 @@ void JobListController::addButtonClick()
 {
     m_form.listview->setVisible(true);
     // Files are probed while the window goes on; the list is settled once the last is taken.
-    addFiles(m_form.prompts().chooseSourceFiles(&m_form), [this](bool completed) {
+    // The dialog opens where the last accepted one was left, at this or an earlier start.
+    SourceDialogPlace place = m_form.choices().addDialogPlace();
+    const QStringList chosen = m_form.prompts().chooseSourceFiles(&m_form, place);
+    if (!chosen.isEmpty())
+        m_form.choices().keepAddDialogPlace(place);
+    addFiles(chosen, [this](bool completed) {
         updateListVisibility();
         if (completed)
             QFile::remove(m_form.paths().scratchPath);

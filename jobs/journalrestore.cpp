@@ -31,13 +31,15 @@ void restoreJobListAtStart(JobJournal &journal, const QString &path, const Journ
         return;
     }
 
-    // The encoder of the copy that died may still be working on the row that was
-    // converting; it is ended first (it removes its unfinished output), so that
-    // the row is not converted twice nor its output written under a "-1" name.
+    // The encoders of the copy that died may still be working on the rows that
+    // were converting; they are ended first (each removes its unfinished output),
+    // so that no row is converted twice nor its output written under a "-1" name.
     const bool converting = std::any_of(read.rows.begin(), read.rows.end(),
                                         [](const JobRow &row) { return isConvertingStatus(row.status); });
-    if (converting && read.encoderPid > 0 && services.endEncoder)
-        services.endEncoder(read.encoderPid);
+    if (converting && services.endEncoder) {
+        for (const qint64 pid : read.encoderPids)
+            services.endEncoder(pid);
+    }
 
     RestoredJobs restored = restoreJobs(read.rows);
     for (const QString &source : std::as_const(restored.missingSources))

@@ -16,7 +16,7 @@ struct JournalRestoreServices
     Prompts *prompts = nullptr;
     QWidget *form = nullptr; // the questions are placed over it
     std::function<void(const QString &)> log;
-    // Ends the encoder the copy that died left running, if it still runs.
+    // Ends an encoder the copy that died left running, if it still runs our vidmill.
     std::function<void(qint64 pid)> endEncoder;
     std::function<void(std::vector<JobRow>)> appendRows; // as an add does, with its button rules
 };

@@ -2,6 +2,7 @@
 
 #include "platform/processes.h"
 #include "tools/converterror.h"
+#include "tools/encoderwords.h"
 #include "tools/processrunner.h"
 
 #include <QDeadlineTimer>
@@ -25,12 +26,8 @@ ProbeReport parseProbeReport(const QString &report)
     const qsizetype duration = report.indexOf(QLatin1String("Duration:"));
     if (duration >= 0)
         result.durationText = report.mid(duration + 10, 8);
-    static const QLatin1String rejectionWords[] = {QLatin1String("Unknown"), QLatin1String("no such file"),
-                                                   QLatin1String("Incorrect"), QLatin1String("no file"),
-                                                   QLatin1String("Unable"), QLatin1String("Unsupported")};
-    result.rejected = result.durationText == QLatin1String("--:--:--") || result.durationText == QLatin1String("00:00:00");
-    for (const QLatin1String word : rejectionWords)
-        result.rejected = result.rejected || report.contains(word);
+    result.rejected = result.durationText == QLatin1String("--:--:--") || result.durationText == QLatin1String("00:00:00")
+                      || encoderwords::containsAny(report, encoderwords::probeRejectionWords);
     if (result.rejected)
         return result;
     const qsizetype resolution = report.indexOf(QLatin1String("Resolution:"));

@@ -4,14 +4,28 @@
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QThread>
+#include <QUrl>
+
+#include <memory>
 
 #include <unistd.h>
 
 namespace qeromux::platform {
 
 namespace {
+// A request is "restore", then one "open <file URL>" line per file, then an
+// empty line. File URLs keep any byte of a name on one line.
 constexpr QByteArrayView restoreRequest = "restore\n";
-}
+constexpr QByteArrayView openPrefix = "open ";
+constexpr qsizetype requestLimit = 4 * 1024 * 1024;
+
+struct PendingRequest
+{
+    QByteArray data;
+    bool taken = false;
+};
+} // namespace
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
     : QObject(parent), m_name(name)
@@ -64,24 +78,78 @@ void SingleInstance::listen(bool ownsLock)
         return;
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().startsWith(restoreRequest.toByteArray().trimmed()))
-                    emit restoreRequested();
-                socket->disconnectFromServer();
-            });
+            auto pending = std::make_shared<PendingRequest>();
+            // Taken once the closing empty line is there, or when the sender has gone.
+            const auto take = [this, socket, pending](bool senderGone) {
+                if (pending->taken)
+                    return;
+                pending->data += socket->readAll();
+                if (pending->data.size() > requestLimit) {
+                    pending->taken = true;
+                    socket->abort();
+                    return;
+                }
+                if (!senderGone && !pending->data.endsWith("\n\n"))
+                    return;
+                pending->taken = true;
+                takeRequest(pending->data);
+                if (!senderGone)
+                    socket->disconnectFromServer();
+            };
+            connect(socket, &QLocalSocket::readyRead, socket, [take] { take(false); });
+            connect(socket, &QLocalSocket::disconnected, socket, [take] { take(true); });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
 }
 
+void SingleInstance::takeRequest(const QByteArray &request)
+{
+    const QList<QByteArray> lines = request.split('\n');
+    if (lines.value(0) != restoreRequest.toByteArray().trimmed())
+        return;
+    QStringList files;
+    for (const QByteArray &line : lines.mid(1)) {
+        if (!line.startsWith(openPrefix))
+            continue;
+        const QUrl url = QUrl::fromEncoded(line.mid(openPrefix.size()));
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    emit restoreRequested();
+    if (!files.isEmpty())
+        emit filesOpened(files);
+}
+
 bool SingleInstance::requestRestore() const
 {
+    return send(restoreRequest.toByteArray() + '\n', 1);
+}
+
+bool SingleInstance::requestOpen(const QStringList &files) const
+{
+    QByteArray request = restoreRequest.toByteArray();
+    for (const QString &file : files)
+        request += openPrefix.toByteArray() + QUrl::fromLocalFile(file).toEncoded() + '\n';
+    return send(request + '\n', 15);
+}
+
+bool SingleInstance::send(const QByteArray &request, int attempts) const
+{
     QLocalSocket socket;
-    socket.connectToServer(serverName());
-    if (!socket.waitForConnected(1000))
-        return false;
-    socket.write(restoreRequest.data(), restoreRequest.size());
+    for (int attempt = 1;; ++attempt) {
+        socket.connectToServer(serverName());
+        if (socket.waitForConnected(1000))
+            break;
+        if (attempt >= attempts)
+            return false;
+        QThread::msleep(200);
+    }
+    socket.write(request);
     const bool sent = socket.waitForBytesWritten(1000);
+    // The first copy hangs up once it has the whole request.
+    if (sent && socket.state() == QLocalSocket::ConnectedState)
+        socket.waitForDisconnected(2000);
     socket.disconnectFromServer();
     return sent;
 }

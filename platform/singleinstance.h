@@ -9,7 +9,8 @@
 namespace qeromux::platform {
 
 // One running copy per user: a lock file in the runtime folder, and a local
-// socket on which the first copy hears a later copy's restore request.
+// socket on which the first copy hears a later copy's restore request and the
+// files that copy was started with.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -25,15 +26,23 @@ public:
 
     // Sent by a later copy. False when no first copy listens.
     bool requestRestore() const;
+    // The restore request with files for the first copy to add (absolute paths).
+    // A first copy that is still starting gets a few seconds to listen, so the
+    // files are not lost. False when none listens.
+    bool requestOpen(const QStringList &files) const;
 
     QString lockPath() const;
     QString serverName() const;
 
 signals:
     void restoreRequested();
+    // After restoreRequested, when the later copy named files.
+    void filesOpened(const QStringList &files);
 
 private:
     void listen(bool ownsLock);
+    void takeRequest(const QByteArray &request);
+    bool send(const QByteArray &request, int attempts) const;
 
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;

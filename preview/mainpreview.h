@@ -67,6 +67,7 @@ public:
     void loadPreviewSource(const TStartRecord &job) override;
     void resetPreview() override;
     bool hasPlayer() const override { return m_player.hasWindow(); }
+    bool playerRunning() const override { return m_player.state() != EmbeddedPlayer::State::Idle; }
     void setSnapshotDir(const QString &folder) override;
 
     EmbeddedPlayer &player() { return m_player; }

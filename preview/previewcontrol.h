@@ -23,6 +23,8 @@ public:
     virtual void resetPreview() = 0;
     // True while a player is adopted (playing or paused).
     virtual bool hasPlayer() const = 0;
+    // True while a player runs: adopted, or started and its window still looked for.
+    virtual bool playerRunning() const = 0;
     // The folder snapshots are written to.
     virtual void setSnapshotDir(const QString &folder) = 0;
 };

@@ -75,10 +75,11 @@ QList<std::pair<QString, QString>> userProfileKeys(const UserProfileSave &save)
     };
     return {
         copied(profilekey::videoBitRateHigh),
-        copied(profilekey::videoBitRateNormal),
+        // Normal quality converts at the rates chosen in the dialog.
+        shown(profilekey::videoBitRateNormal, VBitRateBox),
         copied(profilekey::videoBitRateLow),
         copied(profilekey::audioBitRateHigh),
-        copied(profilekey::audioBitRateNormal),
+        shown(profilekey::audioBitRateNormal, ABitRateBox),
         copied(profilekey::audioBitRateLow),
         shown(profilekey::videoSize, VresolutionBox),
         shown(profilekey::frameRate, VframeRateBox),

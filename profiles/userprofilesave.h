@@ -45,8 +45,9 @@ struct UserProfileSave
 };
 
 // The sixteen keys of a user profile's section in the order they are written, with
-// their values: the quality presets and ResolutionMuti copied from the source
-// profile's index file (read before anything is written), the rest from the boxes.
+// their values: the High and Low presets and ResolutionMuti copied from the source
+// profile's index file (read before anything is written), the rest from the boxes;
+// the chosen bit rates become the Normal presets as well.
 QList<std::pair<QString, QString>> userProfileKeys(const UserProfileSave &save);
 
 // Writes the library file, then the sixteen keys one by one into userprofile.ini.

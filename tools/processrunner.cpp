@@ -31,7 +31,7 @@ void ToolProcess::close()
     // Detach a still running child: QProcess would otherwise kill it on destruction.
     QProcess *old = m_process.release();
     if (old->state() == QProcess::NotRunning) {
-        delete old;
+        old->deleteLater();
         return;
     }
     old->closeReadChannel(QProcess::StandardOutput);
@@ -101,6 +101,15 @@ QString readPipeText(ToolProcess &record)
     if (bytes.isEmpty())
         return {};
     return record.m_decoder.decode(bytes);
+}
+
+QString takeBufferedText(ToolProcess &record)
+{
+    QProcess *process = record.m_process.get();
+    if (!process)
+        return {};
+    const QByteArray bytes = process->readAll();
+    return bytes.isEmpty() ? QString() : record.m_decoder.decode(bytes);
 }
 
 } // namespace qeromux

@@ -26,12 +26,15 @@ public:
     qint64 pid() const;
     bool isRunning() const;
     // Forgets the process (its output included); a running one is left running.
+    // The process object goes once control returns to the event loop, so this
+    // may be called from one of its own signals.
     void close();
 
 private:
     friend bool startTool(const QString &, StartDescription, ToolProcess &, const QString &);
     friend bool launchTool(const QString &, StartDescription, ToolProcess &, const QString &);
     friend QString readPipeText(ToolProcess &);
+    friend QString takeBufferedText(ToolProcess &);
     std::unique_ptr<QProcess> m_process;
     QStringDecoder m_decoder;
 };
@@ -51,5 +54,9 @@ bool launchTool(const QString &commandLine, StartDescription description, ToolPr
 // The text waiting in the record's pipe now, decoded as UTF-8 with a decoder that
 // keeps a character split across two reads. Never waits for data.
 QString readPipeText(ToolProcess &record);
+
+// The text the record's process has buffered, decoded as readPipeText does; for
+// readers woken by the process's readyRead, which must not wait or read ahead.
+QString takeBufferedText(ToolProcess &record);
 
 } // namespace qeromux

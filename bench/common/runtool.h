@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +26,20 @@ inline QByteArray runTool(const QString &program, const QStringList &args, doubl
     if (seconds)
         *seconds = timer.nsecsElapsed() / 1e9;
     return p.readAll();
+}
+
+// The wall time of one run of a program, in seconds.
+inline double timedRun(const QString &program, const QStringList &args)
+{
+    double seconds = 0;
+    runTool(program, args, &seconds);
+    return seconds;
+}
+
+inline double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
 } // namespace qeromux::bench

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -94,7 +95,11 @@ AppRun runInApp(const TStartRecord &job, bool probeLatency)
     const double cpuBefore = cpuSeconds();
     if (probeLatency)
         probe.start();
+    QEventLoop wait;
+    QObject::connect(&form.batchRun(), &BatchRun::finished, &wait, &QEventLoop::quit);
     form.startButtonClick();
+    if (form.batchRun().converting())
+        wait.exec();
     probe.stop();
     result.cpuSeconds = cpuSeconds() - cpuBefore;
     result.wallSeconds = clock.nsecsElapsed() / 1e9;

@@ -19,17 +19,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using qeromux::bench::median;
+
 double run(const QString &program, const QStringList &args)
 {
-    double seconds = 0;
-    qeromux::bench::runTool(program, args, &seconds);
-    return seconds;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    return qeromux::bench::timedRun(program, args);
 }
 
 void generate(const QString &path, int seconds)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Answers questions from a script and records every text shown.
 class ScriptedPrompts : public qeromux::Prompts
@@ -18,6 +19,8 @@ public:
     QStringList folders;      // browser results in order; Cancel when used up
     QStringList browsePrompts;
     QList<QStringList> fileChoices; // open dialog results in order; Cancel when used up
+    QList<qeromux::SourceDialogPlace> placesShown;      // where each open dialog opened
+    std::optional<qeromux::SourceDialogPlace> placeLeft; // where an accepted one was left
 
     bool askYesNo(QWidget *, const QString &text) override
     {
@@ -39,8 +42,13 @@ public:
         browsePrompts << prompt;
         return folders.isEmpty() ? QString() : folders.takeFirst();
     }
-    QStringList chooseSourceFiles(QWidget *) override
+    QStringList chooseSourceFiles(QWidget *, qeromux::SourceDialogPlace &place) override
     {
-        return fileChoices.isEmpty() ? QStringList() : fileChoices.takeFirst();
+        placesShown << place;
+        if (fileChoices.isEmpty())
+            return {};
+        if (placeLeft)
+            place = *placeLeft;
+        return fileChoices.takeFirst();
     }
 };

@@ -1,4 +1,4 @@
-#include "tests/app/driverline.h"
+#include "tests/app/drivenapp.h"
 #include "tests/common/testclips.h"
 
 #include <QtNetwork>
@@ -11,36 +11,12 @@ class TestAppRun : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_root;
-    QProcess m_app;
-    QLocalSocket m_driver;
+    DrivenApp m_app{m_root.path()};
 
-    QString home() const { return m_root.filePath(QStringLiteral("users/ann")); }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home());
-        env.insert(QStringLiteral("USER"), QStringLiteral("ann"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
-        env.insert(QStringLiteral("TMPDIR"), m_root.path());
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("QEROMUX_TEST_DRIVER"), m_root.filePath(QStringLiteral("driver")));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        return env;
-    }
-
-    QByteArray send(const QByteArray &command) { return driverLine(m_driver, command); }
-
-    QJsonObject state() { return QJsonDocument::fromJson(send("state")).object(); }
-
-    QStringList statuses()
-    {
-        QStringList list;
-        for (const QJsonValue &row : state().value(QStringLiteral("rows")).toArray())
-            list << row.toObject().value(QStringLiteral("status")).toString();
-        return list;
-    }
+    QString home() const { return m_app.home(); }
+    QByteArray send(const QByteArray &command) { return m_app.send(command); }
+    QJsonObject state() { return m_app.state(); }
+    QStringList statuses() { return m_app.statuses(); }
 
     // The windows whose title begins with title, as the X server sees them:
     // "IsViewable" when one of them is mapped and shown.
@@ -84,13 +60,7 @@ private slots:
         QVERIFY(testclips::make(clipB, testclips::Kind::FlashVideo));
         QVERIFY(QFile::copy(clipA, late));
 
-        m_app.setProcessEnvironment(environment());
-        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_app.start(qEnvironmentVariable("QEROMUX_APP_DIR") + QStringLiteral("/qeromux"));
-        QVERIFY(m_app.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT((m_driver.connectToServer(m_root.filePath(QStringLiteral("driver"))),
-                                  m_driver.waitForConnected(200)),
-                                 20000);
+        QVERIFY(m_app.start());
         QTRY_COMPARE_WITH_TIMEOUT(mapState(QStringLiteral("Qeromux")), QStringLiteral("IsViewable"), 20000);
 
         QCOMPARE(send("choose afterDoneBox 0"), QByteArray("ok"));
@@ -106,8 +76,8 @@ private slots:
                                   180000);
 
         // The program used to end about a second after the run; give it ample time to.
-        QVERIFY(!m_app.waitForFinished(4000));
-        QCOMPARE(m_app.state(), QProcess::Running);
+        QVERIFY(!m_app.process().waitForFinished(4000));
+        QCOMPARE(m_app.process().state(), QProcess::Running);
         const QJsonObject after = state();
         QVERIFY(after.value(QStringLiteral("visible")).toBool());
         const QString log = after.value(QStringLiteral("log")).toString();
@@ -122,19 +92,12 @@ private slots:
 
         // Closing still ends it, with the exit steps.
         QCOMPARE(send("click closeBtn"), QByteArray("ok"));
-        QVERIFY(m_app.waitForFinished(20000));
-        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_app.exitCode(), 0);
+        QVERIFY(m_app.process().waitForFinished(20000));
+        QCOMPARE(m_app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.process().exitCode(), 0);
         QVERIFY(QFileInfo::exists(home() + QStringLiteral("/Documents/QERO/Qeromux/profile/destination.ini")));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.kill();
-            m_app.waitForFinished();
-        }
-    }
 };
 
 QTEST_GUILESS_MAIN(TestAppRun)

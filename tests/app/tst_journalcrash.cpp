@@ -4,6 +4,7 @@
 
 #include "jobs/jobjournal.h"
 #include "platform/processes.h"
+#include "tests/app/userenvironment.h"
 #include "tests/common/testclips.h"
 
 #include <QtTest>
@@ -24,12 +25,7 @@ class TestJournalCrash : public QObject
 
     QProcessEnvironment environment(const QString &answers, const QString &files, const QString &presses) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home());
-        env.insert(QStringLiteral("USER"), QStringLiteral("ann"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
-        env.insert(QStringLiteral("TMPDIR"), m_root.path());
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
+        QProcessEnvironment env = userEnvironment(m_root, home());
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no desktop notices from a test
         env.insert(QStringLiteral("QEROMUX_TEST_ANSWERS"), answers);
         if (!files.isEmpty())
@@ -65,25 +61,39 @@ private slots:
             sources << source;
         }
 
+        // Two encoders at once, whatever the machine.
+        const QString profile = home() + QStringLiteral("/Documents/QERO/Qeromux/profile");
+        QVERIFY(QDir().mkpath(profile));
+        {
+            QFile settings(profile + QStringLiteral("/run.ini"));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write("[Run]\r\nEncoders=2\r\n");
+        }
+
         // First start: three files added and the run started; killed while the
-        // second job converts.
+        // first two jobs convert.
         QProcess first;
         first.setProcessEnvironment(environment(QStringLiteral("no"), sources.join(QLatin1Char(':')),
                                                 QStringLiteral("addButton,startButton")));
         first.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         first.start(program());
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(journalStatuses().size() == 3 && journalStatuses().at(1) == u"0%", 120000);
-        QCOMPARE(journalStatuses().at(0), QStringLiteral("100%"));
+        const auto journalPids = [this] {
+            QFile file(journal());
+            return file.open(QIODevice::ReadOnly) ? readJournal(file.readAll()).encoderPids : QList<qint64>{};
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(journalStatuses().size() == 3 && journalStatuses().at(0) == u"0%"
+                                     && journalStatuses().at(1) == u"0%" && journalPids().size() == 2,
+                                 120000);
+        QCOMPARE(journalStatuses().at(2), QStringLiteral("ready"));
         first.kill();
         QVERIFY(first.waitForFinished());
-        // Its encoder goes on alone: the restore must end it, or the second job
+        // Its encoders go on alone: the restore must end them, or their jobs
         // would be converted twice.
-        QFile left(journal());
-        QVERIFY(left.open(QIODevice::ReadOnly));
-        const qint64 orphan = readJournal(left.readAll()).encoderPid;
-        QVERIFY(orphan > 0);
-        QVERIFY(QFileInfo(QStringLiteral("/proc/%1/exe").arg(orphan)).symLinkTarget().endsWith(QLatin1StringView("/vidmill")));
+        const QList<qint64> orphans = journalPids();
+        QCOMPARE(orphans.size(), 2);
+        for (const qint64 orphan : orphans)
+            QVERIFY(QFileInfo(QStringLiteral("/proc/%1/exe").arg(orphan)).symLinkTarget().endsWith(QLatin1StringView("/vidmill")));
         QVERIFY(!QString::fromLocal8Bit(first.readAllStandardError()).contains(QLatin1StringView("question:")));
         QVERIFY2(QFile::exists(journal()), "a killed program leaves its journal");
 
@@ -99,11 +109,14 @@ private slots:
         // running is gone, long before it could have finished on its own.
         const auto journalOfThisStart = [&] {
             QFile file(journal());
-            return errors.contains("question:") && file.open(QIODevice::ReadOnly)
-                   && readJournal(file.readAll()).encoderPid != orphan;
+            if (!errors.contains("question:") || !file.open(QIODevice::ReadOnly))
+                return false;
+            const QList<qint64> pids = readJournal(file.readAll()).encoderPids;
+            return std::none_of(orphans.begin(), orphans.end(), [&pids](qint64 pid) { return pids.contains(pid); });
         };
         QTRY_VERIFY_WITH_TIMEOUT(journalOfThisStart(), 60000);
-        QVERIFY2(!platform::processRuns(orphan), "the encoder left running by the killed program was not ended");
+        for (const qint64 orphan : orphans)
+            QVERIFY2(!platform::processRuns(orphan), "an encoder left running by the killed program was not ended");
         const QStringList expected{QStringLiteral("first.mp4"), QStringLiteral("second.mp4"), QStringLiteral("third.mp4")};
         // The run has ended when every output is there and no encoder writes any more.
         QTRY_VERIFY_WITH_TIMEOUT(outputs() == expected, 180000);

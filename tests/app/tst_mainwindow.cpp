@@ -4,6 +4,10 @@
 #include "destination/aboutbox.h"
 #include "destination/logwindow.h"
 #include "formfixture.h"
+#include "convert/batchrun.h"
+#include "platform/processes.h"
+#include "tests/convert/samplejob.h"
+#include "tests/convert/scriptedencoder.h"
 
 #include <QtTest>
 
@@ -164,21 +168,32 @@ private slots:
     void closeDuringConversion()
     {
         QFETCH(bool, yes);
-        Fixture f;
+        // A stand-in encoder that converts until it is ended.
+        ScriptedEncoder encoder(QStringLiteral("printf 'time=1.00 bitrate=\\n'\nexec sleep 30"));
+        Fixture f(encoder.path());
         QVERIFY(f.form->FormCreate());
         f.form->show();
-        f.form->runState().jobDone = false;
+        JobRow row;
+        row.status = QStringLiteral("ready");
+        row.record = sampleJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
+        f.form->jobs().append(row);
+        f.form->startButtonClick();
+        QTRY_COMPARE(f.form->jobs().row(0).status, QStringLiteral("12%"));
+        const qint64 pid = f.form->batchRun().encoderPids().value(0);
         f.prompts.answers = {yes};
         f.form->closeBtnClick();
         QCOMPARE(f.prompts.questions,
                  QStringList{QStringLiteral("The current conversion will fail if you exit Qeromux now.\r\n\r\nDo you want to continue?")});
         QCOMPARE(f.form->isVisible(), !yes);
-        QCOMPARE(f.form->runState().jobDone, yes);
-        QCOMPARE(f.form->runState().closing, yes);
-        if (yes)
+        QCOMPARE(f.form->batchRun().converting(), !yes);
+        if (yes) {
             QCOMPARE(f.killed.first(), QStringLiteral("vidmill.exe"));
-        else
+            QVERIFY(!platform::processRuns(pid)); // the run ended its own encoder
+        } else {
             QVERIFY(f.killed.isEmpty());
+            f.form->batchRun().stop();
+            QTRY_VERIFY(!platform::processRuns(pid));
+        }
     }
 
     void historyWrittenAgainAtExit()
@@ -244,6 +259,43 @@ private slots:
         f.form->helpBtnClick();
         QCOMPARE(f.opened.isEmpty() ? QString() : f.opened.first().toLocalFile(), opened.isEmpty() ? QString() : appDir.filePath(opened));
         QCOMPARE(f.prompts.notices, notice.isEmpty() ? QStringList{} : QStringList{notice.contains(QLatin1String("%1")) ? notice.arg(appDir.path()) : notice});
+    }
+
+    // The program's opener is the desktop's xdg-open, not waited for: its failure, which
+    // comes only when it ends (no program for the path: exit 3), is said afterwards.
+    void programOpenerFailsLate_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("opened") << 0 << false;
+        QTest::newRow("no method available") << 3 << true;
+        QTest::newRow("the chosen program failed") << 4 << true;
+    }
+    void programOpenerFailsLate()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, said);
+        QTemporaryDir bin;
+        {
+            QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write(QStringLiteral("#!/bin/sh\nsleep 0.3\nexit %1\n").arg(exitCode).toUtf8());
+        }
+        QVERIFY(QFile::setPermissions(bin.filePath(QStringLiteral("xdg-open")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        ScriptedPrompts prompts;
+        const FormServices services = programServices(prompts);
+        const QString folder = bin.path() + QStringLiteral("/my clips");
+        const bool started = openLocalPath(services, nullptr, folder);
+        qputenv("PATH", path);
+        QVERIFY(started);
+        QVERIFY(prompts.notices.isEmpty()); // the window is not held while the opener runs
+        const QStringList expected = said ? QStringList{QStringLiteral("Can't open %1 !").arg(folder)} : QStringList{};
+        QTRY_COMPARE(prompts.notices, expected);
+        QTest::qWait(500);
+        QCOMPARE(prompts.notices, expected);
     }
 
     // What the user sees of the about box, opened from the main window: its place,

@@ -6,6 +6,7 @@
 #include "recordingpower.h"
 #include "samplejob.h"
 #include "tests/app/formfixture.h"
+#include "tests/common/convertall.h"
 
 #include <QFileInfo>
 
@@ -19,6 +20,7 @@ struct ConvertFixture : FormFixture
     QStringList warnings;
     RecordingPower *power = nullptr;
     RecordingNotifier *notifier = nullptr;
+    int encoders = 2; // encoders a run keeps busy at once
 
     explicit ConvertFixture(const QString &appDir = QString::fromLocal8Bit(qgetenv("QEROMUX_APP_DIR")))
         : FormFixture(appDir)
@@ -30,6 +32,7 @@ struct ConvertFixture : FormFixture
         auto notices = std::make_unique<RecordingNotifier>();
         notifier = notices.get();
         run().setNotifier(std::move(notices));
+        run().setEncoderLimit([this] { return encoders; });
     }
 
     qeromux::BatchRun &run() { return form->batchRun(); }
@@ -49,7 +52,7 @@ struct ConvertFixture : FormFixture
         const int at = jobs().append(row);
         // As an add does when the list was empty.
         form->listview->setVisible(true);
-        form->startButton->setEnabled(!form->Timer1->isActive());
+        form->startButton->setEnabled(true);
         return at;
     }
     QString status(int row) { return jobs().row(row).status; }

@@ -3,6 +3,7 @@
 // "toolnames" lock; ending by name is only recorded, never done.
 
 #include "convertfixture.h"
+#include "scriptedencoder.h"
 #include "destination/logwindow.h"
 #include "platform/processes.h"
 #include "tests/common/testclips.h"
@@ -16,24 +17,6 @@ using namespace qeromux;
 namespace {
 
 const QString failed = QStringLiteral(" -  -  -  ");
-
-// A program folder holding a vidmill that runs the given shell script.
-struct ScriptedEncoder
-{
-    QTemporaryDir dir;
-    explicit ScriptedEncoder(const QString &script)
-    {
-        QFile file(dir.filePath(QStringLiteral("vidmill")));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write("#!/bin/sh\n");
-            file.write(script.toUtf8());
-            file.write("\n");
-            file.close();
-        }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    QString path() const { return dir.path(); }
-};
 
 // Every text the row's Status cell showed, in order.
 struct StatusHistory
@@ -69,45 +52,45 @@ private slots:
         };
         QTest::newRow("45.00 of 90 s") << progressThenEnd("45.00") << QStringLiteral("00:01:30")
                                        << QStringList{QStringLiteral("0%"), QStringLiteral("50%"), QStringLiteral("100%")}
-                                       << QList<int>{45, 0};
+                                       << QList<int>{45, 90, 0};
         QTest::newRow("1 of 8 s rounds half to even") << progressThenEnd("1.00") << QStringLiteral("00:00:08")
                                                       << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), QStringLiteral("100%")}
-                                                      << QList<int>{1, 0};
+                                                      << QList<int>{1, 8, 0};
         QTest::newRow("3 of 8 s") << progressThenEnd("3.00") << QStringLiteral("00:00:08")
                                   << QStringList{QStringLiteral("0%"), QStringLiteral("38%"), QStringLiteral("100%")}
-                                  << QList<int>{3, 0};
+                                  << QList<int>{3, 8, 0};
         QTest::newRow("10 of 90 s") << progressThenEnd("10.00") << QStringLiteral("00:01:30")
                                     << QStringList{QStringLiteral("0%"), QStringLiteral("11%"), QStringLiteral("100%")}
-                                    << QList<int>{10, 0};
+                                    << QList<int>{10, 90, 0};
         QTest::newRow("past the length is not capped") << progressThenEnd("12.00") << QStringLiteral("00:00:10")
                                                        << QStringList{QStringLiteral("0%"), QStringLiteral("120%"), QStringLiteral("100%")}
                                                        << QList<int>{10, 0};
         QTest::newRow("time without bitrate") << QStringLiteral("printf 'time=3.00 \\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 30")
                                               << QStringLiteral("00:00:08")
-                                              << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+                                              << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{8, 0};
         QTest::newRow("progress not a number") << QStringLiteral("printf 'time=ab.cd bitrate=\\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 30")
                                                << QStringLiteral("00:00:08")
-                                               << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+                                               << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{8, 0};
         QTest::newRow("unknown length still ends") << progressThenEnd("3.00") << QStringLiteral("--:--:--")
                                                    << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
         QTest::newRow("zero length still ends") << progressThenEnd("3.00") << QStringLiteral("00:00:00")
                                                 << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
         QTest::newRow("error word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.5\nprintf 'Could not write header\\n'\nexec sleep 30")
                                     << QStringLiteral("00:00:08")
-                                    << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 0};
+                                    << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 8, 0};
         QTest::newRow("end and error word together") << QStringLiteral("printf 'global Error\\n'\nexec sleep 30") << QStringLiteral("00:00:08")
-                                                     << QStringList{QStringLiteral("0%"), failed} << QList<int>{};
+                                                     << QStringList{QStringLiteral("0%"), failed} << QList<int>{8, 0};
         QTest::newRow("error word split over two polls")
             << QStringLiteral("printf 'time=1.00 bitrate=\\nErr'\nsleep 0.5\nprintf 'or: broken\\n'\nexec sleep 30")
-            << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 0};
+            << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 8, 0};
         QTest::newRow("end word split over two polls")
             << QStringLiteral("printf 'muxing glo'\nsleep 0.5\nprintf 'bal headers\\n'\nexec sleep 30")
-            << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+            << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{8, 0};
         QTest::newRow("exit without a word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.3")
                                              << QStringLiteral("00:00:08")
-                                             << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 0};
+                                             << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 8, 0};
         QTest::newRow("exit in silence") << QStringLiteral("exit 0") << QStringLiteral("00:00:08")
-                                         << QStringList{QStringLiteral("0%"), failed} << QList<int>{};
+                                         << QStringList{QStringLiteral("0%"), failed} << QList<int>{8, 0};
     }
     void poll()
     {
@@ -124,10 +107,10 @@ private slots:
         qint64 pid = 0;
         QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&] {
             if (!pid)
-                pid = f.run().encoder().pid();
+                pid = f.run().encoderPids().value(0);
         });
 
-        f.form->startButtonClick();
+        QVERIFY(convertAll(*f.form));
 
         QCOMPARE(history.seen, statuses);
         QCOMPARE(bar, barValues);
@@ -138,8 +121,8 @@ private slots:
             QVERIFY2(platform::processRuns(pid), "the run waited for the encoder to exit");
             ::kill(static_cast<pid_t>(pid), SIGKILL);
         }
-        QVERIFY(f.form->runState().jobDone);
-        QVERIFY(!f.form->Timer1->isActive());
+        QVERIFY(!f.run().converting());
+        QVERIFY(f.run().encoderPids().isEmpty());
         QVERIFY(f.form->startButton->isEnabled());
         QVERIFY(f.form->delBtn->isEnabled());
         QVERIFY(!f.form->progressEdit->isHidden());
@@ -154,7 +137,7 @@ private slots:
         ConvertFixture f(encoder.path());
         f.addJob(QStringLiteral("/in/clip.flv"), f.root.filePath(QStringLiteral("clip.mp4")), QStringLiteral("00:00:08"));
         const QString before = f.form->logFrm()->text();
-        f.form->startButtonClick();
+        QVERIFY(convertAll(*f.form));
         QCOMPARE(f.form->logFrm()->text(), before + QStringLiteral("first line\nhalf\n more\nglobal\n"));
         QTextCursor caret = f.form->logFrm()->memo()->textCursor();
         QVERIFY(caret.atEnd());
@@ -168,7 +151,7 @@ private slots:
         ConvertFixture f(encoder.path());
         const QString source = f.root.filePath(QStringLiteral("my clip \"1\".flv"));
         f.addJob(source, f.root.filePath(QStringLiteral("out.mp4")), QStringLiteral("00:00:08"));
-        f.form->startButtonClick();
+        QVERIFY(convertAll(*f.form));
         QFile args(encoder.dir.filePath(QStringLiteral("args")));
         QVERIFY(args.open(QIODevice::ReadOnly));
         const QStringList words = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -189,7 +172,7 @@ private slots:
         f.addJob(QStringLiteral("/in/bad.flv"), f.root.filePath(QStringLiteral("bad.mp4")), QStringLiteral("00:00:08"));
         f.addJob(QStringLiteral("/in/good.flv"), f.root.filePath(QStringLiteral("good.mp4")), QStringLiteral("00:00:08"));
         StatusHistory second(f.jobs(), 1);
-        f.form->startButtonClick();
+        QVERIFY(convertAll(*f.form));
         QCOMPARE(f.status(0), failed);
         QCOMPARE(second.seen, (QStringList{QStringLiteral("0%"), QStringLiteral("50%"), QStringLiteral("100%")}));
     }
@@ -208,11 +191,11 @@ private slots:
         f.form->pathdir->setText(f.root.path());
         f.form->afterDoneBox->setCurrentIndex(1);
 
-        f.form->startButtonClick();
+        QVERIFY(convertAll(*f.form));
 
         QCOMPARE(f.status(0), QStringLiteral("ready"));
         QCOMPARE(f.status(1), QStringLiteral("37%"));
-        QVERIFY(f.form->runState().jobDone);
+        QVERIFY(!f.run().converting());
         QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.root.path())});
         // Nothing runs, so closing asks nothing.
         f.form->closeBtnClick();
@@ -248,7 +231,7 @@ private slots:
         f.form->pathdir->setText(f.root.path());
         f.form->afterDoneBox->setCurrentIndex(afterDone);
 
-        f.form->startButtonClick();
+        QVERIFY(convertAll(*f.form));
 
         QStringList shown;
         for (const RecordingNotifier::Notice &notice : std::as_const(f.notifier->notices)) {
@@ -279,6 +262,7 @@ private slots:
         QFETCH(bool, byCloseButton);
         ScriptedEncoder encoder(QStringLiteral("printf 'time=1.00 bitrate=\\n'\nexec sleep 30"));
         ConvertFixture f(encoder.path());
+        f.encoders = 1;
         f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
         f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"));
         f.form->afterDoneBox->setCurrentIndex(2); // Turn Off
@@ -288,7 +272,7 @@ private slots:
         QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&] {
             if (f.status(0) != u"12%" || pid)
                 return;
-            pid = f.run().encoder().pid();
+            pid = f.run().encoderPids().value(0);
             QTimer::singleShot(0, f.form.get(), [&] {
                 if (byCloseButton)
                     f.form->closeBtnClick();
@@ -298,7 +282,9 @@ private slots:
         });
         f.form->startButtonClick();
 
-        QVERIFY(pid > 0);
+        QTRY_VERIFY(pid > 0);
+        QTRY_VERIFY(f.form->isHidden());
+        QVERIFY(!f.run().converting());
         QTRY_VERIFY(!platform::processRuns(pid));
         QCOMPARE(f.status(1), QStringLiteral("ready"));
         QVERIFY(!f.power->calls.contains(QStringLiteral("powerOff")));
@@ -318,11 +304,174 @@ private slots:
         f.form->show();
         f.prompts.answers << false;
         QTimer::singleShot(300, f.form.get(), [&] { f.form->closeBtnClick(); });
-        f.form->startButtonClick();
+        QVERIFY(convertAll(*f.form));
         QCOMPARE(f.prompts.questions.size(), 1);
         QCOMPARE(f.status(0), QStringLiteral("100%"));
         QVERIFY(f.form->isVisible());
         QVERIFY(f.killed.isEmpty());
+    }
+
+    // Several jobs at once: each row ends on its own encoder's words or exit,
+    // and a failure fails that job only.
+    void parallelJobs_data()
+    {
+        QTest::addColumn<QStringList>("names"); // a source name picks the stand-in's behaviour
+        QTest::addColumn<int>("encoders");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<int>("mostAtOnce");
+        const QString done = QStringLiteral("100%");
+        QTest::newRow("two at once") << QStringList{QStringLiteral("good1"), QStringLiteral("good2")} << 2
+                                     << QStringList{done, done} << 2;
+        QTest::newRow("failure by word") << QStringList{QStringLiteral("byword"), QStringLiteral("good")} << 2
+                                         << QStringList{failed, done} << 2;
+        QTest::newRow("failure by exit code") << QStringList{QStringLiteral("bycode"), QStringLiteral("good")} << 2
+                                              << QStringList{failed, done} << 2;
+        QTest::newRow("exit 0 without a word") << QStringList{QStringLiteral("bysilence"), QStringLiteral("good")} << 2
+                                               << QStringList{failed, done} << 2;
+        QTest::newRow("five rows two at a time")
+            << QStringList{QStringLiteral("good1"), QStringLiteral("byword"), QStringLiteral("good2"), QStringLiteral("bycode"),
+                           QStringLiteral("good3")}
+            << 2 << QStringList{done, failed, done, failed, done} << 2;
+        QTest::newRow("one at a time when set to 1")
+            << QStringList{QStringLiteral("good1"), QStringLiteral("good2"), QStringLiteral("good3")} << 1
+            << QStringList{done, done, done} << 1;
+    }
+    void parallelJobs()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, encoders);
+        QFETCH(QStringList, statuses);
+        QFETCH(int, mostAtOnce);
+        ScriptedEncoder encoder(QStringLiteral(
+            "printf 'time=1.00 bitrate=\\n'\nsleep 0.6\n"
+            "case \"$*\" in\n"
+            "*byword*) printf 'Error: broken\\n'; exec sleep 5;;\n"
+            "*bycode*) exit 3;;\n"
+            "*bysilence*) exit 0;;\n"
+            "*) printf 'video:1kB global headers:0kB\\n';;\n"
+            "esac"));
+        ConvertFixture f(encoder.path());
+        f.encoders = encoders;
+        for (const QString &name : std::as_const(names))
+            f.addJob(QStringLiteral("/in/%1.flv").arg(name), f.root.filePath(name + QStringLiteral(".mp4")), QStringLiteral("00:00:08"));
+        int most = 0;
+        QList<int> started;
+        QList<int> ended;
+        QObject::connect(&f.run(), &BatchRun::encodersChanged, f.form.get(),
+                         [&most](const QList<qint64> &pids) { most = qMax(most, int(pids.size())); });
+        QObject::connect(&f.run(), &BatchRun::jobProgress, f.form.get(), [&started](int row, int percent) {
+            if (percent == 0)
+                started << row;
+        });
+        QObject::connect(&f.run(), &BatchRun::jobEnded, f.form.get(), [&ended](int row, bool) { ended << row; });
+
+        QVERIFY(convertAll(*f.form));
+
+        QStringList shown;
+        for (int i = 0; i < names.size(); ++i)
+            shown << f.status(i);
+        QCOMPARE(shown, statuses);
+        QCOMPARE(most, mostAtOnce);
+        QList<int> inOrder;
+        for (int i = 0; i < names.size(); ++i)
+            inOrder << i;
+        QCOMPARE(started, inOrder); // jobs start in list order
+        std::sort(ended.begin(), ended.end());
+        QCOMPARE(ended, inOrder);
+        QCOMPARE(f.run().tally().converted, int(statuses.count(QStringLiteral("100%"))));
+        QCOMPARE(f.run().tally().failed, int(names.size() - statuses.count(QStringLiteral("100%"))));
+    }
+
+    // ProgressBar1 shows the seconds converted out of the seconds of all jobs of
+    // the run; a finished row's seconds are not counted.
+    void progressOfTheWholeList()
+    {
+        ScriptedEncoder encoder(QStringLiteral(
+            "printf 'time=2.00 bitrate=\\n'\n"
+            "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done\n"
+            "printf 'global\\n'"));
+        ConvertFixture f(encoder.path());
+        f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
+        f.addJob(QStringLiteral("/in/done.flv"), f.root.filePath(QStringLiteral("done.mp4")), QStringLiteral("00:01:00"),
+                 QStringLiteral("100%"));
+        f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:04"));
+        QSignalSpy ended(&f.run(), &BatchRun::finished);
+        f.form->startButtonClick();
+        QTRY_VERIFY(f.status(0) == u"25%" && f.status(2) == u"50%");
+        QCOMPARE(f.form->ProgressBar1->maximum(), 12);
+        QCOMPARE(f.form->ProgressBar1->value(), 4);
+        QVERIFY(f.run().converting());
+        QFile go(encoder.dir.filePath(QStringLiteral("go")));
+        QVERIFY(go.open(QIODevice::WriteOnly));
+        go.close();
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(f.status(0), QStringLiteral("100%"));
+        QCOMPARE(f.status(2), QStringLiteral("100%"));
+        QCOMPARE(f.form->ProgressBar1->value(), 0);
+    }
+
+    // START during a run asks to stop; Yes ends every running encoder, removes
+    // what they left unfinished and sets their rows back to "ready".
+    void stopDuringARun_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("answer");
+        // The stand-in leaves an unfinished output under the name vidmill uses.
+        const QString unfinished = QStringLiteral(
+            "out=\"$(eval echo \\${$#})\"\n"
+            "printf x > \"$(dirname \"$out\")/.vidmill-$$-$(basename \"$out\")\"\n"
+            "printf 'time=1.00 bitrate=\\n'\n");
+        QTest::newRow("Yes") << unfinished + QStringLiteral("exec sleep 30") << true;
+        QTest::newRow("Yes, an encoder that ignores TERM is killed") << unfinished + QStringLiteral("trap '' TERM\nexec sleep 30")
+                                                                     << true;
+        QTest::newRow("No, the run goes on") << unfinished + QStringLiteral("sleep 1\nprintf 'global\\n'") << false;
+    }
+    void stopDuringARun()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, answer);
+        ScriptedEncoder encoder(script);
+        ConvertFixture f(encoder.path());
+        const QString out = f.root.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        for (const char *name : {"a", "b", "c"})
+            f.addJob(QStringLiteral("/in/%1.flv").arg(QLatin1StringView(name)), out + QStringLiteral("/%1.mp4").arg(QLatin1StringView(name)),
+                     QStringLiteral("00:00:08"));
+        f.addJob(QStringLiteral("/in/d.flv"), out + QStringLiteral("/d.mp4"), QStringLiteral("00:00:08"), QStringLiteral("100%"));
+        f.form->pathdir->setText(out);
+        f.form->afterDoneBox->setCurrentIndex(1); // Browse Output
+        QSignalSpy ended(&f.run(), &BatchRun::finished);
+        f.form->startButtonClick();
+        QTRY_VERIFY(f.status(0) == u"12%" && f.status(1) == u"12%");
+        const QList<qint64> pids = f.run().encoderPids();
+        QCOMPARE(pids.size(), 2);
+        QTRY_COMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+        f.prompts.answers << answer;
+        f.form->startButtonClick();
+        QCOMPARE(f.prompts.questions, QStringList{QStringLiteral("Stop converting? The jobs not finished go back to ready.")});
+        QVERIFY(ended.wait(15000));
+
+        if (!answer) {
+            QCOMPARE(f.status(0), QStringLiteral("100%"));
+            QCOMPARE(f.status(2), QStringLiteral("100%"));
+            QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(out)});
+            return;
+        }
+        for (const qint64 pid : pids)
+            QVERIFY(!platform::processRuns(pid));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        QCOMPARE(f.status(0), QStringLiteral("ready"));
+        QCOMPARE(f.status(1), QStringLiteral("ready"));
+        QCOMPARE(f.status(2), QStringLiteral("ready")); // never started
+        QCOMPARE(f.status(3), QStringLiteral("100%"));
+        QVERIFY(!f.run().converting());
+        QVERIFY(f.run().encoderPids().isEmpty());
+        // A stopped run does nothing after it.
+        QVERIFY(f.opened.isEmpty());
+        QVERIFY(f.notifier->notices.isEmpty());
+        QVERIFY(f.form->delBtn->isEnabled());
+        QTRY_VERIFY(!f.power->isInhibited());
     }
 
     // Three jobs through the real vidmill, with a finished row in between.
@@ -367,14 +516,15 @@ private slots:
             if (f.status(0) == u"0%" && !added) {
                 added = true;
                 f.addJob(first, out + QStringLiteral("/late.mp4"), QStringLiteral("00:00:02"));
-                sawRunningLook = f.form->startButton->looks().disabled.toImage().convertToFormat(QImage::Format_RGB32)
+                sawRunningLook = f.form->startButton->looks().normal.toImage().convertToFormat(QImage::Format_RGB32)
                               == running.convertToFormat(QImage::Format_RGB32);
-                sawControlsDisabled = !f.form->startButton->isEnabled() && !f.form->delBtn->isEnabled()
+                // START stays pressable while converting: it offers to stop.
+                sawControlsDisabled = f.form->startButton->isEnabled() && !f.form->delBtn->isEnabled()
                                    && !f.form->clearBtn->isEnabled() && f.form->progressEdit->isHidden();
             }
         });
 
-        f.form->startButtonClick();
+        QVERIFY(convertAll(*f.form));
 
         QCOMPARE(f.status(0), QStringLiteral("100%"));
         QCOMPARE(f.jobs().record(0).destPath.text(), out + QStringLiteral("/first-1.mp4"));
@@ -393,7 +543,7 @@ private slots:
         QVERIFY(f.form->logFrm()->text().contains(QStringLiteral("global headers")));
         QVERIFY(f.form->logFrm()->text().contains(QStringLiteral("Error")));
         QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(out)});
-        QVERIFY(f.form->runState().jobDone);
+        QVERIFY(!f.run().converting());
     }
 };
 

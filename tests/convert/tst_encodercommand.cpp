@@ -147,6 +147,43 @@ private slots:
         QVERIFY(command.commandLine.endsWith(QStringLiteral("   \"D:\\Out\\clip.mp4\"")));
     }
 
+    // Sources as the prober reports them (as shown: upright, square pixels), with margins;
+    // the crop options follow the size options.
+    void sizesOfThePictureShown_data()
+    {
+        QTest::addColumn<QVariantMap>("changes");
+        QTest::addColumn<QString>("expected");
+        const auto s = [](const char *text) { return QString::fromUtf8(text); };
+        QTest::newRow("phone clip shown upright: a portrait picture between side borders")
+            << QVariantMap{{s("src"), s("1080x1920")}} << s("  -padleft 92  -padright 92  -s 136*240");
+        QTest::newRow("16:9 DVD shown 1024 wide: letterboxed")
+            << QVariantMap{{s("src"), s("1024x576")}} << s("  -padtop 30  -padbottom 30  -s 320*180");
+        QTest::newRow("letterbox cut top and bottom: the 16:9 left over")
+            << QVariantMap{{s("src"), s("640x480")}, {s("cropTop"), s("60")}, {s("cropBottom"), s("60")}}
+            << s("  -padtop 30  -padbottom 30  -s 320*180  -croptop  60  -cropbottom  60");
+        QTest::newRow("pillarbox cut at the sides")
+            << QVariantMap{{s("src"), s("640x360")}, {s("cropLeft"), s("80")}, {s("cropRight"), s("80")}}
+            << s("  -s 320*240  -cropleft  80  -cropright  80");
+        QTest::newRow("margins do not change the fixed shapes")
+            << QVariantMap{{s("src"), s("640x480")}, {s("cropTop"), s("60")}, {s("cropBottom"), s("60")}, {s("zoomMode"), 3}}
+            << s("  -s 320*240  -croptop  60  -cropbottom  60");
+        QTest::newRow("nor full screen")
+            << QVariantMap{{s("src"), s("640x480")}, {s("cropTop"), s("60")}, {s("zoomMode"), 0}} << s("  -s 320*240  -croptop  60");
+        QTest::newRow("margins that leave nothing: no size options")
+            << QVariantMap{{s("src"), s("100x80")}, {s("cropTop"), s("40")}, {s("cropBottom"), s("40")}}
+            << s("  -croptop  40  -cropbottom  40");
+    }
+    void sizesOfThePictureShown()
+    {
+        QFETCH(QVariantMap, changes);
+        QFETCH(QString, expected);
+        TStartRecord job = exampleJob();
+        applyChanges(job, changes);
+        const EncoderCommand command = composeEncoderCommand(job, nothingExists);
+        QCOMPARE(sizePart(command.commandLine), expected);
+        QCOMPARE(command.sizeOptionsLeftOut, !expected.contains(QStringLiteral("-s ")));
+    }
+
     void pieces_data()
     {
         QTest::addColumn<QVariantMap>("changes");
@@ -179,7 +216,7 @@ private slots:
             << QVariantMap{{s("cropTop"), s("0")}, {s("cropLeft"), s("2")}, {s("cropRight"), s("3")}, {s("cropBottom"), s("4")}}
             << QStringList{s("  -s 320*180  -croptop  0  -cropleft  2  -cropright  3  -cropbottom  4   -vol  100")} << QStringList{};
         QTest::newRow("only the filled crop")
-            << QVariantMap{{s("cropRight"), s("8")}} << QStringList{s("  -s 320*180  -cropright  8   -vol")} << QStringList{s("-croptop"), s("-cropleft"), s("-cropbottom")};
+            << QVariantMap{{s("cropRight"), s("8")}} << QStringList{s("  -s 320*182  -cropright  8   -vol")} << QStringList{s("-croptop"), s("-cropleft"), s("-cropbottom")};
         QTest::newRow("volume")
             << QVariantMap{{s("volume"), 250}} << QStringList{s("   -vol  250   \"D:")} << QStringList{};
         QTest::newRow("empty codec leaves the option bare")

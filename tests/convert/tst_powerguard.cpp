@@ -3,6 +3,8 @@
 
 #include "app/lifetime.h"
 #include "convertfixture.h"
+#include "platform/processes.h"
+#include "scriptedencoder.h"
 
 #include <QMessageBox>
 #include <QtTest>
@@ -40,6 +42,7 @@ private slots:
         QTest::addColumn<bool>("opensFolder");
         QTest::addColumn<bool>("windowCloses");
         QTest::newRow("No Action") << 0 << true << true << QStringList{} << QStringList{} << false << false;
+        // Every row is at "100%": START says so before the action.
         QTest::newRow("Browse Output") << 1 << true << true << QStringList{} << QStringList{} << true << false;
         QTest::newRow("Browse Output, folder gone") << 1 << true << false << QStringList{} << QStringList{} << false << false;
         QTest::newRow("Turn Off") << 2 << true << true << QStringList{QStringLiteral("powerOff")} << QStringList{} << false << true;
@@ -76,12 +79,12 @@ private slots:
 
         QCOMPARE(f.status(0), QStringLiteral("100%"));
         QCOMPARE(powerActions(f.power->calls), actions);
-        QCOMPARE(f.prompts.notices, notices);
+        QCOMPARE(f.prompts.notices, QStringList{QStringLiteral("All jobs are converted. Remove them or add new files.")} + notices);
         QCOMPARE(f.opened, opensFolder ? QList<QUrl>{QUrl::fromLocalFile(out)} : QList<QUrl>{});
         QCOMPARE(f.form->isHidden(), windowCloses);
         QVERIFY(f.form->delBtn->isEnabled());
         QVERIFY(!f.form->progressEdit->isHidden());
-        QVERIFY(f.form->runState().jobDone);
+        QVERIFY(!f.run().converting());
     }
 
     // A failed hibernate or stand-by shows its notice until the user answers it,
@@ -121,29 +124,37 @@ private slots:
         QTimer::singleShot(60000, &user, [] { QCoreApplication::exit(2); }); // a program that never ends
 
         QCOMPARE(QCoreApplication::exec(), 0);
-        QCOMPARE(answered, QStringList{notice});
+        QCOMPARE(answered, (QStringList{QStringLiteral("All jobs are converted. Remove them or add new files."), notice}));
         QVERIFY(f.form->isHidden());
     }
 
-    // Converting, for the guards, is a disabled start button with rows in the list.
+    // Converting, for the guards, is what the run says: a run goes on. The start
+    // button's state and the rows in the list do not count.
     void guards_data()
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("startEnabled");
-        QTest::addColumn<bool>("converting");
-        QTest::newRow("empty list, start disabled") << 0 << false << false;
-        QTest::newRow("rows, start enabled (between two jobs)") << 2 << true << false;
-        QTest::newRow("rows, start disabled") << 1 << false << true;
+        QTest::addColumn<bool>("running");
+        QTest::newRow("empty list") << 0 << false << false;
+        QTest::newRow("rows, idle") << 2 << true << false;
+        QTest::newRow("rows, start disabled outside a run") << 1 << false << false;
+        QTest::newRow("a run goes on") << 2 << true << true;
     }
     void guards()
     {
         QFETCH(int, rows);
         QFETCH(bool, startEnabled);
-        QFETCH(bool, converting);
-        ConvertFixture f;
+        QFETCH(bool, running);
+        ScriptedEncoder encoder(QStringLiteral("printf 'time=1.00 bitrate=\\n'\nexec sleep 30"));
+        ConvertFixture f(encoder.path());
         for (int i = 0; i < rows; ++i)
             f.addJob(QStringLiteral("/in/%1.flv").arg(i), f.root.filePath(QStringLiteral("%1.mp4").arg(i)), QStringLiteral("00:00:08"));
         f.form->startButton->setEnabled(startEnabled);
+        if (running) {
+            f.form->startButtonClick();
+            QTRY_COMPARE(f.status(0), QStringLiteral("12%"));
+        }
+        const bool converting = running;
         f.form->show();
         f.form->showMinimized();
         QSignalSpy stopped(f.form->stopBtn, &QAbstractButton::clicked);
@@ -164,51 +175,44 @@ private slots:
         f.warnings.clear();
         f.power->announce();
         QCOMPARE(f.warnings, converting ? QStringList{noSleep} : QStringList{});
+        const QList<qint64> pids = f.run().encoderPids();
+        f.run().stop();
+        for (const qint64 pid : pids)
+            QTRY_VERIFY(!platform::processRuns(pid));
     }
 
-    // The shutdown and sleep lock follows the converting state once the event
-    // loop has run; a row added to an empty list does not take it on the way.
+    // The shutdown and sleep lock is held exactly while a run goes on, from its
+    // first job to the end of its last; rows and the start button do not move it.
     void lockFollowsConverting()
     {
-        ConvertFixture f;
-        const auto settle = [] { QTest::qWait(5); };
-        f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
-        settle();
-        QCOMPARE(f.power->calls, QStringList{});
-        f.form->startButton->setEnabled(false);
-        settle();
-        QCOMPARE(f.power->calls, QStringList{QStringLiteral("inhibit")});
-        QVERIFY(!f.power->reasons.constFirst().isEmpty());
-        f.form->startButton->setEnabled(true);
-        settle();
-        QCOMPARE(f.power->calls, (QStringList{QStringLiteral("inhibit"), QStringLiteral("release")}));
-        f.form->startButton->setEnabled(false);
-        settle();
-        QVERIFY(f.power->isInhibited());
-        f.jobs().clear();
-        settle();
-        QVERIFY(!f.power->isInhibited());
-        f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"));
-        f.form->startButton->setEnabled(false);
-        settle();
-        QVERIFY(f.power->isInhibited());
-        f.jobs().removeJob(0);
-        settle();
-        QVERIFY(!f.power->isInhibited());
-    }
-
-    // A power action right after the last job lets go of the lock first, or the
-    // program's own lock would stand in the way of its own request.
-    void lockReleasedBeforePowerAction()
-    {
-        ConvertFixture f;
+        ScriptedEncoder encoder(QStringLiteral("sleep 0.4\nprintf 'global\\n'"));
+        ConvertFixture f(encoder.path());
+        f.encoders = 1;
         f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
         f.form->startButton->setEnabled(false);
         QTest::qWait(5);
-        QVERIFY(f.power->isInhibited());
-        f.form->startButton->setEnabled(true); // the last job ended in this very pass
+        QCOMPARE(f.power->calls, QStringList{});
+        f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"));
+        bool heldBetweenJobs = true;
+        QObject::connect(&f.run(), &BatchRun::jobEnded, f.form.get(), [&] { heldBetweenJobs = heldBetweenJobs && f.power->isInhibited(); });
+        QVERIFY(convertAll(*f.form));
+        QVERIFY(heldBetweenJobs);
+        QCOMPARE(f.power->calls, (QStringList{QStringLiteral("inhibit"), QStringLiteral("release")}));
+        QVERIFY(!f.power->reasons.constFirst().isEmpty());
+        f.jobs().clear();
+        QTest::qWait(5);
+        QCOMPARE(f.power->calls.size(), 2);
+    }
+
+    // A power action after the last job lets go of the lock first, or the
+    // program's own lock would stand in the way of its own request.
+    void lockReleasedBeforePowerAction()
+    {
+        ScriptedEncoder encoder(QStringLiteral("printf 'global\\n'"));
+        ConvertFixture f(encoder.path());
+        f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
         f.form->afterDoneBox->setCurrentIndex(2);
-        f.run().runCompletionAction();
+        QVERIFY(convertAll(*f.form));
         QCOMPARE(f.power->calls, (QStringList{QStringLiteral("inhibit"), QStringLiteral("release"), QStringLiteral("powerOff")}));
     }
 };

@@ -100,7 +100,7 @@ private slots:
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                                                 QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                                QStringLiteral("testsrc2=s=640x280:r=25:d=4,pad=640:360:0:40:black"), QStringLiteral("-f"),
+                                                QStringLiteral("testsrc2=s=640x280:r=25:d=4,pad=640:360:0:60:black"), QStringLiteral("-f"),
                                                 QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=4"), QStringLiteral("-c:v"),
                                                 QStringLiteral("flv1"), QStringLiteral("-q:v"), QStringLiteral("3"), QStringLiteral("-c:a"),
                                                 QStringLiteral("libmp3lame"), QStringLiteral("-ar"), QStringLiteral("44100"), source});
@@ -155,18 +155,21 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(app.state(), QProcess::Running);
 
-        // Keep Original with a 640x360 source: the picture is scaled to the output's
-        // width and centred between equal borders; cut bars leave only those borders.
+        // Keep Original: the 640x280 picture left after cutting the bars (60 lines on top,
+        // 20 below) is scaled to the output's width and centred between equal borders;
+        // uncut bars would leave the picture lower than the middle.
         const QSize written = pictureSize(output);
         QVERIFY(written.isValid());
-        int newH = int(std::lround(written.width() * 360.0 / 640.0));
+        int newH = int(std::lround(written.width() * 280.0 / 640.0));
         newH += newH % 2;
         int pad = (written.height() - newH) / 2;
         pad += pad % 2;
-        const int barsLeft = int(std::lround(40.0 * newH / 360.0));
+        int uncutH = int(std::lround(written.width() * 360.0 / 640.0));
+        uncutH += uncutH % 2;
+        const int uncutTop = (written.height() - uncutH) / 2 + int(std::lround(60.0 * uncutH / 360.0));
         const int top = blackTop(output);
         QVERIFY2(std::abs(top - pad) <= 3,
-                 qPrintable(QStringLiteral("black rows at the top: %1; borders %2, with uncut bars %3").arg(top).arg(pad).arg(pad + barsLeft)));
+                 qPrintable(QStringLiteral("black rows at the top: %1; borders %2, with uncut bars %3").arg(top).arg(pad).arg(uncutTop)));
     }
 };
 

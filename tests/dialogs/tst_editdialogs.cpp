@@ -22,7 +22,8 @@ private slots:
     void currentJobRule_data();
     void currentJobRule();
     void dialogsMadeOnceAndPlaced();
-    void marginsChangeOnlyByArrows();
+    void marginsTypedOrStepped_data();
+    void marginsTypedOrStepped();
     void drawnFrameMatchesEncoderCommand_data();
     void drawnFrameMatchesEncoderCommand();
     void volumeBubble_data();
@@ -207,24 +208,44 @@ void TestEditDialogs::dialogsMadeOnceAndPlaced()
     QCOMPARE(f.form->editDialogs().effectFrm(), firstEffect.data());
 }
 
-void TestEditDialogs::marginsChangeOnlyByArrows()
+void TestEditDialogs::marginsTypedOrStepped_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("value"); // after Enter
+    QTest::newRow("even") << "36" << 36;
+    QTest::newRow("odd rounds down") << "37" << 36;
+    QTest::newRow("one") << "1" << 0;
+    QTest::newRow("the maximum") << "100" << 100;
+    QTest::newRow("odd below the maximum") << "99" << 98;
+    QTest::newRow("past the maximum is held") << "250" << 100;
+    QTest::newRow("letters are not taken") << "a4b" << 4;
+}
+
+void TestEditDialogs::marginsTypedOrStepped()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, value);
     EditDialogFixture f;
     f.addJob(f.root.filePath(QStringLiteral("a.flv")));
     f.inDialog([&] { f.form->CropBtnClick(); }, [&](QDialog &d) {
         auto &crop = static_cast<TCropFrm &>(d);
         QSpinBox *edit = crop.rightedit;
         QLineEdit *text = edit->findChild<QLineEdit *>();
-        QVERIFY(text && text->isReadOnly());
-        edit->setFocus();
-        QTest::keyClicks(edit, QStringLiteral("37"));
-        QCOMPARE(edit->value(), 0);
+        QVERIFY(text && !text->isReadOnly());
+        // The arrows keep their steps of 2 up to the maximum.
         for (int i = 0; i < 60; ++i)
             edit->stepUp();
         QCOMPARE(edit->value(), 100);
         edit->stepDown();
         QCOMPARE(edit->value(), 98);
+        edit->setFocus();
+        text->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return); // takes the number, then OK
+        QCOMPARE(edit->value(), value);
+        QCOMPARE(edit->text(), QString::number(value));
     });
+    QCOMPARE(f.job(0).cropRight.text(), value > 0 ? QString::number(value) : QString());
 }
 
 void TestEditDialogs::drawnFrameMatchesEncoderCommand_data()

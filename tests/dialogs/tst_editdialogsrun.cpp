@@ -160,9 +160,10 @@ private slots:
         QTest::addColumn<QString>("cropOptions");
         QTest::addColumn<QSize>("written");
 
+        // The 640x340 left keeps its shape; the made-even pads add two lines, as for a 720x480 source.
         QTest::newRow("Keep Original, 640x360 into 320*240, top and bottom cut")
-            << 1 << "320*240" << QList<int>{10, 0, 0, 10} << "  -padtop 30  -padbottom 30  -s 320*180"
-            << "  -croptop  10  -cropbottom  10" << QSize(320, 240);
+            << 1 << "320*240" << QList<int>{10, 0, 0, 10} << "  -padtop 36  -padbottom 36  -s 320*170"
+            << "  -croptop  10  -cropbottom  10" << QSize(320, 242);
         QTest::newRow("16:9 into 480*320, sides cut")
             << 2 << "480*320" << QList<int>{0, 20, 20, 0} << "  -padtop 25  -padbottom 25  -s 480*270"
             << "  -cropleft  20  -cropright  20" << QSize(480, 320);

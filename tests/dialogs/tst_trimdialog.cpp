@@ -8,6 +8,7 @@
 #include "tools/converterror.h"
 #include "tools/timecode.h"
 
+#include <QMessageBox>
 #include <QtTest>
 
 using namespace qeromux;
@@ -54,7 +55,7 @@ struct LooseDialog
     explicit LooseDialog(const QString &duration = QStringLiteral("00:02:30"))
     {
         dialog = std::make_unique<TtrimFrm>(Skin(qEnvironmentVariable("QEROMUX_APP_DIR")),
-                                            TrimServices{QString(), [](const QString &) { return false; },
+                                            TrimServices{QString(), QString(), [](const QString &) { return false; },
                                                          [this](const std::function<void()> &h) { f.form->guard(h); }});
         dialog->jobSourcePath = QStringLiteral("/v/clip.flv");
         dialog->jobDuration = duration;
@@ -160,7 +161,10 @@ private slots:
         QTest::newRow("7 over tens of minutes") << 3 << int(Qt::Key_7) << QStringLiteral("00:00:00") << 4;
         QTest::newRow("7 over tens of seconds") << 6 << int(Qt::Key_7) << QStringLiteral("00:00:00") << 7;
         QTest::newRow("a letter") << 4 << int(Qt::Key_A) << QStringLiteral("00:00:00") << 4;
-        QTest::newRow("digit on colon") << 2 << int(Qt::Key_1) << QStringLiteral("00:00:00") << 2;
+        QTest::newRow("digit on colon goes to the next digit") << 2 << int(Qt::Key_0) << QStringLiteral("00:00:00") << 4;
+        QTest::newRow("digit on the second colon") << 5 << int(Qt::Key_4) << QStringLiteral("00:00:40") << 7;
+        QTest::newRow("colon on colon steps over") << 5 << int(Qt::Key_Colon) << QStringLiteral("00:00:00") << 6;
+        QTest::newRow("colon on a digit") << 4 << int(Qt::Key_Colon) << QStringLiteral("00:00:00") << 4;
         QTest::newRow("backspace moves left") << 4 << int(Qt::Key_Backspace) << QStringLiteral("00:00:00") << 3;
         QTest::newRow("backspace at the start") << 0 << int(Qt::Key_Backspace) << QStringLiteral("00:00:00") << 0;
         QTest::newRow("delete deletes nothing") << 4 << int(Qt::Key_Delete) << QStringLiteral("00:00:00") << 4;
@@ -179,6 +183,65 @@ private slots:
         QCOMPARE(d.edit1->selectionStart(), selected);
         QCOMPARE(d.edit1->selectedText().size(), 1);
         QCOMPARE(loose.f.prompts.errors, QStringList{});
+    }
+
+    // A whole time typed over the field without its colons, from the first digit.
+    void typedWithoutColons_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("six digits") << "000130" << "00:01:30";
+        QTest::newRow("with its colons") << "00:01:30" << "00:01:30";
+        QTest::newRow("past the length is held back") << "000300" << "00:00:00";
+    }
+    void typedWithoutColons()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        LooseDialog loose;
+        TtrimFrm &d = *loose.dialog;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.edit1->setFocus();
+        d.edit1->setSelection(0, 1);
+        QTest::keyClicks(d.edit1, typed);
+        QCOMPARE(d.edit1->text(), text);
+        QCOMPARE(loose.f.prompts.errors, QStringList{});
+    }
+
+    // A box of the program over the dialog (the error report of a field that is no
+    // time) is no leaving of the dialog: times typed but not confirmed stay.
+    void boxOverTheDialogKeepsTypedTimes()
+    {
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        w.show();
+        addRow(w, QStringLiteral("00:02:30"));
+        withTrimDialog(w, [&](TtrimFrm &d) {
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            d.edit1->setFocus();
+            d.edit1->setSelection(6, 1);
+            QTest::keyClick(d.edit1, Qt::Key_2);
+            QCOMPARE(d.edit1->text(), QStringLiteral("00:00:20"));
+            bool shown = false;
+            QTimer::singleShot(300, &d, [&] {
+                QWidget *box = QApplication::activeModalWidget();
+                shown = box && box != &d && box->isActiveWindow();
+                if (box && box != &d)
+                    box->close();
+            });
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("Qeromux"), QStringLiteral("'30:00:20' is not a valid time"),
+                            QMessageBox::Ok, &d);
+            box.exec();
+            QVERIFY(shown);
+            d.activateWindow(); // as the window system gives the focus back
+            QTRY_VERIFY(d.isActiveWindow());
+            QCOMPARE(d.edit1->text(), QStringLiteral("00:00:20"));
+            QCOMPARE(d.Edit3->text(), QStringLiteral("00:02:10"));
+            d.BitBtn3->click();
+        });
+        QCOMPARE(w.jobs().record(0).startTime, QStringLiteral("00:00:20"));
     }
 
     void refusedChangeIsUndone()

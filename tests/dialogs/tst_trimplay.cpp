@@ -8,12 +8,15 @@
 #include "dialogs/trimwindow.h"
 #include "platform/x11windows.h"
 #include "preview/mainpreview.h"
+#include "tests/common/convertall.h"
 #include "tests/common/testclips.h"
 #include "tests/convert/convertfixture.h"
 #include "tests/preview/ourplayers.h"
 #include "tests/preview/displaytestmain.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cstdio>
@@ -151,6 +154,57 @@ private slots:
         QCOMPARE(form().jobs().record(0).startTime, QStringLiteral("00:00:00"));
     }
 
+    // Moved while paused: the picture at the bar's second is shown in the panel, taken
+    // by the real encoder, the last of quick moves winning; back at the paused second
+    // the player's own picture returns; Play goes on from the still's second.
+    void pausedBarShowsStill()
+    {
+        openWithClip();
+        withTrimDialog([&](TtrimFrm &d) {
+            d.playBtnClick();
+            QTRY_COMPARE_WITH_TIMEOUT(d.player().state(), State::Playing, 5000);
+            d.pauseBtnClick();
+            QCOMPARE(d.player().state(), State::Paused);
+            const int pausedAt = d.trimSeconds();
+            QSignalSpy settled(&d.still(), &PanelStill::settled);
+            d.TrackBar1->setValue(8);
+            d.TrackBar1->setValue(9); // while 8 is being taken: 9 waits, and is shown last
+            QTRY_COMPARE_WITH_TIMEOUT(d.still().shownSecond(), 9, 20000);
+            QVERIFY(d.still().isShown());
+            QVERIFY(!d.player().host()->isVisible());
+            QCOMPARE(d.player().state(), State::Paused);
+            const QImage atNine = d.still().label()->pixmap().toImage();
+            QVERIFY(!atNine.isNull());
+            QVERIFY(atNine.width() <= d.playpanel->width() && atNine.height() <= d.playpanel->height());
+            QCOMPARE(settled.last(), (QList<QVariant>{9, true}));
+
+            d.TrackBar1->setValue(3);
+            QTRY_COMPARE_WITH_TIMEOUT(d.still().shownSecond(), 3, 20000);
+            QVERIFY(d.still().label()->pixmap().toImage() != atNine); // the clip's picture moves
+
+            d.TrackBar1->setValue(pausedAt);
+            QVERIFY(!d.still().isShown());
+            QVERIFY(d.player().host()->isVisible());
+
+            d.TrackBar1->setValue(5);
+            QTRY_COMPARE_WITH_TIMEOUT(d.still().shownSecond(), 5, 20000);
+            const qint64 paused = d.player().process()->processId();
+            d.playBtnClick();
+            QVERIFY(!d.still().isShown());
+            QTRY_VERIFY_WITH_TIMEOUT(d.player().process() && d.player().process()->processId() != paused
+                                         && d.player().state() == State::Playing, 5000);
+            QCOMPARE(startArguments(d), startAt(5));
+            QVERIFY(d.player().host()->isVisible());
+            // Moving the bar while playing takes no still.
+            const int taken = int(settled.size());
+            d.TrackBar1->setValue(1);
+            QTest::qWait(500);
+            QCOMPARE(int(settled.size()), taken);
+            d.BitBtn5->click();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ourPlayers().isEmpty(), 3000);
+    }
+
     void openingStopsTheMainPreview()
     {
         openWithClip();
@@ -183,7 +237,7 @@ private slots:
         });
         QCOMPARE(form().jobs().record(0).startTime, QStringLiteral("00:00:02"));
         QCOMPARE(form().jobs().record(0).selLength, QStringLiteral("00:00:03"));
-        form().startButtonClick();
+        QVERIFY(convertAll(form()));
         QCOMPARE(m_f->status(0), QStringLiteral("100%"));
         const double seconds = lengthOf(form().jobs().record(0).destPath);
         QVERIFY2(seconds > 2.5 && seconds < 3.6, qPrintable(QString::number(seconds)));

@@ -213,6 +213,36 @@ private slots:
         QCOMPARE(jobs.count(), 0);
     }
 
+    // The folder, profile and qualities of an add are those shown at the pick: a press
+    // on a row of another folder while the files are probed changes none of them.
+    void choicesAreTakenAtThePick()
+    {
+        const QString held = m_clips.filePath(QStringLiteral("held.flv"));
+        QCOMPARE(mkfifo(QFile::encodeName(held).constData(), 0600), 0);
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        const QString profile = w.profileBox->itemText(0);
+        f.prompts.fileChoices = {{held, clip(QStringLiteral("my clip.flv"))}};
+        w.addButtonClick();
+        QVERIFY(w.jobListController().isAdding());
+        const QString chosen = w.pathdir->text();
+        QTemporaryDir other;
+        w.pathdir->setText(other.path()); // as a press on a job of that folder shows it
+        w.profileBox->setCurrentIndex(3);
+        w.VQualityBtn->setCurrentIndex(0);
+        {
+            QFile writer(held); // the held source ends empty and is given up
+            QVERIFY(writer.open(QIODevice::WriteOnly));
+        }
+        waitForAdds(w);
+        QCOMPARE(w.jobs().count(), 1);
+        const TStartRecord &job = w.jobs().record(0);
+        QCOMPARE(job.destPath.text(), chosen + QStringLiteral("/my clip.mp4"));
+        QCOMPARE(job.profileName.text(), profile);
+        QCOMPARE(job.videoBitRate.text(), readProfileSettings(profile, 1, 1, 0, w.profileChooser().files()).videoBitRate);
+    }
+
     // Probed several at once, the files still come out exactly as one after the other:
     // the same rows, rejections and log in the same order, a slow file holding back
     // the quick ones behind it. A second add waits behind the first.

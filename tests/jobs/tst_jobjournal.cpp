@@ -259,7 +259,7 @@ private slots:
         const QStringList question{QStringLiteral("Qeromux did not close normally. Restore its 4 jobs?")};
         QTest::newRow("yes") << QByteArray() << true << question
                              << QStringList{QStringLiteral("100%"), QStringLiteral("ready"), QStringLiteral("ready")} << 1
-                             << QList<qint64>{4242};
+                             << QList<qint64>{4242, 4343};
         QTest::newRow("no") << QByteArray() << false << question << QStringList() << 0 << QList<qint64>();
         QTest::newRow("truncated") << QByteArray("{\"format\": \"Qeromux job list\", \"version\": 1, \"jobs\": [{\"capt")
                                    << true << QStringList() << QStringList() << 1 << QList<qint64>();
@@ -291,7 +291,7 @@ private slots:
             add(QStringLiteral("gone"), QStringLiteral("ready"));
             add(QStringLiteral("running"), QStringLiteral("37%")); // its output never appeared
             add(QStringLiteral("waiting"), QStringLiteral("ready"));
-            journal = journalText(before, 4242);
+            journal = journalText(before, {4242, 4343}); // two encoders were running
         }
         writeFile(path, journal);
 

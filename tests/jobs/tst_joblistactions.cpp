@@ -39,6 +39,7 @@ public:
     }
     void resetPreview() override { calls << QStringLiteral("reset"); }
     bool hasPlayer() const override { return player; }
+    bool playerRunning() const override { return player; }
     void setSnapshotDir(const QString &folder) override
     {
         calls << QStringLiteral("snapshotDir");
@@ -546,6 +547,74 @@ private slots:
         QCOMPARE(h.jobs.row(0).destination, QStringLiteral("x.mp4"));
         QCOMPARE(h.jobs.record(0).destPath.text(), h.pathdir->text() + QStringLiteral("/x.mp4"));
         QCOMPARE(h.actions->editRow(), -1);
+    }
+
+    // A job's own output name, left as it was or given back with Escape, ends the edit
+    // without a question even when a run already wrote that file.
+    void unchangedNameAsksNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ending"); // "press": a press elsewhere on the list; "escape"
+        QTest::newRow("left as it was") << QString() << "press";
+        QTest::newRow("retyped with another extension") << QStringLiteral("Q.avi") << "press";
+        QTest::newRow("typed, then Escape") << QStringLiteral("holiday") << "escape";
+        QTest::newRow("emptied, then Escape") << QStringLiteral(" ") << "escape";
+    }
+    void unchangedNameAsksNothing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, ending);
+        ListHost h;
+        h.addJobs({QStringLiteral("P"), QStringLiteral("Q")});
+        QVERIFY(h.showActive());
+        const QString output = h.jobs.record(1).destPath.text();
+        QVERIFY(QDir().mkpath(QFileInfo(output).path()));
+        QVERIFY(QFile(output).open(QIODevice::WriteOnly)); // converted before
+        h.pathdir->setText(QFileInfo(output).path());
+        h.prompts.answers = {false};
+        h.press(h.at(1, destinationLeft + 50));
+        QVERIFY(h.listEdit->hasFocus());
+        if (!typed.isEmpty()) {
+            h.listEdit->selectAll();
+            QTest::keyClicks(h.listEdit, typed);
+            QCOMPARE(h.jobs.row(1).destination, typed);
+        }
+        if (ending == u"escape")
+            QTest::keyClick(h.listEdit, Qt::Key_Escape);
+        else
+            h.press(h.at(0, 20));
+        QVERIFY(h.listEdit->isHidden());
+        QCOMPARE(h.prompts.questions, QStringList());
+        QCOMPARE(h.prompts.notices, QStringList());
+        QCOMPARE(h.jobs.row(1).destination, QStringLiteral("Q.mp4"));
+        QCOMPARE(h.jobs.record(1).destPath.text(), output);
+        QVERIFY(h.discarded.isEmpty());
+        QVERIFY(QFileInfo::exists(output));
+    }
+
+    // A press on a control that takes no focus (the window's image buttons) ends the
+    // edit before that control's handler runs; a press on the editor itself does not.
+    void pressOnAnyControlEndsEditFirst()
+    {
+        ListHost h;
+        h.addJobs({QStringLiteral("P"), QStringLiteral("Q")});
+        auto *start = new QPushButton(QStringLiteral("Start"), &h.window);
+        start->setFocusPolicy(Qt::NoFocus);
+        start->setGeometry(400, 330, 60, 22);
+        QStringList seenByHandler;
+        QObject::connect(start, &QPushButton::clicked, &h.window, [&] {
+            seenByHandler << h.jobs.record(1).destPath.text() + (h.listEdit->isVisible() ? QStringLiteral(" editing") : QString());
+        });
+        QVERIFY(h.showActive());
+        h.press(h.at(1, destinationLeft + 50));
+        h.listEdit->selectAll();
+        QTest::keyClicks(h.listEdit, QStringLiteral("renamed"));
+        QTest::mouseClick(h.listEdit, Qt::LeftButton);
+        QVERIFY(h.listEdit->isVisible()); // a press in the editor goes on editing
+        QTest::mouseClick(start, Qt::LeftButton);
+        QCOMPARE(seenByHandler, QStringList{h.pathdir->text() + QStringLiteral("/renamed.mp4")});
+        QVERIFY(h.listEdit->isHidden());
+        QCOMPARE(h.jobs.row(1).destination, QStringLiteral("renamed.mp4"));
     }
 
     // A press elsewhere on the list ends the edit first, then shows the pressed job.

@@ -9,6 +9,8 @@
 #include "tests/convert/convertfixture.h"
 
 #include <QHeaderView>
+#include "tests/common/convertall.h"
+
 #include <QtTest>
 
 using namespace qeromux;
@@ -23,8 +25,9 @@ struct RecordingEncoder
     {
         QFile file(dir.filePath(QStringLiteral("vidmill")));
         if (file.open(QIODevice::WriteOnly))
-            file.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$(dirname \"$0\")/args\"\n"
-                       "printf -- '--\\n' >> \"$(dirname \"$0\")/args\"\nprintf 'global\\n'\n");
+            // Encoders run side by side: each run's record is appended in one write.
+            file.write("#!/bin/sh\nrecord=\"$(for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf -- '--')\"\n"
+                       "printf '%s\\n' \"$record\" >> \"$(dirname \"$0\")/args\"\nprintf 'global\\n'\n");
         file.close();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -172,15 +175,16 @@ private slots:
         selectOnly(w, 1);
         QTest::mouseClick(w.mDownBtn, Qt::LeftButton); // Q, R, P
         QVERIFY(f.prompts.errors.isEmpty());
-        w.startButtonClick();
+        QVERIFY(convertAll(w));
 
+        // Two encoders run at once, so the runs may be recorded in either order.
         const QList<QStringList> runs = encoder.runs();
         QCOMPARE(runs.size(), 3);
         const int order[] = {1, 2, 0};
         for (int i = 0; i < 3; ++i) {
             TStartRecord job = before.at(order[i]);
             const QStringList expected = platform::splitCommandLine(composeEncoderCommand(job, [](const QString &) { return false; }).commandLine);
-            QCOMPARE(runs.at(i), expected.mid(1));
+            QVERIFY2(runs.contains(expected.mid(1)), qPrintable(expected.join(u' ')));
             QCOMPARE(f.status(i), QStringLiteral("100%"));
         }
     }
@@ -212,7 +216,7 @@ private slots:
         QTest::keyClick(w.listEdit, Qt::Key_Return);
         QCOMPARE(w.jobs().record(1).destPath.text(), out + QStringLiteral("/renamed first.mp4"));
 
-        w.startButtonClick();
+        QVERIFY(convertAll(w));
         QCOMPARE(f.status(0), QStringLiteral("100%"));
         QCOMPARE(f.status(1), QStringLiteral("100%"));
         QVERIFY(QFileInfo(out + QStringLiteral("/second.mp4")).size() > 1000);

@@ -30,6 +30,55 @@ private slots:
         QTRY_COMPARE(restored.count(), 1);
     }
 
+    // The files a later copy was started with reach the first copy whole, after
+    // its restore request, whatever characters their names hold.
+    void secondCopyHandsOverFiles_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("two in order") << QStringList{QStringLiteral("/home/ann/b.flv"), QStringLiteral("/home/ann/a.flv")};
+        QTest::newRow("odd characters")
+            << QStringList{QStringLiteral("/tmp/with blank & 100% #1?.mp4"), QStringLiteral("/tmp/line\nbreak.flv"),
+                           QStringLiteral("/tmp/Gr\u00fc\u00dfe \u65e5\u672c.mkv")};
+    }
+    void secondCopyHandsOverFiles()
+    {
+        QFETCH(QStringList, files);
+        SingleInstance first(m_name + QStringLiteral("-files"));
+        QVERIFY(first.claim());
+        QStringList events;
+        connect(&first, &SingleInstance::restoreRequested, this, [&events] { events << QStringLiteral("restore"); });
+        connect(&first, &SingleInstance::filesOpened, this, [&events](const QStringList &opened) { events << opened; });
+
+        QProcess second;
+        second.start(probe(), QStringList{m_name + QStringLiteral("-files")} + files);
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardOutput().trimmed(), QByteArray("second restore-sent"));
+        QTRY_COMPARE(events, QStringList{QStringLiteral("restore")} + files);
+    }
+
+    // A later copy with files that finds the lock taken while the first copy
+    // does not listen yet waits a little for it instead of losing the files.
+    void filesWaitForAFirstCopyStillStarting()
+    {
+        const QString name = m_name + QStringLiteral("-late");
+        QLockFile early(QDir(m_runtime.path()).filePath(name + QStringLiteral(".lock")));
+        QVERIFY(early.tryLock(0)); // held by this live process, nobody listens
+        SingleInstance listener(name);
+        QTimer::singleShot(600, this, [&] {
+            early.unlock();
+            QVERIFY(listener.claim());
+        });
+        QStringList heard;
+        connect(&listener, &SingleInstance::filesOpened, this, [&heard](const QStringList &opened) { heard = opened; });
+        QProcess waiting;
+        waiting.start(probe(), {name, QStringLiteral("/tmp/late.flv")});
+        QTRY_VERIFY_WITH_TIMEOUT(waiting.state() == QProcess::NotRunning, 10000);
+        QCOMPARE(waiting.readAllStandardOutput().trimmed(), QByteArray("second restore-sent"));
+        QTRY_COMPARE(heard, QStringList{QStringLiteral("/tmp/late.flv")});
+    }
+
     void lockOfADeadCopyIsTakenOver()
     {
         QProcess crashed;

@@ -460,6 +460,12 @@ private slots:
         const QString library = f.profileDir() + QStringLiteral("/My clips");
         QCOMPARE(readIniString(f.userIni(), saved, QStringLiteral("filename"), QString(), iniRoomLong), library);
         QCOMPARE(readIniString(f.userIni(), saved, QStringLiteral("VBR"), QString()), QStringLiteral("512 kbps"));
+        // Normal quality converts at the chosen rates; High and Low stay the source's.
+        QCOMPARE(readIniString(f.userIni(), saved, QStringLiteral("VBRN"), QString()), QStringLiteral("512 kbps"));
+        QCOMPARE(readIniString(f.userIni(), saved, QStringLiteral("ABRN"), QString()),
+                 readIniString(f.userIni(), saved, QStringLiteral("ABR"), QStringLiteral("?")));
+        QCOMPARE(readIniString(f.userIni(), saved, QStringLiteral("VBRH"), QString()), QStringLiteral("1200 kbps"));
+        QCOMPARE(readIniString(f.userIni(), saved, QStringLiteral("VBRL"), QString()), QStringLiteral("512 kbps"));
         LibraryBoxes boxes = settingsDesignBoxes();
         QVERIFY(!loadProfileLibrary(library, boxes));
         QCOMPARE(boxes[VBitRateBox].text, QStringLiteral("512 kbps"));
@@ -508,7 +514,7 @@ private slots:
             // Keys already there keep their place; the new ones follow.
             const QStringList lines = QString::fromUtf8(sectionText(f.userIni())).split(QStringLiteral("\r\n"));
             QCOMPARE(lines.at(0), QStringLiteral("[Mine (*.mp4)]"));
-            QCOMPARE(lines.at(1), QStringLiteral("VBRN=1000 kbps"));
+            QCOMPARE(lines.at(1), QStringLiteral("VBRN=2500 kbps"));
             QCOMPARE(lines.at(2), QStringLiteral("VBR=2500 kbps"));
             QVERIFY(lines.at(3).startsWith(QLatin1String("filename=")));
             QCOMPARE(lines.at(4), QStringLiteral("VBRH=1200 kbps"));
@@ -565,14 +571,16 @@ private slots:
 
         const QString copy = QStringLiteral("Copy (*.mp4)");
         const QList<std::pair<const char *, QString>> expected = {
-            {"VBRH", QStringLiteral("900 kbps")}, {"VBRN", QString()}, {"ABRL", QStringLiteral("24 kbps")},
+            {"VBRH", QStringLiteral("900 kbps")}, {"VBRN", QStringLiteral("1200 kbps")}, {"ABRL", QStringLiteral("24 kbps")},
             {"ResolutionMuti", QStringLiteral("T")}, {"VideoSize", QStringLiteral("320*240")},
         };
         for (const auto &[key, value] : expected)
             QCOMPARE(readIniString(f.userIni(), copy, QString::fromLatin1(key), QStringLiteral("?")), value);
         QCOMPARE(f.job(0).profileName.text(), copy);
         QCOMPARE(f.w().profileBox->currentText(), copy);
-        QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("'' is not a valid integer value")});
+        // The copy's Normal rate is the chosen one, so the OK that follows reads a number
+        // where the source profile had none.
+        QCOMPARE(f.prompts.errors, QStringList{});
     }
 
     // Files that cannot be written: the save ends with a message naming the file and

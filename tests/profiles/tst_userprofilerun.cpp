@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "tests/common/convertall.h"
+
 #include <QtTest>
 
 #include <functional>
@@ -84,13 +86,15 @@ bool restart(FormFixture &f)
     return f.form->FormCreate();
 }
 
-// Chooses the profile at position for the only job and converts it; the job's output.
+// Chooses the profile at position for the only job and converts it; the job's output, or
+// empty when the run did not finish it.
 QString convertWith(TForm1 &w, int position)
 {
     w.profileBox->setCurrentIndex(position);
     emit w.profileBox->activated(position);
-    w.startButtonClick();
-    return w.jobs().row(0).status == QStringLiteral("100%") ? w.jobs().record(0).destPath.text() : QString();
+    if (!convertAll(w) || w.jobs().row(0).status != QStringLiteral("100%"))
+        return QString();
+    return w.jobs().record(0).destPath.text();
 }
 
 } // namespace

@@ -137,8 +137,9 @@ private slots:
         QCOMPARE(qeromux::userProfileName(typed, source), name);
     }
 
-    // The sixteen keys in their order: presets and ResolutionMuti from the source's
-    // index file, the rest from the boxes; the library file holds the boxes as shown.
+    // The sixteen keys in their order: High and Low presets and ResolutionMuti from the
+    // source's index file, the rest from the boxes, whose rates are the Normal presets
+    // too; the library file holds the boxes as shown.
     void saveWritesLibraryAndSection()
     {
         QTemporaryDir dir;
@@ -155,7 +156,7 @@ private slots:
         QFile ini(files.userProfileIniPath);
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QString expected = QStringLiteral(
-            "[Mine (*.mp4)]\r\nVBRH=1500 kbps\r\nVBRN=\r\nVBRL=\r\nABRH=\r\nABRN=96 kbps\r\nABRL=\r\n"
+            "[Mine (*.mp4)]\r\nVBRH=1500 kbps\r\nVBRN=512 kbps\r\nVBRL=\r\nABRH=\r\nABRN=64 kbps\r\nABRL=\r\n"
             "VideoSize=200*150\r\nVFR=Auto\r\nVideoCodec=mpeg4\r\nVBR=512 kbps\r\nAudioCodec=libfaac\r\n"
             "ABR=64 kbps\r\nAC=2 Channels Stereo\r\nASR=44100 Hz\r\nResolutionMuti=F\r\nfilename=%1\r\n").arg(library);
         QCOMPARE(QString::fromUtf8(ini.readAll()), expected);
@@ -163,6 +164,10 @@ private slots:
         read[AencoderBox].enabled = true;
         QVERIFY(!loadProfileLibrary(library, read));
         QVERIFY(read == chosenBoxes());
+        // A job at Normal quality of the saved profile converts at the chosen rates.
+        const ProfileSettings normal = readProfileSettings(QStringLiteral("Mine (*.mp4)"), 1, 1, builtInProfileCount, files);
+        QCOMPARE(normal.videoBitRate, QStringLiteral("512 kbps"));
+        QCOMPARE(normal.audioBitRate, QStringLiteral("64 kbps"));
     }
 
     // A key that cannot be written ends the save; the keys before it stay.

@@ -85,6 +85,11 @@ private slots:
     void diagnostics();
     void cutShortDetection_data();
     void cutShortDetection();
+    void shownPicture_data();
+    void shownPicture();
+    void quarterTurnsOfADisplayMatrix();
+    void lengthToTheRealEnd_data();
+    void lengthToTheRealEnd();
     void streamsOfASource();
 };
 
@@ -428,6 +433,143 @@ void TestVidmillArgs::cutShortDetection()
     QCOMPARE(isCutShort(stated, *found), cutShort);
     QVERIFY(!lastPacketEnd({}));
     QVERIFY(!lastPacketEnd({PacketTime{}}));
+}
+
+void TestVidmillArgs::shownPicture_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<QSize>("sar");
+    QTest::addColumn<QString>("options"); // the picture options of the app's command line
+    QTest::addColumn<QString>("resolution"); // the report's line
+    QTest::addColumn<QString>("conversionFilter");
+    QTest::addColumn<QString>("snapshotFilter"); // empty: no -vf
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("square landscape: as before")
+        << QSize(640, 360) << 0 << QSize(1, 1) << u"-padtop 30 -padbottom 30 -s 320*180"_s
+        << u"Resolution:  640x 360"_s << u"scale=320:180,setsar=1,pad=320:240:0:30:black,format=yuv420p"_s
+        << QString() << QString();
+    QTest::newRow("phone clip turned a quarter: a portrait picture between side borders")
+        << QSize(1920, 1080) << 90 << QSize(1, 1) << u"-padleft 92 -padright 92 -s 136*240"_s
+        << u"Resolution: 1080x1920"_s << u"scale=136:240,setsar=1,pad=320:240:92:0:black,format=yuv420p"_s
+        << QString() << QString();
+    QTest::newRow("turned the other way")
+        << QSize(1280, 720) << 270 << QSize(1, 1) << QString() << u"Resolution:  720x1280"_s
+        << u"format=yuv420p"_s << QString() << QString();
+    QTest::newRow("upside down keeps its size")
+        << QSize(640, 360) << 180 << QSize(1, 1) << QString() << u"Resolution:  640x 360"_s
+        << u"format=yuv420p"_s << QString() << QString();
+    QTest::newRow("16:9 DVD: square pixels first, then the letterbox")
+        << QSize(720, 576) << 0 << QSize(64, 45) << u"-padtop 30 -padbottom 30 -s 320*180"_s
+        << u"Resolution: 1024x 576"_s
+        << u"scale=1024:576,setsar=1,scale=320:180,setsar=1,pad=320:240:0:30:black,format=yuv420p"_s
+        << u"scale=1024:576,setsar=1"_s << QString();
+    QTest::newRow("4:3 DVD without a size is written with square pixels")
+        << QSize(720, 576) << 0 << QSize(16, 15) << QString() << u"Resolution:  768x 576"_s
+        << u"scale=768:576,setsar=1,format=yuv420p"_s << u"scale=768:576,setsar=1"_s << QString();
+    QTest::newRow("margins cut the upright square picture")
+        << QSize(720, 480) << 90 << QSize(8, 9) << u"-croptop 20 -cropbottom 20 -s 240*320"_s
+        << u"Resolution:  480x 640"_s
+        << u"scale=480:640,setsar=1,crop=iw-0:ih-40:0:20,scale=240:320,setsar=1,format=yuv420p"_s
+        << u"scale=480:640,setsar=1"_s << QString();
+    QTest::newRow("margins measured against the shown picture")
+        << QSize(100, 400) << 90 << QSize(1, 1) << u"-cropleft 200 -cropright 200"_s
+        << u"Resolution:  400x 100"_s << QString() << QString()
+        << u"Error: Incorrect crop: it leaves nothing of the 400x100 picture"_s;
+    QTest::newRow("PAL 4:3 with 12:11 pixels")
+        << QSize(352, 288) << 0 << QSize(12, 11) << QString() << u"Resolution:  384x 288"_s
+        << u"scale=384:288,setsar=1,format=yuv420p"_s << u"scale=384:288,setsar=1"_s << QString();
+}
+
+void TestVidmillArgs::shownPicture()
+{
+    QFETCH(QSize, stored);
+    QFETCH(int, rotation);
+    QFETCH(QSize, sar);
+    QFETCH(QString, options);
+    QFETCH(QString, resolution);
+    QFETCH(QString, conversionFilter);
+    QFETCH(QString, snapshotFilter);
+    QFETCH(QString, error);
+
+    SourceInfo info = source(stored.width(), stored.height());
+    info.rotation = rotation;
+    info.sarNum = sar.width();
+    info.sarDen = sar.height();
+    const QString report = reportLines(info).join(u'\n');
+    QCOMPARE(reportLines(info).constLast(), resolution);
+    QVERIFY(!holdsAlarmWord(report));
+    if (!info.squarePixels())
+        QVERIFY2(report.contains(u"[SAR %1:%2 DAR "_s.arg(sar.width()).arg(sar.height())), qPrintable(report));
+
+    const ParseResult parsed = parseArguments(qeromux::platform::splitCommandLine(
+        u"-y -i /v/clip.mpg -ss 00:00:00 -t 00:00:10 -vcodec mpeg4 %1 /o/clip.mp4"_s.arg(options)));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    const EncoderArguments conversion = FfmpegEncoder().conversionArguments(parsed.request, info, u"/o/t.mp4"_s);
+    QCOMPARE(conversion.error, error);
+    if (!error.isEmpty())
+        return;
+    QCOMPARE(conversion.arguments.value(conversion.arguments.indexOf(u"-vf"_s) + 1), conversionFilter);
+    // ffmpeg turns the picture upright by itself: nothing may switch that off.
+    QVERIFY(!conversion.arguments.contains(u"-noautorotate"_s));
+
+    const ParseResult still = parseArguments(qeromux::platform::splitCommandLine(
+        u"-i /v/clip.mpg   -f  image2  -t  0.0001 -ss  3   /o/still.bmp"_s));
+    QVERIFY2(still.ok(), qPrintable(still.error));
+    const QStringList snapshot = FfmpegEncoder().snapshotArguments(still.request, info, u"/o/t.bmp"_s).arguments;
+    QCOMPARE(snapshot.contains(u"-vf"_s), !snapshotFilter.isEmpty());
+    if (!snapshotFilter.isEmpty())
+        QCOMPARE(snapshot.value(snapshot.indexOf(u"-vf"_s) + 1), snapshotFilter);
+    QVERIFY(!snapshot.contains(u"-noautorotate"_s));
+}
+
+void TestVidmillArgs::quarterTurnsOfADisplayMatrix()
+{
+    // The matrix gives the counter-clockwise angle; a player turns the picture back.
+    QCOMPARE(quarterTurns(90.0), 270);
+    QCOMPARE(quarterTurns(-90.0), 90);
+    QCOMPARE(quarterTurns(-180.0), 180);
+    QCOMPARE(quarterTurns(180.0), 180);
+    QCOMPARE(quarterTurns(-270.0), 270);
+    QCOMPARE(quarterTurns(0.0), 0);
+    QCOMPARE(quarterTurns(-89.6), 90);
+    // Any other angle is turned inside the stored frame, whose size stays.
+    QCOMPARE(quarterTurns(-45.0), 0);
+    QCOMPARE(quarterTurns(std::nan("")), 0);
+    QCOMPARE(squareWidth(720, 64, 45), 1024);
+    QCOMPARE(squareWidth(720, 10, 11), 654); // 654.55 to the nearest even number
+    // Half-way between two even numbers: the one whose half is even.
+    QCOMPARE(squareWidth(703, 1, 1), 704);
+    QCOMPARE(squareWidth(705, 1, 1), 704);
+}
+
+void TestVidmillArgs::lengthToTheRealEnd_data()
+{
+    QTest::addColumn<double>("sourceSeconds");
+    QTest::addColumn<QString>("times"); // -ss and -t as the app writes them
+    QTest::addColumn<qint64>("lengthMs"); // -1: no -t, up to the source's end
+
+    QTest::newRow("untrimmed 7.6 s source: the whole of it") << 7.6 << u"-ss 00:00:00 -t 00:00:07"_s << qint64(-1);
+    QTest::newRow("trimmed inside the source: exact") << 7.6 << u"-ss 00:00:02 -t 00:00:03"_s << qint64(3000);
+    QTest::newRow("trimmed start, end at the last whole second") << 7.6 << u"-ss 00:00:02 -t 00:00:05"_s << qint64(-1);
+    QTest::newRow("one second short of it") << 7.6 << u"-ss 00:00:01 -t 00:00:05"_s << qint64(5000);
+    QTest::newRow("whole-second source") << 90.0 << u"-ss 00:00:00 -t 00:01:30"_s << qint64(-1);
+    QTest::newRow("a length the app rounded up") << 7.996 << u"-ss 00:00:00 -t 00:00:08"_s << qint64(-1);
+    QTest::newRow("length unknown") << -1.0 << u"-ss 00:00:00 -t 00:00:07"_s << qint64(7000);
+}
+
+void TestVidmillArgs::lengthToTheRealEnd()
+{
+    QFETCH(double, sourceSeconds);
+    QFETCH(QString, times);
+    QFETCH(qint64, lengthMs);
+    SourceInfo info = source(640, 360);
+    info.durationSeconds = sourceSeconds;
+    const ParseResult parsed = parseArguments(qeromux::platform::splitCommandLine(
+        u"-y -i /v/clip.flv %1 -vcodec mpeg4 /o/clip.mp4"_s.arg(times)));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(lengthToConvert(parsed.request, info).value_or(-1), lengthMs);
 }
 
 void TestVidmillArgs::streamsOfASource()

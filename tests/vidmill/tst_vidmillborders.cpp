@@ -69,6 +69,9 @@ private slots:
         QCOMPARE(parseBorderSamples("Output file is empty, nothing was encoded\n", QSize(320, 240)), QList<Borders>{});
         // One input and one filter per point, each output stopping after a few frames.
         const QStringList args = borderSampleArguments(u"file:/v/a.flv"_s, 1, {30.0, 90.0});
+        // Non-square pixels are made square before they are measured.
+        QVERIFY(borderSampleArguments(u"file:/v/a.mpg"_s, 0, {5.0}, QSize(1024, 576))
+                    .contains(u"[0:0]scale=1024:576,setsar=1,cropdetect=limit=24:round=2:reset=0[s0]"_s));
         QCOMPARE(args.count(u"-i"_s), 2);
         QVERIFY(args.contains(u"[0:1]cropdetect=limit=24:round=2:reset=0[s0];[1:1]cropdetect=limit=24:round=2:reset=0[s1]"_s));
         QCOMPARE(args.mid(args.indexOf(u"90.000"_s) - 1, 4), (QStringList{u"-ss"_s, u"90.000"_s, u"-i"_s, u"file:/v/a.flv"_s}));
@@ -127,6 +130,41 @@ private slots:
         if (!line.isEmpty())
             QVERIFY(output.contains(line));
         QVERIFY(!output.contains(u"Error"_s));
+    }
+
+    // Borders are measured on the picture as it is shown, the margins the user gets.
+    void shownSources_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QString>("turn"); // rotation written on the stream, or empty
+        QTest::addColumn<QList<int>>("borders");
+        QTest::newRow("side bars of a stored picture turned a quarter: top and bottom")
+            << u"testsrc2=s=240x180:r=25:d=%1,pad=320:180:40:0:black"_s << u"90"_s << QList<int>{40, 0, 0, 40};
+        QTest::newRow("side bars of 60 stored pixels of 64:45: 85 shown")
+            << u"testsrc2=s=600x576:r=25:d=%1,pad=720:576:60:0:black,setsar=64/45"_s << QString() << QList<int>{0, 85, 85, 0};
+    }
+    void shownSources()
+    {
+        QFETCH(QString, video);
+        QFETCH(QString, turn);
+        QFETCH(QList<int>, borders);
+        QTemporaryDir dir;
+        QString clip = dir.filePath(u"stored.mp4"_s);
+        QVERIFY(makeClip(clip, video, 10));
+        if (!turn.isEmpty()) {
+            QProcess ffmpeg;
+            const QString turned = dir.filePath(u"turned.mp4"_s);
+            ffmpeg.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-i"_s, clip, u"-c"_s, u"copy"_s,
+                                       u"-metadata:s:v:0"_s, u"rotate="_s + turn, turned});
+            QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+            clip = turned;
+        }
+        const QString output = runVidmill({u"-i"_s, clip, u"-cropdetect"_s});
+        const QRegularExpressionMatch m =
+            QRegularExpression(u"Borders: top (\\d+) left (\\d+) right (\\d+) bottom (\\d+)"_s).match(output);
+        QVERIFY2(m.hasMatch(), qPrintable(output));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(std::abs(m.captured(i + 1).toInt() - borders[i]) <= 2, qPrintable(output));
     }
 
     void sourceWithoutPicture()

@@ -21,19 +21,23 @@ QList<double> borderSampleTimes(double durationSeconds, int count)
     return times;
 }
 
-QStringList borderSampleArguments(const QString &inputUrl, int videoIndex, const QList<double> &times)
+QStringList borderSampleArguments(const QString &inputUrl, int videoIndex, const QList<double> &times,
+                                  QSize squareSize)
 {
     // One process for all points: starting ffmpeg costs more than the few frames each
     // point decodes. Five frames a point: cropdetect passes over the first two, and the
     // rest widen the picture it found to everything that was not black in any of them.
-    // The picture is measured as stored, in the orientation its size is given in.
+    // ffmpeg turns each input upright, so the margins fit the picture the user sees.
     QStringList args{u"-hide_banner"_s, u"-nostdin"_s, u"-nostats"_s, u"-loglevel"_s, u"info"_s};
     QStringList graph;
     QStringList outputs;
+    const QString squaring = squareSize.isEmpty()
+        ? QString()
+        : u"scale=%1:%2,setsar=1,"_s.arg(squareSize.width()).arg(squareSize.height());
     for (qsizetype i = 0; i < times.size(); ++i) {
-        args << u"-noautorotate"_s << u"-threads"_s << u"1"_s << u"-ss"_s
+        args << u"-threads"_s << u"1"_s << u"-ss"_s
              << QString::number(times.at(i), 'f', 3) << u"-i"_s << inputUrl;
-        graph << u"[%1:%2]cropdetect=limit=24:round=2:reset=0[s%1]"_s.arg(i).arg(videoIndex);
+        graph << u"[%1:%2]%3cropdetect=limit=24:round=2:reset=0[s%1]"_s.arg(i).arg(videoIndex).arg(squaring);
         outputs << u"-map"_s << u"[s%1]"_s.arg(i) << u"-frames:v"_s << u"5"_s << u"-f"_s << u"null"_s << u"-"_s;
     }
     return args << u"-filter_complex"_s << graph.join(u';') << outputs;
@@ -113,7 +117,8 @@ void BorderDetection::start()
             ended();
     });
     m_process->start(m_ffmpeg,
-                     borderSampleArguments(m_inputUrl, m_source.videoIndex, borderSampleTimes(m_source.durationSeconds)),
+                     borderSampleArguments(m_inputUrl, m_source.videoIndex, borderSampleTimes(m_source.durationSeconds),
+                                           m_source.squarePixels() ? QSize() : m_source.displaySize()),
                      QIODevice::ReadOnly);
 }
 
@@ -124,7 +129,7 @@ void BorderDetection::ended()
     m_done = true;
     // Points past the end of a cut file leave fewer samples. A picture that is black
     // at every point has nothing to cut; a run that failed has measured nothing.
-    const QList<Borders> found = parseBorderSamples(m_process->readAll(), QSize(m_source.width, m_source.height));
+    const QList<Borders> found = parseBorderSamples(m_process->readAll(), m_source.displaySize());
     const bool ran = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
     if (found.isEmpty() && !ran) {
         m_sink(u"Error: Unable to find borders: ffmpeg could not read the picture"_s);

@@ -28,8 +28,10 @@ struct Borders
 // the middle of its share, so neither the opening titles nor the end credits weigh more.
 QList<double> borderSampleTimes(double durationSeconds, int count = 10);
 // The ffmpeg arguments that measure the picture a few frames from each of `times` on,
-// all in one run: one input and one cropdetect per point.
-QStringList borderSampleArguments(const QString &inputUrl, int videoIndex, const QList<double> &times);
+// all in one run: one input and one cropdetect per point. The picture is measured as it
+// is shown: upright, and stretched to `squareSize` first when its pixels are not square.
+QStringList borderSampleArguments(const QString &inputUrl, int videoIndex, const QList<double> &times,
+                                  QSize squareSize = {});
 // The borders each sample found in ffmpeg's log, for a picture of `frame` size. Samples
 // that showed nothing but black (a fade) or no picture at all are left out.
 QList<Borders> parseBorderSamples(const QByteArray &log, QSize frame);

@@ -170,12 +170,28 @@ QStringList videoRateControl(int kbits)
             QString::number(std::max<qint64>(1, bits / 10))};
 }
 
+// A picture of non-square pixels stretched to the size it is shown at.
+QString squarePixelSteps(QSize shown)
+{
+    return u"scale=%1:%2,setsar=1"_s.arg(shown.width()).arg(shown.height());
+}
+
 QString seconds(qint64 ms)
 {
     return QString::asprintf("%lld.%03lld", ms / 1000, ms % 1000);
 }
 
 } // namespace
+
+std::optional<qint64> lengthToConvert(const Request &r, const SourceInfo &source)
+{
+    if (!r.lengthMs || source.durationSeconds < 0)
+        return r.lengthMs;
+    const qint64 lastWholeSecondMs = qint64(std::floor(source.durationSeconds)) * 1000;
+    if (r.startMs.value_or(0) + *r.lengthMs >= lastWholeSecondMs)
+        return std::nullopt;
+    return r.lengthMs;
+}
 
 std::optional<QString> videoEncoderFor(const QString &codec)
 {
@@ -223,25 +239,29 @@ QString progressLine(const Progress &p)
 
 PictureChain pictureChain(const Request &r, const SourceInfo &source)
 {
-    // The source size may be unknown here (a conversion starts before the source is read): the
-    // steps then use ffmpeg's own "iw" and "ih" for it.
+    // Without a described source the steps use ffmpeg's own "iw" and "ih" for its size.
     PictureChain chain;
     QStringList steps;
     const bool known = source.width > 0 && source.height > 0;
     std::optional<QSize> picture;
-    if (known)
-        picture = QSize(source.width, source.height);
+    if (known) {
+        // ffmpeg turns the picture upright itself; the pixels are made square before any
+        // margin is cut, so margins and sizes are those of the picture as it is shown.
+        picture = source.displaySize();
+        if (!source.squarePixels())
+            steps << squarePixelSteps(*picture);
+    }
 
     if (r.cropTop || r.cropBottom || r.cropLeft || r.cropRight) {
         const int across = r.cropLeft + r.cropRight;
         const int down = r.cropTop + r.cropBottom;
-        if (known) {
-            const int w = source.width - across;
-            const int h = source.height - down;
+        if (picture) {
+            const int w = picture->width() - across;
+            const int h = picture->height() - down;
             if (w < 2 || h < 2) {
                 chain.error = u"Error: Incorrect crop: it leaves nothing of the %1x%2 picture"_s
-                                  .arg(source.width)
-                                  .arg(source.height);
+                                  .arg(picture->width())
+                                  .arg(picture->height());
                 return chain;
             }
             picture = QSize(w, h);
@@ -318,7 +338,7 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     if (audioEncoder.isEmpty() && container)
         audioEncoder = QString(container->audio);
 
-    // Before the source is read, the first video and audio streams are taken if they exist
+    // Without a described source, the first video and audio streams are taken if they exist
     // ("V" leaves out cover art).
     const bool known = source.hasVideo() || source.hasAudio();
     const bool writeVideo = (!known || source.hasVideo()) && !(container && container->video.isEmpty());
@@ -434,8 +454,12 @@ EncoderArguments FfmpegEncoder::snapshotArguments(const Request &r, const Source
       << u"-y"_s;
     if (at > 0)
         a << u"-ss"_s << seconds(at);
-    a << u"-i"_s << fileUrl(r.input) << u"-map"_s << u"0:%1"_s.arg(source.videoIndex)
-      << u"-frames:v"_s << u"1"_s << u"-an"_s << u"-sn"_s << u"-dn"_s << u"-f"_s << u"image2"_s
+    a << u"-i"_s << fileUrl(r.input) << u"-map"_s << u"0:%1"_s.arg(source.videoIndex);
+    // The picture as the crop dialog's margins and the player show it: upright (ffmpeg
+    // turns it) and of square pixels.
+    if (!source.squarePixels())
+        a << u"-vf"_s << squarePixelSteps(source.displaySize());
+    a << u"-frames:v"_s << u"1"_s << u"-an"_s << u"-sn"_s << u"-dn"_s << u"-f"_s << u"image2"_s
       << u"-update"_s << u"1"_s << u"-progress"_s << u"pipe:1"_s << fileUrl(target);
     return result;
 }

@@ -63,6 +63,11 @@ struct PictureChain
 };
 PictureChain pictureChain(const Request &request, const SourceInfo &source);
 
+// The length a conversion reads from its start. The app knows a source's length in whole
+// seconds only: a selection that reaches the last whole second runs to the source's real
+// end (empty), so no fraction of a second is lost; one that ends earlier stays as it is.
+std::optional<qint64> lengthToConvert(const Request &request, const SourceInfo &source);
+
 // The ffmpeg encoder name for a codec name as profiles write it ("libfaac", "h264", "wma"...).
 // Empty input gives empty output; an unknown name gives std::nullopt.
 std::optional<QString> videoEncoderFor(const QString &codec);

@@ -2,6 +2,7 @@
 
 #include "tools/vidmill/borders.h"
 #include "tools/vidmill/output.h"
+#include "tools/encoderwords.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,12 +50,6 @@ QString quoted(const QString &path)
 Tools findTools()
 {
     return {toolPath("VIDMILL_FFMPEG", u"ffmpeg"_s)};
-}
-
-QString temporaryNameFor(const QString &output, qint64 pid)
-{
-    const QFileInfo info(output);
-    return info.absolutePath() + u"/.vidmill-%1-"_s.arg(pid) + info.fileName();
 }
 
 void removeStaleTemporaries(const QString &output)
@@ -114,26 +109,21 @@ void Job::start()
         return fail(missingTool(u"ffmpeg"_s));
     if (!checkInput())
         return;
-    if (m_request.mode == Mode::Convert) {
-        // The encoder starts at once and finds the streams itself; reading the source
-        // for the report meanwhile keeps a short job from waiting for it.
-        startEncoder();
-        if (m_done)
-            return;
-        const MediaReader reader(m_request.input);
-        if (takeStreamReport(reader.info()))
-            printReport();
-        return;
-    }
-    // The source is opened once: its streams for the report (and the picture's), and for
-    // a probe also where its data ends.
+    // The source is opened once: its streams for the report and for the picture's shape
+    // and length, and for a probe also where its data ends.
     MediaReader reader(m_request.input);
     if (!takeStreamReport(reader.info()))
         return;
     if (m_request.mode == Mode::Probe && !checkDataEnd(reader))
         return;
+    // A selection that ends inside the stated length may still reach the end of a cut
+    // download, whose probe gave the app the length of its data.
+    if (m_request.mode == Mode::Convert && lengthToConvert(m_request, m_source) && !checkDataEnd(reader))
+        return;
     printReport();
-    if (m_request.mode == Mode::Snapshot)
+    if (m_request.mode == Mode::Convert)
+        m_request.lengthMs = lengthToConvert(m_request, m_source);
+    if (m_request.mode == Mode::Convert || m_request.mode == Mode::Snapshot)
         return startEncoder();
     if (m_request.mode == Mode::Borders) {
         auto *detection = new BorderDetection(m_tools.ffmpeg, fileUrl(m_request.input), m_source, m_sink, this);
@@ -227,7 +217,7 @@ void Job::startEncoder()
     }
 
     removeStaleTemporaries(m_output);
-    m_temporary = temporaryNameFor(m_output, ::getpid());
+    m_temporary = qeromux::encoderwords::unfinishedOutputName(m_output, ::getpid());
     const EncoderArguments args = m_request.mode == Mode::Snapshot
         ? m_encoder->snapshotArguments(m_request, m_source, m_temporary)
         : m_encoder->conversionArguments(m_request, m_source, m_temporary);

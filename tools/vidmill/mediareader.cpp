@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -37,7 +38,22 @@ double rateOf(AVRational r)
     return r.num > 0 && r.den > 0 ? av_q2d(r) : 0;
 }
 
-StreamFacts factsOf(const AVStream *stream)
+// The display matrix of a stream: how a player turns its pictures.
+const int32_t *displayMatrixOf(const AVStream *stream)
+{
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 29, 100)
+    const AVPacketSideData *data = av_packet_side_data_get(stream->codecpar->coded_side_data,
+                                                           stream->codecpar->nb_coded_side_data,
+                                                           AV_PKT_DATA_DISPLAYMATRIX);
+    return data && data->size >= 9 * sizeof(int32_t) ? reinterpret_cast<const int32_t *>(data->data) : nullptr;
+#else
+    size_t size = 0;
+    const uint8_t *data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    return data && size >= 9 * sizeof(int32_t) ? reinterpret_cast<const int32_t *>(data) : nullptr;
+#endif
+}
+
+StreamFacts factsOf(AVFormatContext *format, AVStream *stream)
 {
     const AVCodecParameters *par = stream->codecpar;
     StreamFacts facts;
@@ -51,6 +67,17 @@ StreamFacts factsOf(const AVStream *stream)
     facts.height = par->height;
     if (const char *name = av_get_pix_fmt_name(AVPixelFormat(par->format)); name && facts.type == StreamFacts::Type::Video)
         facts.pixelFormat = QString::fromLatin1(name);
+    if (facts.type == StreamFacts::Type::Video) {
+        if (const int32_t *matrix = displayMatrixOf(stream))
+            facts.rotation = quarterTurns(av_display_rotation_get(matrix));
+        // The container's pixel shape before the codec's, as the encoder takes it; a shape
+        // beyond any real source's is no shape at all.
+        const AVRational sar = av_guess_sample_aspect_ratio(format, stream, nullptr);
+        if (sar.num > 0 && sar.den > 0 && av_q2d(sar) >= 0.1 && av_q2d(sar) <= 10) {
+            facts.sarNum = sar.num;
+            facts.sarDen = sar.den;
+        }
+    }
     facts.realFrameRate = rateOf(stream->r_frame_rate);
     facts.averageFrameRate = rateOf(stream->avg_frame_rate);
     facts.sampleRate = par->sample_rate;
@@ -81,10 +108,10 @@ MediaReader::MediaReader(const QString &path, int timeoutMs)
     if (avformat_find_stream_info(m_context->format, nullptr) < 0)
         return;
 
-    const AVFormatContext *f = m_context->format;
+    AVFormatContext *f = m_context->format;
     QList<StreamFacts> streams;
     for (unsigned i = 0; i < f->nb_streams; ++i)
-        streams << factsOf(f->streams[i]);
+        streams << factsOf(f, f->streams[i]);
     const double duration = f->duration != AV_NOPTS_VALUE && f->duration >= 0 ? double(f->duration) / AV_TIME_BASE : -1;
     m_info = describeSource(QString::fromLatin1(f->iformat->name), duration, streams);
 }

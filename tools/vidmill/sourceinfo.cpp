@@ -2,6 +2,7 @@
 
 
 #include <cmath>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,12 @@ SourceInfo describeSource(const QString &formatName, double durationSeconds, con
             info.width = s.width;
             info.height = s.height;
             info.pixelFormat = plainWord(s.pixelFormat);
+            info.rotation = s.rotation;
+            if (s.sarNum > 0 && s.sarDen > 0) {
+                const int g = std::gcd(s.sarNum, s.sarDen);
+                info.sarNum = s.sarNum / g;
+                info.sarDen = s.sarDen / g;
+            }
             double rate = s.realFrameRate;
             if (rate <= 0 || rate > 120)
                 rate = s.averageFrameRate;
@@ -58,6 +65,40 @@ SourceInfo describeSource(const QString &formatName, double durationSeconds, con
     if (info.durationSeconds < 0)
         info.durationSeconds = longestStream;
     return info;
+}
+
+QSize SourceInfo::displaySize() const
+{
+    const int shownWidth = squarePixels() ? width : squareWidth(width, sarNum, sarDen);
+    if (rotation == 90 || rotation == 270)
+        return QSize(height, shownWidth);
+    return QSize(shownWidth, height);
+}
+
+int quarterTurns(double counterClockwiseDegrees)
+{
+    if (!std::isfinite(counterClockwiseDegrees))
+        return 0;
+    const double clockwise = -counterClockwiseDegrees;
+    const long turns = std::lround(clockwise / 90.0);
+    // ffmpeg turns other angles within the stored frame, whose size then stays.
+    if (std::abs(clockwise - double(turns) * 90.0) >= 1.0)
+        return 0;
+    return int(((turns % 4) + 4) % 4) * 90;
+}
+
+int squareWidth(int width, int sarNum, int sarDen)
+{
+    if (width <= 0 || sarNum <= 0 || sarDen <= 0)
+        return width;
+    // Half the width to the nearest whole number, an exact half to the even one, doubled.
+    const qint64 num = qint64(width) * sarNum;
+    const qint64 den = qint64(sarDen) * 2;
+    qint64 half = num / den;
+    const qint64 rest = num % den;
+    if (2 * rest > den || (2 * rest == den && half % 2 == 1))
+        ++half;
+    return int(std::max<qint64>(1, half) * 2);
 }
 
 std::optional<double> lastPacketEnd(const QList<PacketTime> &packets)
@@ -102,8 +143,16 @@ QStringList reportLines(const SourceInfo &info)
                            .arg(info.videoCodec, info.pixelFormat)
                            .arg(info.width)
                            .arg(info.height);
+        if (!info.squarePixels()) {
+            const qint64 across = qint64(info.width) * info.sarNum;
+            const qint64 down = qint64(info.height) * info.sarDen;
+            const qint64 g = std::max<qint64>(1, std::gcd(across, down));
+            line += u" [SAR %1:%2 DAR %3:%4]"_s.arg(info.sarNum).arg(info.sarDen).arg(across / g).arg(down / g);
+        }
         if (info.frameRate > 0)
             line += u", %1 fps"_s.arg(info.frameRate, 0, 'g', 4);
+        if (info.rotation != 0)
+            line += u", turned %1 degrees"_s.arg(info.rotation);
         lines << line;
     }
     if (info.hasAudio()) {
@@ -113,7 +162,7 @@ QStringList reportLines(const SourceInfo &info)
                      .arg(info.channels);
     }
     if (info.hasVideo())
-        lines << u"Resolution: "_s + resolutionText(info.width, info.height);
+        lines << u"Resolution: "_s + resolutionText(info.displaySize().width(), info.displaySize().height());
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ struct SourceInfo
     int height = 0;
     QString pixelFormat;
     double frameRate = 0; // 0: unknown or unusable
+    int rotation = 0;      // clockwise turn that shows the picture upright: 0, 90, 180 or 270
+    int sarNum = 1;        // the shape of one stored pixel
+    int sarDen = 1;
 
     int audioIndex = -1;
     QString audioCodec;
@@ -29,6 +33,9 @@ struct SourceInfo
 
     bool hasVideo() const { return videoIndex >= 0; }
     bool hasAudio() const { return audioIndex >= 0; }
+    bool squarePixels() const { return sarNum == sarDen; }
+    // The picture as it is shown: pixels made square, then turned upright.
+    QSize displaySize() const;
 };
 
 // One stream of a source as the container describes it.
@@ -46,6 +53,9 @@ struct StreamFacts
     int channels = 0;
     double durationSeconds = -1; // below 0: unknown
     bool coverArt = false;       // an attached picture, not a video
+    int rotation = 0;            // clockwise, a multiple of 90
+    int sarNum = 0;              // 0: the container and the codec give no pixel shape
+    int sarDen = 1;
 };
 
 // The source as vidmill reports it: the first video that is not cover art, the first
@@ -67,6 +77,12 @@ bool isCutShort(double statedSeconds, double dataEndSeconds);
 
 // "hh:mm:ss.cc", rounded to the nearest hundredth.
 QString durationText(double seconds);
+// The clockwise turn a display matrix asks for (its counter-clockwise angle in degrees)
+// when it is a quarter turn: 0, 90, 180 or 270; any other angle gives 0.
+int quarterTurns(double counterClockwiseDegrees);
+// The width a stored width takes with square pixels, rounded to an even number.
+int squareWidth(int width, int sarNum, int sarDen);
+
 // "WWWWxHHHH", each number right-aligned in four characters.
 QString resolutionText(int width, int height);
 

@@ -1,0 +1,43 @@
+#include "app/openfiles.h"
+
+#include "platform/singleinstance.h"
+
+#include <QDir>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace qeromux {
+
+QStringList sourceFilesFromArguments(const QStringList &arguments, const QString &startFolder)
+{
+    QStringList files;
+    const QDir start(startFolder);
+    for (const QString &argument : arguments) {
+        if (argument.isEmpty())
+            continue;
+        if (argument.startsWith(QLatin1String("file:"))) {
+            // Only a file of this machine: a URL naming another host is left out.
+            const QUrl url(argument);
+            if (url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+                files << QDir::cleanPath(url.toLocalFile());
+            continue;
+        }
+        files << QDir::cleanPath(start.absoluteFilePath(argument));
+    }
+    return files;
+}
+
+int handOverToRunningCopy(const platform::SingleInstance &instance, const QStringList &files)
+{
+    if (files.isEmpty()) {
+        instance.requestRestore();
+        return 0;
+    }
+    if (instance.requestOpen(files))
+        return 0;
+    std::fputs("qeromux: the running copy did not answer; the files were not added\n", stderr);
+    return 1;
+}
+
+} // namespace qeromux

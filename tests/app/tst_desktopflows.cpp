@@ -1,0 +1,137 @@
+// End to end on the desktop: the built qeromux started with files as a file
+// manager's "Open With" starts it, a later start handing its files to the
+// running copy, and the choices that come back at the next start.
+
+#include "tests/app/appsession.h"
+#include "tests/common/testclips.h"
+#include "tests/preview/displaytestmain.h"
+
+#include <QtNetwork>
+#include <QtTest>
+
+using namespace appsession;
+
+namespace {
+
+bool allReady(AppSession &app, int rows)
+{
+    return app.waitForStatuses(rows, QStringLiteral("ready"), 30000);
+}
+
+} // namespace
+
+class TestDesktopFlows : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_clips;
+
+    QString clip(const QString &name)
+    {
+        const QString path = m_clips.filePath(name);
+        if (!QFileInfo::exists(path) && !testclips::make(path, testclips::Kind::FlashVideo, 2))
+            return {};
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is missing (scripts/setup-deps.sh)");
+    }
+
+    // "qeromux FILE" lists the file as a drop would.
+    void firstStartListsItsFile()
+    {
+        QTemporaryDir root;
+        const QString source = clip(QStringLiteral("opened with.flv"));
+        QVERIFY(!source.isEmpty());
+        AppSession app(root.path());
+        QVERIFY(app.start({source}));
+        QVERIFY(allReady(app, 1));
+        QCOMPARE(app.column("source"), QStringList{QStringLiteral("opened with.flv")});
+        QCOMPARE(app.column("destination"), QStringList{QStringLiteral("opened with.mp4")});
+        QVERIFY(app.close());
+    }
+
+    // A later start with two files, one named relative to its own folder, hands
+    // both to the running copy in their order, brings its minimised window back
+    // to the front and ends with 0.
+    void laterStartHandsOverItsFiles()
+    {
+        QTemporaryDir root;
+        const QString first = clip(QStringLiteral("b first.flv"));
+        const QString second = clip(QStringLiteral("a second.flv"));
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        AppSession app(root.path());
+        QVERIFY(app.start());
+        xdotool({QStringLiteral("windowminimize"), app.mainWindow()});
+        QTRY_VERIFY_WITH_TIMEOUT(xdotool({QStringLiteral("getactivewindow")}) != app.mainWindow(), 5000);
+
+        QProcess later;
+        later.setProcessEnvironment(app.environment());
+        later.setWorkingDirectory(m_clips.path());
+        later.setProcessChannelMode(QProcess::ForwardedChannels);
+        later.start(AppSession::program(), {QStringLiteral("b first.flv"), second});
+        QVERIFY(later.waitForFinished(20000));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 0);
+
+        QVERIFY(allReady(app, 2));
+        QCOMPARE(app.column("source"), (QStringList{QStringLiteral("b first.flv"), QStringLiteral("a second.flv")}));
+        QTRY_COMPARE_WITH_TIMEOUT(xdotool({QStringLiteral("getactivewindow")}), app.mainWindow(), 5000);
+        QVERIFY(app.close());
+    }
+
+    // A file that cannot be converted gives the message of a dropped one, and no row.
+    void unreadableFileGivesTheUsualMessage()
+    {
+        QTemporaryDir root;
+        const QString notes = m_clips.filePath(QStringLiteral("notes.flv"));
+        {
+            QFile file(notes);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("these are notes, not a video\n");
+        }
+        AppSession app(root.path());
+        QVERIFY(app.start({notes}));
+        const QString expected = QStringLiteral("Video or audio file: \"%1\"  is not valid and fails to load. ").arg(notes);
+        QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(), expected, 20000);
+        AppSession::keys({QStringLiteral("Return")});
+        QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(), QString(), 10000);
+        QCOMPARE(app.column("source"), QStringList());
+        QVERIFY(app.close());
+    }
+
+    // The profile and quality levels chosen come back at the next start, and a
+    // file added then takes them.
+    void restartBringsBackTheChoices()
+    {
+        QTemporaryDir root;
+        QString profile;
+        {
+            AppSession app(root.path());
+            QVERIFY(app.start());
+            QCOMPARE(app.send("choose profileBox 6"), QByteArray("ok"));
+            QCOMPARE(app.send("choose VQualityBtn 0"), QByteArray("ok"));
+            QCOMPARE(app.send("choose AQualityBtn 2"), QByteArray("ok"));
+            QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("audioQuality")).toString(), QStringLiteral("Low"), 5000);
+            profile = app.profiles().value(6);
+            QVERIFY(!profile.isEmpty());
+            QVERIFY(app.close());
+        }
+        AppSession again(root.path());
+        QVERIFY(again.start());
+        const QJsonObject shown = again.state();
+        QCOMPARE(shown.value(QStringLiteral("profile")).toString(), profile);
+        QCOMPARE(shown.value(QStringLiteral("videoQuality")).toString(), QStringLiteral("High"));
+        QCOMPARE(shown.value(QStringLiteral("audioQuality")).toString(), QStringLiteral("Low"));
+        QVERIFY(again.close());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return execOnPrivateDisplay<TestDesktopFlows, QCoreApplication>(true, argc, argv);
+}
+
+#include "tst_desktopflows.moc"

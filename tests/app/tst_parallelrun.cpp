@@ -1,0 +1,306 @@
+// The built program converting a list with two encoders at once, under X with a
+// window manager: START pressed with the real pointer (xdotool), the program's
+// test driver only adding files and saying where controls are and what the rows
+// show. It starts and ends vidmill, so it takes the "toolnames" lock.
+
+#include "tests/app/driverline.h"
+#include "tests/app/userenvironment.h"
+#include "tests/common/testclips.h"
+
+#include <QtNetwork>
+#include <QtTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(30000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// The processes of this user running the given program file now.
+QList<qint64> processesOf(const QString &programPath)
+{
+    QList<qint64> pids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == programPath)
+            pids << pid;
+    }
+    return pids;
+}
+
+// The length of a file's video stream in seconds; 0 when ffprobe finds none.
+double videoSeconds(const QString &path)
+{
+    return run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                           QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
+                                           QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+        .toDouble();
+}
+
+bool isPercentage(const QString &status)
+{
+    return status.endsWith(QLatin1Char('%')) && status != QLatin1StringView("100%");
+}
+
+} // namespace
+
+class TestParallelRun : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_root;
+    QProcess m_app;
+    QLocalSocket m_driver;
+    QByteArray m_errors;
+    QString m_mounted;
+
+    QString home() const { return m_root.filePath(QStringLiteral("users/ann")); }
+    QString destination() const { return home() + QStringLiteral("/QERO"); }
+    static QString appDir() { return qEnvironmentVariable("QEROMUX_APP_DIR"); }
+
+    QByteArray send(const QByteArray &command) { return driverLine(m_driver, command); }
+
+    QStringList statuses()
+    {
+        QStringList list;
+        const QJsonObject state = QJsonDocument::fromJson(send("state")).object();
+        for (const QJsonValue &row : state.value(QStringLiteral("rows")).toArray())
+            list << row.toObject().value(QStringLiteral("status")).toString();
+        return list;
+    }
+
+    // Starts the program with two encoders at once; questions are answered from answers.
+    bool startApp(const QString &answers)
+    {
+        const QString profile = home() + QStringLiteral("/Documents/QERO/Qeromux/profile");
+        QDir().mkpath(profile);
+        QFile settings(profile + QStringLiteral("/run.ini"));
+        if (!settings.open(QIODevice::WriteOnly))
+            return false;
+        settings.write("[Run]\r\nEncoders=2\r\n");
+        settings.close();
+        QFile::remove(profile + QStringLiteral("/joblist.journal")); // each test begins with an empty list
+        QProcessEnvironment env = userEnvironment(m_root, home());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QEROMUX_TEST_DRIVER"), m_root.filePath(QStringLiteral("driver")));
+        env.insert(QStringLiteral("QEROMUX_TEST_ANSWERS"), answers);
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no desktop notices from a test
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_errors.clear();
+        m_app.setProcessEnvironment(env);
+        m_app.setProcessChannelMode(QProcess::SeparateChannels);
+        m_app.start(appDir() + QStringLiteral("/qeromux"));
+        if (!m_app.waitForStarted())
+            return false;
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            m_driver.connectToServer(m_root.filePath(QStringLiteral("driver")));
+            if (m_driver.waitForConnected(200))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    void closeApp()
+    {
+        if (m_app.state() == QProcess::Running && m_driver.state() == QLocalSocket::ConnectedState) {
+            send("click closeBtn");
+            m_app.waitForFinished(20000);
+        }
+        m_driver.abort();
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished();
+        }
+    }
+
+    // Drops the files on the list and waits until each is a "ready" row.
+    bool addFiles(const QStringList &files)
+    {
+        for (const QString &file : files) {
+            if (send("drop " + file.toUtf8()) != "ok")
+                return false;
+        }
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            if (statuses() == QStringList(files.size(), QStringLiteral("ready")))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    // A press of START with the real pointer, where the program says it is.
+    bool pressStart()
+    {
+        const QList<QByteArray> xy = send("where Form1 startButton").split(' ');
+        if (xy.size() != 2)
+            return false;
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::fromLatin1(xy[0]), QString::fromLatin1(xy[1])});
+        QTest::qWait(100);
+        run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+        return true;
+    }
+
+    QStringList makeClips(const QString &prefix, int count, int seconds)
+    {
+        QStringList clips;
+        for (int i = 1; i <= count; ++i) {
+            const QString clip = m_root.filePath(QStringLiteral("%1 %2.flv").arg(prefix).arg(i));
+            if (testclips::make(clip, testclips::Kind::FlashVideo, seconds, QStringLiteral("640x360")))
+                clips << clip;
+        }
+        return clips;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "run under scripts/with-display.sh");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is missing (scripts/setup-deps.sh)");
+        QVERIFY(QDir().mkpath(destination()));
+        connect(&m_app, &QProcess::readyReadStandardError, this, [this] { m_errors += m_app.readAllStandardError(); });
+    }
+
+    // Four real clips convert with two encoders seen running at once; every
+    // output is a whole video of its source's length.
+    void fourClipsTwoAtOnce()
+    {
+        const QStringList clips = makeClips(QStringLiteral("four"), 4, 4);
+        QCOMPARE(clips.size(), 4);
+        QVERIFY(startApp(QString()));
+        QCOMPARE(send("choose afterDoneBox 0"), QByteArray("ok"));
+        QVERIFY(addFiles(clips));
+
+        const QString vidmill = QFileInfo(appDir() + QStringLiteral("/vidmill")).canonicalFilePath();
+        int mostEncoders = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] { mostEncoders = qMax(mostEncoders, int(processesOf(vidmill).size())); });
+        watch.start();
+        QVERIFY(pressStart());
+        int mostConverting = 0;
+        QDeadlineTimer deadline(180000);
+        QStringList shown;
+        while (!deadline.hasExpired()) {
+            shown = statuses();
+            mostConverting = qMax(mostConverting, int(std::count_if(shown.begin(), shown.end(), isPercentage)));
+            if (shown == QStringList(4, QStringLiteral("100%")))
+                break;
+            QTest::qWait(20);
+        }
+        watch.stop();
+        QCOMPARE(shown, QStringList(4, QStringLiteral("100%")));
+        QVERIFY2(mostEncoders >= 2, "never two encoders at once"); // one that has printed its end may still be tidying up
+        QCOMPARE(mostConverting, 2);
+        for (int i = 1; i <= 4; ++i) {
+            const double seconds = videoSeconds(destination() + QStringLiteral("/four %1.mp4").arg(i));
+            QVERIFY2(seconds > 3.5 && seconds < 4.5, qPrintable(QString::number(seconds)));
+        }
+        QTRY_VERIFY(processesOf(vidmill).isEmpty());
+        closeApp();
+    }
+
+    // START pressed again in the middle of a run and answered Yes: the running
+    // encoders end, nothing half-written is left, their rows are "ready" again
+    // and a finished row keeps its file and its "100%".
+    void stopInTheMiddle()
+    {
+        const QStringList clips = makeClips(QStringLiteral("long"), 3, 40);
+        QCOMPARE(clips.size(), 3);
+        const QString done = m_root.filePath(QStringLiteral("short.flv"));
+        QVERIFY(testclips::make(done, testclips::Kind::FlashVideo, 1, QStringLiteral("160x120")));
+        QVERIFY(startApp(QStringLiteral("yes")));
+        QCOMPARE(send("choose afterDoneBox 1"), QByteArray("ok")); // Browse Output: must not happen
+        QVERIFY(addFiles({done}));
+        QVERIFY(pressStart());
+        QTRY_COMPARE_WITH_TIMEOUT(statuses(), QStringList{QStringLiteral("100%")}, 60000);
+        const QStringList before = QDir(destination()).entryList(QDir::Files | QDir::Hidden);
+
+        for (const QString &clip : clips)
+            QCOMPARE(send("drop " + clip.toUtf8()), QByteArray("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().size(), 4, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().mid(1), QStringList(3, QStringLiteral("ready")), 60000);
+        QVERIFY(pressStart());
+        // Both encoders have written part of their outputs.
+        const QString vidmill = QFileInfo(appDir() + QStringLiteral("/vidmill")).canonicalFilePath();
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            const QStringList shown = statuses();
+            return shown.size() == 4 && isPercentage(shown.at(1)) && shown.at(1) != u"0%" && isPercentage(shown.at(2))
+                   && shown.at(2) != u"0%";
+        }(), 60000);
+        QCOMPARE(processesOf(vidmill).size(), 2);
+        QVERIFY(QDir(destination()).entryList(QDir::Files | QDir::Hidden).size() > before.size());
+
+        QVERIFY(pressStart());
+        QTRY_VERIFY_WITH_TIMEOUT(processesOf(vidmill).isEmpty(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(statuses(),
+                                  (QStringList{QStringLiteral("100%"), QStringLiteral("ready"), QStringLiteral("ready"),
+                                               QStringLiteral("ready")}),
+                                  10000);
+        QTRY_VERIFY2(m_errors.contains("question: Stop converting? The jobs not finished go back to ready."), m_errors.right(600).constData());
+        QCOMPARE(QDir(destination()).entryList(QDir::Files | QDir::Hidden), before);
+        QVERIFY(videoSeconds(destination() + QLatin1Char('/') + before.value(0)) > 0.5);
+        // The window stays; no folder was opened after a stopped run.
+        QCOMPARE(m_app.state(), QProcess::Running);
+        closeApp();
+    }
+
+    // A destination on a disk too small for one of the outputs: that job fails,
+    // the others finish.
+    void fullDisk()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a small filesystem for the destination can only be mounted as root");
+        closeApp();
+        QVERIFY(QDir(destination()).removeRecursively());
+        QVERIFY(QDir().mkpath(destination()));
+        if (::mount("tmpfs", QFile::encodeName(destination()).constData(), "tmpfs", 0, "size=3m") != 0)
+            QSKIP("mounting a small tmpfs failed");
+        m_mounted = destination();
+        const QString smallA = m_root.filePath(QStringLiteral("small a.flv"));
+        const QString smallB = m_root.filePath(QStringLiteral("small b.flv"));
+        const QString big = m_root.filePath(QStringLiteral("big.flv"));
+        QVERIFY(testclips::make(smallA, testclips::Kind::FlashVideo, 1, QStringLiteral("640x360")));
+        QVERIFY(testclips::make(smallB, testclips::Kind::FlashVideo, 1, QStringLiteral("640x360")));
+        QVERIFY(testclips::make(big, testclips::Kind::FlashVideo, 60, QStringLiteral("640x360")));
+        QVERIFY(startApp(QString()));
+        QCOMPARE(send("choose afterDoneBox 0"), QByteArray("ok"));
+        QVERIFY(addFiles({smallA, smallB, big}));
+        QVERIFY(pressStart());
+        QStringList shown;
+        QDeadlineTimer deadline(180000);
+        while (!deadline.hasExpired()) {
+            shown = statuses();
+            if (std::none_of(shown.begin(), shown.end(), [](const QString &s) { return s == u"ready" || isPercentage(s); }))
+                break;
+            QTest::qWait(100);
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("100%"), QStringLiteral("100%"), QStringLiteral(" -  -  -  ")}));
+        QVERIFY(videoSeconds(destination() + QStringLiteral("/small a.mp4")) > 0.5);
+        QVERIFY(videoSeconds(destination() + QStringLiteral("/small b.mp4")) > 0.5);
+        // The failed job leaves nothing behind.
+        QCOMPARE(QDir(destination()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("small a.mp4"), QStringLiteral("small b.mp4")}));
+        closeApp();
+    }
+
+    void cleanupTestCase()
+    {
+        closeApp();
+        if (!m_mounted.isEmpty())
+            ::umount2(QFile::encodeName(m_mounted).constData(), MNT_DETACH);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestParallelRun)
+#include "tst_parallelrun.moc"

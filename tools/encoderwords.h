@@ -1,0 +1,48 @@
+#pragma once
+
+// The words the app reads in vidmill's output, and the name vidmill writes an
+// unfinished output under: shared by the probe, the run and vidmill itself, so
+// the two sides of the pipe never disagree. Header only; vidmill links no app code.
+
+#include <QFileInfo>
+#include <QLatin1StringView>
+#include <QString>
+
+#include <span>
+
+namespace qeromux::encoderwords {
+
+// A conversion printed this once its output file is complete.
+inline constexpr QLatin1StringView endWord{"global"};
+
+// Any of these in a conversion's output means the job failed (exact case).
+inline constexpr QLatin1StringView errorWords[] = {
+    QLatin1StringView("Unknown"), QLatin1StringView("Incorrect"), QLatin1StringView("incorrect"),
+    QLatin1StringView("no file"), QLatin1StringView("Unable"),    QLatin1StringView("Could not"),
+    QLatin1StringView("Error"),
+};
+
+// Any of these in a probe's report means the source cannot be converted.
+inline constexpr QLatin1StringView probeRejectionWords[] = {
+    QLatin1StringView("Unknown"), QLatin1StringView("no such file"), QLatin1StringView("Incorrect"),
+    QLatin1StringView("no file"), QLatin1StringView("Unable"),       QLatin1StringView("Unsupported"),
+};
+
+inline bool containsAny(const QString &text, std::span<const QLatin1StringView> words)
+{
+    for (const QLatin1StringView word : words) {
+        if (text.contains(word))
+            return true;
+    }
+    return false;
+}
+
+// Where the vidmill of process pid writes output until it is complete; the
+// final name appears only by a rename at the very end.
+inline QString unfinishedOutputName(const QString &output, qint64 pid)
+{
+    const QFileInfo info(output);
+    return info.absolutePath() + QStringLiteral("/.vidmill-%1-").arg(pid) + info.fileName();
+}
+
+} // namespace qeromux::encoderwords
