@@ -86,15 +86,11 @@ bool restart(FormFixture &f)
     return f.form->FormCreate();
 }
 
-// Chooses the profile at position for the only job and converts it; the job's output, or
-// empty when the run did not finish it.
-QString convertWith(TForm1 &w, int position)
+// The user's choice of the profile at position in the main window's list.
+void chooseProfile(TForm1 &w, int position)
 {
     w.profileBox->setCurrentIndex(position);
     emit w.profileBox->activated(position);
-    if (!convertAll(w) || w.jobs().row(0).status != QStringLiteral("100%"))
-        return QString();
-    return w.jobs().record(0).destPath.text();
 }
 
 } // namespace
@@ -148,14 +144,17 @@ private slots:
 
         // A job converted with it gets its settings.
         QVERIFY(addClip(f, clip));
-        const QString output = convertWith(w, builtInProfileCount);
-        QVERIFY(!output.isEmpty());
+        chooseProfile(w, builtInProfileCount);
         const TStartRecord &job = w.jobs().record(0);
         QCOMPARE(job.profileName.text(), tiny);
         QCOMPARE(job.videoSize.text(), QStringLiteral("176*144"));
         QCOMPARE(job.frameRate.text(), QStringLiteral("15"));
-        QCOMPARE(job.videoBitRate.text(), QStringLiteral("1200 kbps")); // the Normal preset it copied
+        QCOMPARE(job.videoBitRate.text(), QStringLiteral("256 kbps")); // Normal is the rate chosen in the dialog
+        const QString output = job.destPath.text();
         QCOMPARE(QFileInfo(output).fileName(), QStringLiteral("holiday clip.mp4"));
+
+        QVERIFY(convertAll(w));
+        QCOMPARE(w.jobs().row(0).status, QStringLiteral("100%"));
 
         const QJsonArray streams = probeStreams(output);
         const QJsonObject video = stream(streams, QStringLiteral("video"));
@@ -195,10 +194,11 @@ private slots:
                  QStringLiteral("h264"));
 
         QVERIFY(addClip(f, clip));
-        const QString output = convertWith(w, builtInProfileCount);
+        chooseProfile(w, builtInProfileCount);
         QCOMPARE(w.jobs().record(0).videoCodec.text(), QStringLiteral("h264"));
-        QVERIFY(!output.isEmpty());
-        const QJsonObject video = stream(probeStreams(output), QStringLiteral("video"));
+        QVERIFY(convertAll(w));
+        QCOMPARE(w.jobs().row(0).status, QStringLiteral("100%"));
+        const QJsonObject video = stream(probeStreams(w.jobs().record(0).destPath.text()), QStringLiteral("video"));
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
         QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Constrained Baseline"));
         QCOMPARE(video.value(QStringLiteral("level")).toInt(), 13);
