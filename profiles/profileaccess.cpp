@@ -24,6 +24,10 @@ const QStringList &builtInProfileNames()
         QStringLiteral("iPhone MPEG-4 Wide Screen (*.mp4)"),
         QStringLiteral("iPhone MPEG-4 320x240 (*.mp4)"),
         QStringLiteral("Custom iPhone Video (*.mp4)"),
+        QStringLiteral("iPod H.264 320x240 (*.mp4)"),
+        QStringLiteral("iPod H.264 640x480 (*.mp4)"),
+        QStringLiteral("iPhone H.264 480x320 (*.mp4)"),
+        QStringLiteral("iPhone H.264 Wide Screen (*.mp4)"),
     };
     return names;
 }

@@ -7,8 +7,9 @@
 
 namespace qeromux {
 
-// Positions 0 to 16 of the profile list are the built-in profiles, 17 and up the user's.
-inline constexpr int builtInProfileCount = 17;
+// The built-in profiles lead the profile list: the seventeen MPEG-4 ones, then the four
+// H.264 ones. The user's profiles follow them.
+inline constexpr int builtInProfileCount = 21;
 const QStringList &builtInProfileNames(); // in list order
 
 // Keys of a profile section.
@@ -57,7 +58,7 @@ struct ProfileFiles
 // Index of the first name equal to name, letter case ignored; -1 when absent.
 int profilePosition(const QStringList &profileNames, const QString &name);
 
-// configIniPath for positions up to 16 (and -1), userProfileIniPath from 17 on.
+// configIniPath for built-in positions (and -1), userProfileIniPath after them.
 QString profileIndexPath(int position, const ProfileFiles &files);
 
 // The output extension with its dot: from the dot after the first "(*." up to the

@@ -70,8 +70,8 @@ LibraryBoxes settingsDesignBoxes()
                                       QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("23.97"), QStringLiteral("24"),
                                       QStringLiteral("25"), QStringLiteral("29.97"), QStringLiteral("30")},
                                      0, list);
-    boxes[VBitRateBox] = designBox(suffixed({256, 512, 1000, 1200, 1500, 2500}, " kbps"), -1, list);
-    boxes[VencoderBox] = designBox({QStringLiteral("mpeg4")}, 0, list);
+    boxes[VBitRateBox] = designBox(suffixed({256, 512, 640, 768, 1000, 1200, 1500, 2500}, " kbps"), -1, list);
+    boxes[VencoderBox] = designBox({QStringLiteral("mpeg4"), QStringLiteral("h264")}, 0, list);
     boxes[AencoderBox] = designBox({QStringLiteral("libfaac")}, 0, list);
     boxes[AChannelBox] = designBox({QStringLiteral("1 Channel Mono"), QStringLiteral("2 Channels Stereo")}, 1, list);
     boxes[AsampleRateBox] = designBox(suffixed({8000, 16000, 22050, 32000, 44100, 48000, 54000, 96000}, " Hz"), 4, list);

@@ -162,6 +162,33 @@ private slots:
         QVERIFY(QFileInfo(again.outputs() + QStringLiteral("pocket.mp4")).size() > 0);
         QVERIFY(again.close());
     }
+
+    // The profile list holds the seventeen MPEG-4 profiles as before, then the H.264 ones;
+    // a file converted with one of those is H.264 Baseline.
+    void h264ProfileFromTheList()
+    {
+        QTemporaryDir root;
+        const QString source = clip(QStringLiteral("ride.flv"), 2);
+        QVERIFY(!source.isEmpty());
+        AppSession app(root.path());
+        QVERIFY(app.start());
+        const QStringList listed = app.profiles();
+        QCOMPARE(listed.size(), 21);
+        QCOMPARE(listed.first(), QStringLiteral("iPod MPEG-4 320x240 (*.mp4)"));
+        QCOMPARE(listed.at(16), QStringLiteral("Custom iPhone Video (*.mp4)"));
+        QCOMPARE(listed.mid(17), (QStringList{QStringLiteral("iPod H.264 320x240 (*.mp4)"), QStringLiteral("iPod H.264 640x480 (*.mp4)"),
+                                              QStringLiteral("iPhone H.264 480x320 (*.mp4)"),
+                                              QStringLiteral("iPhone H.264 Wide Screen (*.mp4)")}));
+        QCOMPARE(app.send("choose profileBox 17"), QByteArray("ok"));
+        QVERIFY(app.addAndWait({source}));
+        QVERIFY(convertAll(app, 1));
+        const QString video = run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                                             QStringLiteral("v"), QStringLiteral("-show_entries"),
+                                                             QStringLiteral("stream=codec_name,profile,level,width,height"),
+                                                             QStringLiteral("-of"), QStringLiteral("csv=p=0"), app.outputs() + QStringLiteral("ride.mp4")});
+        QCOMPARE(video, QStringLiteral("h264,Constrained Baseline,320,240,13"));
+        QVERIFY(app.close());
+    }
 };
 
 int main(int argc, char **argv)

@@ -137,9 +137,9 @@ private slots:
         writeUserProfile(f);
         QVERIFY(f.form->FormCreate());
         TForm1 &w = *f.form;
-        QCOMPARE(w.profileBox->count(), 18);
+        QCOMPARE(w.profileBox->count(), builtInProfileCount + 1);
         QCOMPARE(w.profileBox->currentIndex(), 0);
-        w.profileBox->setCurrentIndex(17);
+        w.profileBox->setCurrentIndex(builtInProfileCount); // the user profile
         f.prompts.fileChoices = {{clip(QStringLiteral("say \"hi\".mp3"))}};
         w.addButtonClick();
         waitForAdds(w);
@@ -389,7 +389,7 @@ private slots:
         // An existing output makes the rebuilt name unique.
         QFile(w.pathdir->text() + QStringLiteral("/my clip.mp4")).open(QIODevice::WriteOnly);
 
-        w.profileBox->setCurrentIndex(17);
+        w.profileBox->setCurrentIndex(builtInProfileCount); // the user profile
         w.profileBoxSelect();
         w.VQualityBtn->setCurrentIndex(0);
         w.VQualityBtnSelect();

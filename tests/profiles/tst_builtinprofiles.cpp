@@ -9,6 +9,9 @@
 
 using namespace qeromux;
 
+// The MPEG-4 profiles lead the list.
+constexpr int mpeg4ProfileCount = 17;
+
 class TestBuiltInProfiles : public QObject
 {
     Q_OBJECT
@@ -49,6 +52,42 @@ private slots:
         QVERIFY(!readFile(m_files.configIniPath).replace("\r\n", "").contains('\n'));
     }
 
+    // Names, order and library files of the first seventeen are what earlier versions
+    // installed: user profiles and job lists name them.
+    void listKeepsItsPlaces()
+    {
+        const QList<std::pair<QString, QString>> expected = {
+            {QStringLiteral("iPod MPEG-4 320x240 (*.mp4)"), QStringLiteral("ipod-mpeg4-320x240")},
+            {QStringLiteral("iPod MPEG-4 Mini 320x240 (*.mp4)"), QStringLiteral("ipod-mpeg4-mini-320x240")},
+            {QStringLiteral("iPod MPEG-4 640x480 (*.mp4)"), QStringLiteral("ipod-mpeg4-640x480")},
+            {QStringLiteral("iPod nano MPEG-4 320x240 (*.mp4)"), QStringLiteral("ipod-nano-mpeg4-320x240")},
+            {QStringLiteral("iPod nano MPEG-4 Mini 320x240 (*.mp4)"), QStringLiteral("ipod-nano-mpeg4-mini-320x240")},
+            {QStringLiteral("iPod nano MPEG-4 640x480 (*.mp4)"), QStringLiteral("ipod-nano-mpeg4-640x480")},
+            {QStringLiteral("iPod touch MPEG-4 (*.mp4)"), QStringLiteral("ipod-touch-mpeg4")},
+            {QStringLiteral("iPod touch MPEG-4 480P (*.mp4)"), QStringLiteral("ipod-touch-mpeg4-480p")},
+            {QStringLiteral("iPod touch MPEG-4 Wide Screen (*.mp4)"), QStringLiteral("ipod-touch-mpeg4-wide")},
+            {QStringLiteral("iPod touch MPEG-4 320x240 (*.mp4)"), QStringLiteral("ipod-touch-mpeg4-320x240")},
+            {QStringLiteral("iPod Video2 For TV (*.mp4)"), QStringLiteral("ipod-video-tv")},
+            {QStringLiteral("Custom iPod Video (*.mp4)"), QStringLiteral("custom-ipod-video")},
+            {QStringLiteral("iPhone MPEG-4 480x320 (*.mp4)"), QStringLiteral("iphone-mpeg4-480x320")},
+            {QStringLiteral("iPhone MPEG-4 480P (*.mp4)"), QStringLiteral("iphone-mpeg4-480p")},
+            {QStringLiteral("iPhone MPEG-4 Wide Screen (*.mp4)"), QStringLiteral("iphone-mpeg4-wide")},
+            {QStringLiteral("iPhone MPEG-4 320x240 (*.mp4)"), QStringLiteral("iphone-mpeg4-320x240")},
+            {QStringLiteral("Custom iPhone Video (*.mp4)"), QStringLiteral("custom-iphone-video")},
+            {QStringLiteral("iPod H.264 320x240 (*.mp4)"), QStringLiteral("ipod-h264-320x240")},
+            {QStringLiteral("iPod H.264 640x480 (*.mp4)"), QStringLiteral("ipod-h264-640x480")},
+            {QStringLiteral("iPhone H.264 480x320 (*.mp4)"), QStringLiteral("iphone-h264-480x320")},
+            {QStringLiteral("iPhone H.264 Wide Screen (*.mp4)"), QStringLiteral("iphone-h264-wide")},
+        };
+        QCOMPARE(builtInProfileCount, int(expected.size()));
+        for (int position = 0; position < builtInProfileCount; ++position) {
+            const auto &[name, file] = expected.at(position);
+            QCOMPARE(builtInProfileNames().at(position), name);
+            QCOMPARE(readProfileValue(position, name, profilekey::libraryFile, QString(), m_files),
+                     QStringLiteral("/Config/Profiles/") + file);
+        }
+    }
+
     void profile_data() { addProfileRows(); }
 
     void profile()
@@ -77,8 +116,9 @@ private slots:
         QCOMPARE(qualityForBitRate(value(profilekey::audioBitRateLow), value(profilekey::audioBitRateNormal)), QStringLiteral("Low"));
 
         // What the encoder is handed: codecs it knows, a size it can scale to, a real rate.
+        // The seventeen MPEG-4 profiles come first, the H.264 ones after them.
         const ProfileSettings s = readProfileSettings(name, 1, 1, position, m_files);
-        QCOMPARE(s.videoCodec, QStringLiteral("mpeg4"));
+        QCOMPARE(s.videoCodec, position < mpeg4ProfileCount ? QStringLiteral("mpeg4") : QStringLiteral("h264"));
         QCOMPARE(s.audioCodec, QStringLiteral("libfaac"));
         const QStringList size = s.videoSize.split(QLatin1Char('*'));
         QCOMPARE(size.size(), 2);

@@ -122,8 +122,10 @@ private slots:
         QTest::addColumn<bool>("user");
         QTest::newRow("not in the list") << -1 << false;
         QTest::newRow("first") << 0 << false;
-        QTest::newRow("last built-in") << 16 << false;
-        QTest::newRow("first user") << 17 << true;
+        QTest::newRow("last MPEG-4 built-in") << 16 << false;
+        QTest::newRow("first H.264 built-in") << 17 << false;
+        QTest::newRow("last built-in") << builtInProfileCount - 1 << false;
+        QTest::newRow("first user") << builtInProfileCount << true;
         QTest::newRow("later user") << 40 << true;
     }
 
@@ -138,7 +140,7 @@ private slots:
     {
         QStringList names = builtInProfileNames();
         names << QStringLiteral("My clips (*.mp4)") << QStringLiteral("iphone mpeg-4 480p (*.mp4)");
-        QCOMPARE(profilePosition(names, QStringLiteral("MY CLIPS (*.MP4)")), 17);
+        QCOMPARE(profilePosition(names, QStringLiteral("MY CLIPS (*.MP4)")), builtInProfileCount);
         // The first equal name wins: a user name equal to a built-in one points at the built-in.
         QCOMPARE(profilePosition(names, QStringLiteral("iPhone MPEG-4 480P (*.mp4)")), 13);
         QCOMPARE(profilePosition(names, QStringLiteral("Nobody (*.mp4)")), -1);
@@ -162,13 +164,13 @@ private slots:
             << "iPod MPEG-4 320x240 (*.mp4)" << 0 << 5 << 7
             << QStringList{u"320*240"_s, u"29.97"_s, u"mpeg4"_s, u"512 kbps"_s, u"44100 Hz"_s, u"2 Channels Stereo"_s, u"libfaac"_s, u"96 kbps"_s};
         QTest::newRow("user profile with missing keys")
-            << "My clips (*.mp4)" << 17 << 1 << 2
+            << "My clips (*.mp4)" << builtInProfileCount << 1 << 2
             << QStringList{u"480*320"_s, u"Auto"_s, u"mpeg4"_s, u"1200 kbps"_s, u"44100 Hz"_s, u"2 Channels Stereo"_s, u""_s, u"64 kbps"_s};
-        QTest::newRow("the position picks the file") << "Shared (*.mp4)" << 17 << 1 << 1
+        QTest::newRow("the position picks the file") << "Shared (*.mp4)" << builtInProfileCount << 1 << 1
             << QStringList{u""_s, u"Auto"_s, u"from-user"_s, u"1200 kbps"_s, u"44100 Hz"_s, u"2 Channels Stereo"_s, u""_s, u"128 kbps"_s};
         QTest::newRow("not in the list reads config.ini") << "Shared (*.mp4)" << -1 << 1 << 1
             << QStringList{u""_s, u"Auto"_s, u"from-config"_s, u"1200 kbps"_s, u"44100 Hz"_s, u"2 Channels Stereo"_s, u""_s, u"128 kbps"_s};
-        QTest::newRow("unknown profile gives the defaults") << "Nobody (*.mp4)" << 20 << 0 << 0
+        QTest::newRow("unknown profile gives the defaults") << "Nobody (*.mp4)" << builtInProfileCount + 3 << 0 << 0
             << QStringList{u""_s, u"Auto"_s, u""_s, u"1200 kbps"_s, u"44100 Hz"_s, u"2 Channels Stereo"_s, u""_s, u"128 kbps"_s};
     }
 
@@ -204,11 +206,11 @@ private slots:
         QTest::newRow("built-in: program folder and value")
             << "iPod MPEG-4 320x240 (*.mp4)" << 0 << 99 << m_dir.path() + u"/Config/Profiles/ipod"_s;
         QTest::newRow("user: the value itself")
-            << "my clips (*.mp4)" << 17 << 99 << "/home/ann/Documents/QERO/Qeromux/profile/My clips";
-        QTest::newRow("missing key") << "Shared (*.mp4)" << 17 << 99 << "";
+            << "my clips (*.mp4)" << builtInProfileCount << 99 << "/home/ann/Documents/QERO/Qeromux/profile/My clips";
+        QTest::newRow("missing key") << "Shared (*.mp4)" << builtInProfileCount << 99 << "";
         QTest::newRow("missing section") << "Nobody (*.mp4)" << 3 << 99 << "";
-        QTest::newRow("cut to 99") << "Long (*.mp4)" << 17 << 99 << u"/"_s + QString(98, QLatin1Char('p'));
-        QTest::newRow("254 holds it") << "Long (*.mp4)" << 17 << 254 << u"/"_s + QString(150, QLatin1Char('p'));
+        QTest::newRow("cut to 99") << "Long (*.mp4)" << builtInProfileCount << 99 << u"/"_s + QString(98, QLatin1Char('p'));
+        QTest::newRow("254 holds it") << "Long (*.mp4)" << builtInProfileCount << 254 << u"/"_s + QString(150, QLatin1Char('p'));
     }
 
     void libraryPath()

@@ -346,7 +346,7 @@ private slots:
         f.addUserProfile(aviProfile, f.root.filePath(QStringLiteral("missing")), settingsDesignBoxes());
         LibraryBoxes stored = settingsDesignBoxes();
         stored[VresolutionBox].enabled = false;
-        stored[VBitRateBox].itemIndex = 4;
+        stored[VBitRateBox].itemIndex = int(stored[VBitRateBox].items.indexOf(QStringLiteral("1500 kbps")));
         stored[VBitRateBox].text = QStringLiteral("1500 kbps");
         f.addUserProfile(open, f.root.filePath(QStringLiteral("open-library")), stored,
                          {{QStringLiteral("ResolutionMuti"), QStringLiteral("T")}});

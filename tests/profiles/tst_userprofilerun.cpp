@@ -15,6 +15,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace qeromux;
 
 namespace {
@@ -46,6 +48,51 @@ QJsonObject stream(const QJsonArray &streams, const QString &type)
     return {};
 }
 
+// Adds the clip with the add button; sources are probed while the window goes on.
+bool addClip(FormFixture &f, const QString &clip)
+{
+    f.prompts.fileChoices = {{clip}};
+    const int before = f.form->jobs().count();
+    f.form->addButtonClick();
+    return QTest::qWaitFor([&] { return f.form->jobs().count() == before + 1; }, 30000);
+}
+
+// In the settings dialog: choose the profile, change the boxes, save them as name and close
+// with OK or Cancel. True when both dialogs were shown and nothing was reported.
+bool saveInDialog(FormFixture &f, const QString &profile, const std::function<void(TSettingFrm &)> &change,
+                  const QString &name, bool ok)
+{
+    ModalScript script;
+    script.on<TSettingFrm>([&](TSettingFrm &d) {
+        choose(d.profileComBox, profile);
+        emit d.profileComBox->activated(d.profileComBox->currentIndex());
+        change(d);
+        d.saveasBtn->click();
+        (ok ? d.okBtn : d.BitBtn3)->click();
+    });
+    script.on<TsaveasFrm>([&](TsaveasFrm &s) {
+        s.profileEdit1->setText(name);
+        s.okBtn->click();
+    });
+    f.form->settingBtn->click();
+    return script.done() && f.prompts.notices.isEmpty() && f.prompts.errors.isEmpty();
+}
+
+// The next start of the program.
+bool restart(FormFixture &f)
+{
+    f.form.reset();
+    f.form = f.makeForm();
+    return f.form->FormCreate();
+}
+
+// The user's choice of the profile at position in the main window's list.
+void chooseProfile(TForm1 &w, int position)
+{
+    w.profileBox->setCurrentIndex(position);
+    emit w.profileBox->activated(position);
+}
+
 } // namespace
 
 class TestUserProfileRun : public QObject
@@ -61,15 +108,10 @@ private slots:
         const QString clip = f.root.filePath(QStringLiteral("holiday clip.flv"));
         QVERIFY(testclips::make(clip, testclips::Kind::FlashVideo, 2, QStringLiteral("320x240")));
         QVERIFY(f.form->FormCreate());
-        f.prompts.fileChoices = {{clip}};
-        f.form->addButtonClick();
-        QTRY_COMPARE_WITH_TIMEOUT(f.form->jobs().count(), 1, 30000); // sources are probed while the window goes on
+        QVERIFY(addClip(f, clip));
 
         // Save "Tiny" from the custom profile, whose frame size may be typed.
-        ModalScript script;
-        script.on<TSettingFrm>([](TSettingFrm &d) {
-            choose(d.profileComBox, QStringLiteral("Custom iPod Video (*.mp4)"));
-            emit d.profileComBox->activated(d.profileComBox->currentIndex());
+        QVERIFY(saveInDialog(f, QStringLiteral("Custom iPod Video (*.mp4)"), [](TSettingFrm &d) {
             QVERIFY(d.VresolutionCombox->isEnabled());
             d.VresolutionCombox->setEditText(QStringLiteral("176*144"));
             choose(d.VframeRateCombox, QStringLiteral("15"));
@@ -77,21 +119,10 @@ private slots:
             choose(d.AsampleRateCombox, QStringLiteral("22050 Hz"));
             choose(d.AChannelCombox, QStringLiteral("1 Channel Mono"));
             choose(d.ABitRateCombox, QStringLiteral("48 kbps"));
-            d.saveasBtn->click();
-            d.BitBtn3->click();
-        });
-        script.on<TsaveasFrm>([](TsaveasFrm &s) {
-            s.profileEdit1->setText(QStringLiteral("Tiny"));
-            s.okBtn->click();
-        });
-        f.form->settingBtn->click();
-        QVERIFY(script.done());
-        QVERIFY(f.prompts.notices.isEmpty() && f.prompts.errors.isEmpty());
+        }, QStringLiteral("Tiny"), false));
 
         // The next start lists it after the built-in profiles.
-        f.form.reset();
-        f.form = f.makeForm();
-        QVERIFY(f.form->FormCreate());
+        QVERIFY(restart(f));
         TForm1 &w = *f.form;
         const QString tiny = QStringLiteral("Tiny (*.mp4)");
         QCOMPARE(w.profileBox->count(), builtInProfileCount + 1);
@@ -112,11 +143,8 @@ private slots:
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
 
         // A job converted with it gets its settings.
-        f.prompts.fileChoices = {{clip}};
-        w.addButtonClick();
-        QTRY_COMPARE_WITH_TIMEOUT(w.jobs().count(), 1, 30000);
-        w.profileBox->setCurrentIndex(builtInProfileCount);
-        emit w.profileBox->activated(builtInProfileCount);
+        QVERIFY(addClip(f, clip));
+        chooseProfile(w, builtInProfileCount);
         const TStartRecord &job = w.jobs().record(0);
         QCOMPARE(job.profileName.text(), tiny);
         QCOMPARE(job.videoSize.text(), QStringLiteral("176*144"));
@@ -127,8 +155,8 @@ private slots:
         QCOMPARE(QFileInfo(output).fileName(), QStringLiteral("holiday clip.mp4"));
 
         QVERIFY(convertAll(w));
-
         QCOMPARE(w.jobs().row(0).status, QStringLiteral("100%"));
+
         const QJsonArray streams = probeStreams(output);
         const QJsonObject video = stream(streams, QStringLiteral("video"));
         const QJsonObject audio = stream(streams, QStringLiteral("audio"));
@@ -139,6 +167,42 @@ private slots:
         QCOMPARE(audio.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("22050"));
         QCOMPARE(audio.value(QStringLiteral("channels")).toInt(), 1);
         QCOMPARE(audio.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+    }
+
+    // A profile saved from an H.264 profile keeps its encoder: after a restart a job
+    // converted with it is H.264 Baseline.
+    void savedH264ProfileKeepsItsEncoder()
+    {
+        FormFixture f;
+        const QString clip = f.root.filePath(QStringLiteral("commute.flv"));
+        QVERIFY(testclips::make(clip, testclips::Kind::FlashVideo, 2, QStringLiteral("320x240")));
+        QVERIFY(f.form->FormCreate());
+        QVERIFY(addClip(f, clip));
+        QVERIFY(saveInDialog(f, QStringLiteral("iPod H.264 320x240 (*.mp4)"), [](TSettingFrm &d) {
+            // The dialog offers the encoder of the profile, and the rates of its level.
+            QCOMPARE(d.VencoderCombox->count(), 1);
+            QCOMPARE(d.VencoderCombox->currentText(), QStringLiteral("h264"));
+            QCOMPARE(d.VBitRateCombox->itemText(d.VBitRateCombox->count() - 1), QStringLiteral("768 kbps"));
+            choose(d.VBitRateCombox, QStringLiteral("768 kbps"));
+        }, QStringLiteral("Commute"), true));
+        QCOMPARE(f.form->jobs().record(0).videoCodec.text(), QStringLiteral("h264"));
+
+        QVERIFY(restart(f));
+        TForm1 &w = *f.form;
+        const QString saved = QStringLiteral("Commute (*.mp4)");
+        QCOMPARE(w.profileBox->itemText(builtInProfileCount), saved);
+        QCOMPARE(readIniString(w.paths().userProfileIniPath, saved, QStringLiteral("VideoCodec"), QString()),
+                 QStringLiteral("h264"));
+
+        QVERIFY(addClip(f, clip));
+        chooseProfile(w, builtInProfileCount);
+        QCOMPARE(w.jobs().record(0).videoCodec.text(), QStringLiteral("h264"));
+        QVERIFY(convertAll(w));
+        QCOMPARE(w.jobs().row(0).status, QStringLiteral("100%"));
+        const QJsonObject video = stream(probeStreams(w.jobs().record(0).destPath.text()), QStringLiteral("video"));
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+        QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Constrained Baseline"));
+        QCOMPARE(video.value(QStringLiteral("level")).toInt(), 13);
     }
 };
 

@@ -30,8 +30,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("text");
-        QTest::newRow("offered") << "1500 kbps" << 4 << "1500 kbps";
-        QTest::newRow("other letter case") << "1500 KBPS" << 4 << "1500 kbps";
+        QTest::newRow("offered") << "1500 kbps" << 6 << "1500 kbps";
+        QTest::newRow("other letter case") << "1500 KBPS" << 6 << "1500 kbps";
         QTest::newRow("not offered") << "700 kbps" << -1 << "";
         QTest::newRow("empty") << "" << -1 << "";
     }

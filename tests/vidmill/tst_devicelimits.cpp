@@ -1,5 +1,5 @@
 // Files made with the built-in profiles play on the players they are meant for: every
-// profile at its High levels, through the app's own command line and the real vidmill,
+// profile, MPEG-4 and H.264, at its High levels, through the app's own command line and the real vidmill,
 // on a clip detailed enough to push the encoder above an average rate.
 
 #include "convert/encodercommand.h"
@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,13 +74,39 @@ void TestDeviceLimits::initTestCase()
 void TestDeviceLimits::highLevelsStayWithinThePlayers_data()
 {
     QTest::addColumn<int>("position");
-    for (int i = 0; i < builtInProfileCount; ++i)
-        QTest::newRow(qPrintable(builtInProfileNames().at(i))) << i;
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("level"); // H.264 level times ten; 0 for MPEG-4
+    QTest::addColumn<int>("maxKbits");
+    QTest::addColumn<QSize>("maxFrame");
+    struct Limits
+    {
+        int level;
+        int maxKbits;
+        QSize maxFrame;
+    };
+    // H.264 Baseline: level 1.3 up to 768 kbit/s and 320x240, level 3.0 up to 1.5 Mbit/s and 640x480.
+    const QMap<QString, Limits> h264{
+        {u"iPod H.264 320x240 (*.mp4)"_s, {13, 768, QSize(320, 240)}},
+        {u"iPod H.264 640x480 (*.mp4)"_s, {30, 1500, QSize(640, 480)}},
+        {u"iPhone H.264 480x320 (*.mp4)"_s, {30, 1500, QSize(640, 480)}},
+        {u"iPhone H.264 Wide Screen (*.mp4)"_s, {30, 1500, QSize(640, 480)}},
+    };
+    for (int i = 0; i < builtInProfileCount; ++i) {
+        const QString name = builtInProfileNames().at(i);
+        if (const auto found = h264.find(name); found != h264.end())
+            QTest::newRow(qPrintable(name)) << i << u"h264"_s << found->level << found->maxKbits << found->maxFrame;
+        else // MPEG-4 Simple Profile up to 2.5 Mbit/s and 640x480
+            QTest::newRow(qPrintable(name)) << i << u"mpeg4"_s << 0 << 2500 << QSize(640, 480);
+    }
 }
 
 void TestDeviceLimits::highLevelsStayWithinThePlayers()
 {
     QFETCH(int, position);
+    QFETCH(QString, codec);
+    QFETCH(int, level);
+    QFETCH(int, maxKbits);
+    QFETCH(QSize, maxFrame);
     const QString name = builtInProfileNames().at(position);
     const ProfileFiles files{m_appDir, m_appDir + u"/Config/config.ini"_s, m_dir.filePath(u"userprofile.ini"_s)};
     const ProfileSettings settings = readProfileSettings(name, 0, 0, position, files);
@@ -93,26 +121,34 @@ void TestDeviceLimits::highLevelsStayWithinThePlayers()
 
     const QJsonArray streams = QJsonDocument::fromJson(run(u"ffprobe"_s,
         {u"-v"_s, u"error"_s, u"-show_entries"_s,
-         u"stream=codec_type,codec_name,profile,width,height,r_frame_rate,avg_frame_rate,bit_rate,"
-         "sample_rate,channels"_s,
+         u"stream=codec_type,codec_name,profile,level,pix_fmt,width,height,r_frame_rate,avg_frame_rate,"
+         "bit_rate,sample_rate,channels"_s,
          u"-of"_s, u"json"_s, output})).object()[u"streams"_s].toArray();
     QCOMPARE(streams.size(), 2);
     const QJsonObject video = streams[0].toObject();
     const QJsonObject audio = streams[1].toObject();
 
-    // MPEG-4 Simple Profile, at most 640 x 480 and 30 pictures a second, at the profile's size and rate.
-    QCOMPARE(video[u"codec_name"_s].toString(), u"mpeg4"_s);
-    QCOMPARE(video[u"profile"_s].toString(), u"Simple Profile"_s);
+    // The codec's profile and level, the largest frame of that level, and at most 30 pictures a
+    // second, at the profile's size and rate.
+    QCOMPARE(video[u"codec_name"_s].toString(), codec);
+    QCOMPARE(video[u"pix_fmt"_s].toString(), u"yuv420p"_s);
+    if (codec == u"h264") {
+        const QString profile = video[u"profile"_s].toString();
+        QVERIFY2(profile == u"Constrained Baseline" || profile == u"Baseline", qPrintable(profile));
+        QCOMPARE(video[u"level"_s].toInt(), level);
+    } else {
+        QCOMPARE(video[u"profile"_s].toString(), u"Simple Profile"_s);
+    }
     const int width = video[u"width"_s].toInt();
     const int height = video[u"height"_s].toInt();
-    QVERIFY2(width <= 640 && height <= 480, qPrintable(u"%1x%2"_s.arg(width).arg(height)));
+    QVERIFY2(width <= maxFrame.width() && height <= maxFrame.height(), qPrintable(u"%1x%2"_s.arg(width).arg(height)));
     // The borders that keep the source's shape may add a line or two to the profile's height.
     QCOMPARE(QString::number(width), settings.videoSize.section(u'*', 0, 0));
     const double fps = rate(video[u"avg_frame_rate"_s].toString());
     QVERIFY2(fps <= 30.0 && qAbs(fps - settings.frameRate.toDouble()) < 0.05, qPrintable(QString::number(fps)));
     const double videoRate = video[u"bit_rate"_s].toString().toDouble();
     const double chosenVideo = bitRateNumber(settings.videoBitRate) * 1000.0;
-    QVERIFY2(videoRate > 0 && videoRate <= chosenVideo,
+    QVERIFY2(videoRate > 0 && videoRate <= chosenVideo && videoRate <= maxKbits * 1000.0,
              qPrintable(u"%1 bit/s at %2"_s.arg(videoRate).arg(settings.videoBitRate)));
 
     // AAC-LC, at most 48 kHz, 2 channels and 160 kbit/s, at the profile's values.

@@ -77,6 +77,8 @@ private slots:
     void readsCommandLines();
     void ffmpegArguments_data();
     void ffmpegArguments();
+    void h264Levels_data();
+    void h264Levels();
     void reportFields_data();
     void reportFields();
     void progressLineAsTheAppReadsIt();
@@ -174,6 +176,23 @@ void TestVidmillArgs::ffmpegArguments_data()
                        u"-af volume=2.00,aformat=sample_rates=48000|44100|32000|24000|22050|16000|12000|11025|8000,"
                        "aformat=channel_layouts=mono|stereo"_s}
         << QStringList{u"-q:v"_s} << QString();
+    QTest::newRow("h264 for the iPod: level 1.3 from the frame, its rate and the cap")
+        << u"-y -i /v/clip.flv -ss 00:00:00 -t 00:00:10 -vcodec libx264 -y -b 768k -r 29.97 -acodec libfaac -ab 96k -threads 3 -padtop 30 -padbottom 30 -s 320*180 -vol 100 /o/clip.mp4"_s
+        << -1 << -1
+        << QStringList{u"-c:v libx264"_s, u"-b:v 768k"_s, u"-maxrate 768k"_s, u"-bufsize 384000"_s,
+                       u"-r 29.97"_s, u"-profile:v baseline"_s, u"-level:v 1.3"_s, u"-preset veryfast"_s,
+                       u"-pix_fmt yuv420p"_s, u"-threads 3"_s, u"-movflags +faststart"_s}
+        << QStringList{u"-q:v"_s} << QString();
+    QTest::newRow("h264 over the cap of level 1.3 is marked 3.0")
+        << u"-y -i /v/clip.flv -t 00:00:10 -vcodec libx264 -y -b 1000k -r 29.97 -s 320*240 /o/clip.mp4"_s << 640 << 360
+        << QStringList{u"-level:v 3.0"_s} << QStringList{} << QString();
+    QTest::newRow("h264 for the iPhone frame is marked 3.0")
+        << u"-y -i /v/clip.flv -t 00:00:10 -vcodec libx264 -y -b 1500k -r 29.97 -s 480*320 /o/clip.mp4"_s << 640 << 360
+        << QStringList{u"-level:v 3.0"_s} << QStringList{} << QString();
+    QTest::newRow("h264 before the report without a size: x264 finds the level")
+        << u"-y -i /v/clip.flv -t 00:00:10 -vcodec libx264 -y -b 512k -r 25 /o/clip.mp4"_s << -1 << -1
+        << QStringList{u"-profile:v baseline"_s, u"-preset veryfast"_s, u"-pix_fmt yuv420p"_s}
+        << QStringList{u"-level:v"_s} << QString();
     QTest::newRow("silence")
         << head + u"-vcodec mpeg4 -ac 1 -ar 22050 -vol 0 /o/clip.mp4"_s << 640 << 360
         << QStringList{u"-af volume=0.00"_s} << QStringList{} << QString();
@@ -263,6 +282,39 @@ void TestVidmillArgs::ffmpegArguments()
     // The output is written to the temporary name, never to a name from the command line.
     QCOMPARE(args.constLast(), u"file:/o/.vidmill-1-clip.mp4"_s);
     QVERIFY(args.indexOf(u"-ss"_s) < args.indexOf(u"-i"_s));
+}
+
+void TestVidmillArgs::h264Levels_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("kbits");
+    QTest::addColumn<QString>("level");
+    QTest::newRow("iPod video") << QSize(320, 240) << 29.97 << 768 << u"1.3"_s;
+    QTest::newRow("CIF at 30 fills 1.3 exactly") << QSize(352, 288) << 30.0 << 768 << u"1.3"_s;
+    QTest::newRow("CIF a little faster") << QSize(352, 288) << 30.5 << 768 << u"3.0"_s;
+    QTest::newRow("one kbit/s over the cap of 1.3") << QSize(320, 240) << 25.0 << 769 << u"3.0"_s;
+    QTest::newRow("no cap") << QSize(176, 144) << 15.0 << 0 << u"1.3"_s;
+    QTest::newRow("iPhone") << QSize(480, 320) << 29.97 << 1500 << u"3.0"_s;
+    QTest::newRow("wide screen") << QSize(640, 360) << 29.97 << 1500 << u"3.0"_s;
+    QTest::newRow("a partial macroblock counts whole") << QSize(352, 289) << 25.0 << 768 << u"3.0"_s;
+    QTest::newRow("PAL fills 3.0 exactly") << QSize(720, 576) << 25.0 << 10000 << u"3.0"_s;
+    QTest::newRow("a strip too long for a side of 3.0") << QSize(2048, 64) << 25.0 << 1000 << u"3.1"_s;
+    QTest::newRow("720p") << QSize(1280, 720) << 30.0 << 2500 << u"3.1"_s;
+    QTest::newRow("1080p") << QSize(1920, 1080) << 30.0 << 8000 << u"4.0"_s;
+    QTest::newRow("1080p over 20 Mbit/s") << QSize(1920, 1080) << 30.0 << 25000 << u"4.1"_s;
+    QTest::newRow("beyond every level") << QSize(8192, 8192) << 60.0 << 1000 << u""_s;
+    QTest::newRow("frame not known yet") << QSize() << 30.0 << 768 << u""_s;
+    QTest::newRow("rate not known yet") << QSize(320, 240) << 0.0 << 768 << u""_s;
+}
+
+void TestVidmillArgs::h264Levels()
+{
+    QFETCH(QSize, frame);
+    QFETCH(double, rate);
+    QFETCH(int, kbits);
+    QFETCH(QString, level);
+    QCOMPARE(h264LevelFor(frame, rate, kbits), level);
 }
 
 void TestVidmillArgs::reportFields_data()

@@ -99,6 +99,41 @@ bool isQuantiserCodec(const QString &encoder)
     return encoder != u"libx264";
 }
 
+// Limits of the H.264 levels (Baseline): macroblocks a second, macroblocks a frame and
+// kbit/s. The players know 1.3 and 3.0; those below 3.0 other than 1.3 are left out so
+// that a file is marked with a level they name.
+struct H264Level
+{
+    QLatin1StringView name;
+    qint64 macroblocksPerSecond;
+    qint64 macroblocksPerFrame;
+    qint64 kbits;
+};
+
+constexpr std::array h264Levels{
+    H264Level{"1.3"_L1, 11880, 396, 768},       H264Level{"3.0"_L1, 40500, 1620, 10000},
+    H264Level{"3.1"_L1, 108000, 3600, 14000},   H264Level{"3.2"_L1, 216000, 5120, 20000},
+    H264Level{"4.0"_L1, 245760, 8192, 20000},   H264Level{"4.1"_L1, 245760, 8192, 50000},
+    H264Level{"4.2"_L1, 522240, 8704, 50000},   H264Level{"5.0"_L1, 589824, 22080, 135000},
+    H264Level{"5.1"_L1, 983040, 36864, 240000}, H264Level{"5.2"_L1, 2073600, 36864, 240000},
+};
+
+// x264's speed preset. At the device profiles' sizes and rates, fast and medium gave at most
+// half a hundredth more SSIM than veryfast for 1.4 to 2 times its encoding time
+// (bench/vidmill/bench_h264.cpp); veryfast gives the most picture per second.
+constexpr QLatin1StringView x264Preset{"veryfast"};
+
+// The pictures per second written: the profile's rate, else the source's, else the 25
+// that is given to a source whose own rate is unusable. 0 while the source is unread.
+double writtenFrameRate(const Request &r, const SourceInfo &source)
+{
+    if (!r.frameRate.isEmpty())
+        return r.frameRate.toDouble();
+    if (source.hasVideo())
+        return source.frameRate > 0 ? source.frameRate : 25.0;
+    return 0;
+}
+
 // The nearest rate an encoder accepts, so that an odd profile value (54000 Hz) still converts.
 int supportedSampleRate(const QString &encoder, int rate)
 {
@@ -166,6 +201,24 @@ std::optional<QString> videoEncoderFor(const QString &codec)
 std::optional<QString> audioEncoderFor(const QString &codec)
 {
     return lookUp(audioCodecs, codec);
+}
+
+QString h264LevelFor(QSize frame, double framesPerSecond, int kbits)
+{
+    if (frame.width() <= 0 || frame.height() <= 0 || framesPerSecond <= 0)
+        return QString();
+    const qint64 across = (frame.width() + 15) / 16;
+    const qint64 down = (frame.height() + 15) / 16;
+    const qint64 perFrame = across * down;
+    const double perSecond = double(perFrame) * framesPerSecond;
+    for (const H264Level &level : h264Levels) {
+        // Neither side may be longer than that of a square frame eight times the area.
+        const qint64 longestSide = qint64(std::sqrt(double(level.macroblocksPerFrame) * 8));
+        if (perFrame <= level.macroblocksPerFrame && across <= longestSide && down <= longestSide
+            && perSecond <= double(level.macroblocksPerSecond) && kbits <= level.kbits)
+            return QString(level.name);
+    }
+    return QString();
 }
 
 QString fileUrl(const QString &path)
@@ -327,8 +380,13 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
         else if (source.hasVideo() && source.frameRate <= 0)
             a << u"-r"_s << u"25"_s;
         if (videoEncoder == u"libx264") {
-            // Baseline at level 3.0 is what the portable players decode.
-            a << u"-profile:v"_s << u"baseline"_s << u"-level:v"_s << u"3.0"_s;
+            // Baseline in 4:2:0 is what the portable players decode. Without a known frame
+            // or rate x264 finds the level itself.
+            a << u"-profile:v"_s << u"baseline"_s;
+            const QString level = h264LevelFor(chain.frame, writtenFrameRate(r, source), r.videoKbits.value_or(0));
+            if (!level.isEmpty())
+                a << u"-level:v"_s << level;
+            a << u"-preset"_s << QString(x264Preset) << u"-pix_fmt"_s << u"yuv420p"_s;
         }
         if (r.threads)
             a << u"-threads"_s << QString::number(*r.threads);

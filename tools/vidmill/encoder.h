@@ -73,6 +73,12 @@ std::optional<qint64> lengthToConvert(const Request &request, const SourceInfo &
 std::optional<QString> videoEncoderFor(const QString &codec);
 std::optional<QString> audioEncoderFor(const QString &codec);
 
+// The H.264 level a Baseline stream is marked with: the lowest of 1.3, 3.0 and the levels
+// above 3.0 whose limits hold the frame, its pictures per second and the rate cap (kbit/s;
+// 0 when there is none). Empty when the frame or its rate is not known yet, or when no
+// level holds it.
+QString h264LevelFor(QSize frame, double framesPerSecond, int kbits);
+
 // A file path as an ffmpeg URL that no protocol prefix or pattern in the name can redirect.
 QString fileUrl(const QString &path);
 
