@@ -1,8 +1,8 @@
-#include "app/formservices.h"
+#include "ui/formservices.h"
 #include "app/lifetime.h"
 #include "app/mainwindow.h"
 #include "app/openfiles.h"
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "jobs/joblistcontroller.h"
 #include "platform/singleinstance.h"
 

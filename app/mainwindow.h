@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/formservices.h"
-#include "app/imagebutton.h"
-#include "app/skin.h"
-#include "app/userfolders.h"
+#include "ui/formservices.h"
+#include "ui/imagebutton.h"
+#include "ui/skin.h"
+#include "platform/userfolders.h"
 #include "convert/runstate.h"
 #include "destination/destinationhistory.h"
 #include "jobs/joblistmodel.h"

@@ -2,7 +2,7 @@
 
 #include "jobs/joblistcontroller.h"
 
-#include "app/imagebutton.h"
+#include "ui/imagebutton.h"
 #include "app/mainwindow.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/userfolders.h"
+#include "platform/userfolders.h"
 #include "jobs/jobedits.h"
 #include "profiles/profileaccess.h"
 

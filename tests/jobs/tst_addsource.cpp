@@ -1,7 +1,7 @@
 #include "../app/formfixture.h"
 #include "../common/sequentialadd.h"
 #include "../common/testclips.h"
-#include "destination/logwindow.h"
+#include "dialogs/logwindow.h"
 #include "jobs/joblistcontroller.h"
 #include "jobs/sourceadder.h"
 #include "jobs/sourcequeue.h"
