@@ -31,9 +31,13 @@ screenshot: build
 install: build
 	cmake --install $(BUILD_DIR)
 
-# A Debian package in $(BUILD_DIR): sudo apt install ./$(BUILD_DIR)/qeromux_*.deb
-package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+# A Debian package in $(PACKAGE_DIR): sudo apt install ./$(PACKAGE_DIR)/qeromux_*.deb
+# Its own build without tests, so the program carries no test hooks.
+PACKAGE_DIR ?= $(BUILD_DIR)/package
+package: deps
+	@cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(PACKAGE_DIR) -j$(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "app/rememberedchoices.h"
 
 #include <QObject>

@@ -1,12 +1,15 @@
-#include "app/formservices.h"
+#include "ui/formservices.h"
 #include "app/lifetime.h"
 #include "app/mainwindow.h"
 #include "app/openfiles.h"
-#include "app/prompts.h"
-#include "app/testdriver.h"
-#include "app/testscript.h"
+#include "ui/prompts.h"
 #include "jobs/joblistcontroller.h"
 #include "platform/singleinstance.h"
+
+#ifdef QEROMUX_TEST_HOOKS
+#include "app/testdriver.h"
+#include "app/testscript.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +19,7 @@ int main(int argc, char **argv)
 {
     // The player's window is adopted through X11, so under Wayland the window
     // lives on XWayland too.
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qeromux"));
@@ -30,8 +33,12 @@ int main(int argc, char **argv)
     }
 
     qeromux::MessageBoxPrompts boxes;
+#ifdef QEROMUX_TEST_HOOKS
     const std::unique_ptr<qeromux::TestScript> script = qeromux::TestScript::fromEnvironment(boxes);
     qeromux::Prompts &prompts = script ? script->prompts() : boxes;
+#else
+    qeromux::Prompts &prompts = boxes;
+#endif
     qeromux::TForm1 form(qeromux::programServices(prompts));
     QObject::connect(&instance, &qeromux::platform::SingleInstance::restoreRequested, &form,
                      &qeromux::TForm1::restoreRequested);
@@ -44,14 +51,18 @@ int main(int argc, char **argv)
     qeromux::endWithWindow(form);
     if (!form.FormCreate())
         return 0;
+#ifdef QEROMUX_TEST_HOOKS
     qeromux::TestDriver::createFromEnvironment(form);
+#endif
     form.show();
     // A list left by a copy that did not end cleanly is offered once the window is up.
-    QTimer::singleShot(0, &form, [&form, &script, &files, &addFiles] {
+    QTimer::singleShot(0, &form, [&] {
         form.guard([&form] { form.restoreJobList(); });
         addFiles(files);
+#ifdef QEROMUX_TEST_HOOKS
         if (script)
             script->pressButtons(form);
+#endif
     });
     return app.exec();
 }

@@ -1,15 +1,15 @@
 #include "app/mainwindow.h"
 
 #include "app/choicekeeper.h"
-#include "app/errorreport.h"
+#include "ui/errorreport.h"
 #include "app/mainwindowstyle.h"
 #include "convert/batchrun.h"
 #include "convert/runsettings.h"
-#include "destination/aboutbox.h"
+#include "dialogs/aboutbox.h"
 #include "dialogs/trimwindow.h"
 #include "destination/destinationcontroller.h"
 #include "destination/helpfile.h"
-#include "destination/logwindow.h"
+#include "dialogs/logwindow.h"
 #include "dialogs/editdialogs.h"
 #include "jobs/joblistactions.h"
 #include "jobs/joblistcontroller.h"
@@ -47,20 +47,34 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     buildControls();
     m_logFrm = new TlogFrm(this);
     m_saveasFrm = new TsaveasFrm(m_skin, this);
-    m_jobList = new JobListController(*this);
-    m_destination = new DestinationController(*this);
-    m_profiles = new ProfileChooser(*this);
+    const auto guarded = [this](const std::function<void()> &handler) { guard(handler); };
+    const auto destinationFolder = [this] { return m_destination->ensureDestinationFolder(); };
+    m_jobList = new JobListController(
+        {this, listview, listPanel, profileBox, VQualityBtn, AQualityBtn, trimBtn, CropBtn, effectBtn, previewBtn,
+         startButton},
+        {&m_jobs, &m_paths, m_services.prompts, guarded, [this] { return m_profiles->positionShown(); },
+         [this] { return m_profiles->files(); }, destinationFolder, [this] { return m_choices->addDialogPlace(); }},
+        this);
+    connect(m_jobList, &JobListController::logLine, m_logFrm, &TlogFrm::append);
+    m_destination = new DestinationController(
+        {this, pathdir, browseBtn, OpenBtn},
+        {m_services.prompts, &m_jobs, listview->selectionModel(), &m_paths, &m_history, m_services.folders.homeDir, guarded,
+         [this](const QString &path) { return openLocalPath(path); }},
+        this);
+    m_profiles = new ProfileChooser({profileBox, VQualityBtn, AQualityBtn},
+                                    {&m_jobs, listview->selectionModel(), &m_paths, guarded, destinationFolder}, this);
     m_choices = new ChoiceKeeper({profileBox, VQualityBtn, AQualityBtn}, this);
+    connect(m_jobList, &JobListController::addDialogPlaceKept, m_choices, &ChoiceKeeper::keepAddDialogPlace);
     m_settings = new SettingsController(m_skin, {this, m_services.prompts, m_saveasFrm, profileBox, VQualityBtn, AQualityBtn,
                                                  &m_jobs, listview->selectionModel(), &m_paths,
-                                                 [this] { return m_destination->ensureDestinationFolder(); }}, this);
+                                                 destinationFolder}, this);
     onClick(settingBtn, &TForm1::settingBtnClick);
     onClick(addButton, &TForm1::addButtonClick);
     // Preview and snapshots; the job list drives the preview too.
     m_preview = new MainPreview({this, playpanel, previewBtn, pauseBtn, stopBtn, TrackBar1, pretimeLabel, videoNamelabel,
                                  moveEdit, listEdit, pathdir, &m_jobs, listview->selectionModel()},
                                 {m_services.prompts, m_services.folders.appDir, m_services.killProcessByName,
-                                 m_services.openUrl, [this](const std::function<void()> &handler) { guard(handler); }},
+                                 m_services.openUrl, guarded},
                                 this);
     JobListServices listServices{
         [this](const QString &text) { return m_services.prompts->askYesNo(this, text); },

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/formservices.h"
-#include "app/imagebutton.h"
-#include "app/skin.h"
-#include "app/userfolders.h"
+#include "ui/formservices.h"
+#include "ui/imagebutton.h"
+#include "ui/skin.h"
+#include "platform/userfolders.h"
 #include "destination/destinationhistory.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
@@ -65,17 +65,11 @@ public:
     // against session end and sleep (convert/batchrun.h).
     void startButtonClick();
     BatchRun &batchRun() { return *m_batchRun; }
-private:
-    std::unique_ptr<BatchRun> m_batchRun;
-public:
 
     // The job list's journal: offered back at start after a crash, kept on every
     // change, removed by a clean exit (jobs/jobjournal.h).
     void restoreJobList();
     JobJournal &journal() { return *m_journal; }
-private:
-    JobJournal *m_journal = nullptr;
-public:
 
     // Job list, destination and profile handlers hand over to their subsystems.
     void addButtonClick();
@@ -93,9 +87,6 @@ public:
     void CropBtnClick();
     void effectBtnClick();
     EditDialogs &editDialogs() { return *m_editDialogs; }
-private:
-    EditDialogs *m_editDialogs = nullptr;
-public:
     // The preview and snapshots hand over to MainPreview (preview/mainpreview.h).
     void previewBtnClick();
     void pauseBtnClick();
@@ -104,15 +95,9 @@ public:
     void shotDirButtonClick();
     MainPreview &preview() { return *m_preview; }
     PreviewControl &previewControl();
-private:
-    MainPreview *m_preview = nullptr;
-public:
 
     // The per-job edit dialogs (dialogs/), made on first use and kept.
     void trimBtnClick();
-private:
-    TtrimFrm *m_trimFrm = nullptr;
-public:
 
     // Showing, moving, removing and renaming jobs (jobs/joblistactions.h).
     void listviewMouseDown(Qt::MouseButton button, QPoint position);
@@ -123,7 +108,6 @@ public:
     void listEditChange();
     void listEditKeyPress();
     void listEditExit();
-    JobListActions &jobListActions() { return *m_listActions; }
 
     // Runs a handler under the general error report.
     void guard(const std::function<void()> &handler);
@@ -145,23 +129,14 @@ public:
     TlogFrm *logFrm() const { return m_logFrm; }
     TaboutFrm *aboutFrm() const { return m_aboutFrm; }
 
-    // Controls, named as designed.
+    // Controls, named as designed, that the run engine and the window's tests
+    // read or press; the others are private below.
     ImagePanel *suiImagePanel1;
-    QLabel *appLabel;
-    ImageButton *minBtn;
-    ImageButton *closeBtn;
     ImageButton *addButton;
     QLabel *addLabel;
     ImageButton *trimBtn;
-    QLabel *trimLabel;
     ImageButton *CropBtn;
-    QLabel *cropLabel;
     ImageButton *effectBtn;
-    QLabel *effectLabel;
-    ImageButton *aboutBtn;
-    QLabel *aboutLabel;
-    ImageButton *helpBtn;
-    QLabel *helpLabel;
     ImagePanel *listPanel;
     JobListView *listview;
     QLineEdit *listEdit;
@@ -169,18 +144,14 @@ public:
     ImageButton *mDownBtn;
     ImageButton *delBtn;
     ImageButton *clearBtn;
-    QLabel *Label10;
     QComboBox *profileBox;
     QLabel *Label1;
     QComboBox *VQualityBtn;
     QLabel *Label2;
     QComboBox *AQualityBtn;
     ImageButton *settingBtn;
-    QLabel *Label13;
     QLineEdit *pathdir;
-    ImageButton *browseBtn;
     ImageButton *OpenBtn;
-    QLabel *Label14;
     QComboBox *afterDoneBox;
     ImageButton *startButton;
     QProgressBar *ProgressBar1;
@@ -194,7 +165,6 @@ public:
     ImageButton *previewBtn;
     ImageButton *pauseBtn;
     ImageButton *stopBtn;
-    ImageButton *snapshotBtn;
     ImageButton *shotDirButton;
 
 signals:
@@ -205,6 +175,23 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Controls nothing outside the window touches.
+    QLabel *appLabel;
+    ImageButton *minBtn;
+    ImageButton *closeBtn;
+    QLabel *trimLabel;
+    QLabel *cropLabel;
+    QLabel *effectLabel;
+    ImageButton *aboutBtn;
+    QLabel *aboutLabel;
+    ImageButton *helpBtn;
+    QLabel *helpLabel;
+    QLabel *Label10;
+    QLabel *Label13;
+    ImageButton *browseBtn;
+    QLabel *Label14;
+    ImageButton *snapshotBtn;
+
     void buildControls();
     void applyRoundedOutline();
     ImageButton *makeButton(const QString &skinName, QWidget *parent, QRect geometry, const QString &hint = {});
@@ -213,8 +200,13 @@ private:
     template<typename Handler>
     void onClick(ImageButton *button, Handler handler);
 
+    std::unique_ptr<BatchRun> m_batchRun;
     FormServices m_services;
     Skin m_skin;
+    JobJournal *m_journal = nullptr;
+    EditDialogs *m_editDialogs = nullptr;
+    MainPreview *m_preview = nullptr;
+    TtrimFrm *m_trimFrm = nullptr;
     UserPaths m_paths;
     DestinationHistory m_history;
     JobListModel m_jobs;

@@ -1,7 +1,7 @@
 #include "app/testdriver.h"
 
 #include "app/mainwindow.h"
-#include "destination/logwindow.h"
+#include "dialogs/logwindow.h"
 #include "jobs/joblistcontroller.h"
 
 #include <QApplication>

@@ -8,7 +8,8 @@ namespace qeromux {
 class TForm1;
 
 // Lets an end-to-end test drive the running program through its own handlers.
-// It exists only when the environment variable QEROMUX_TEST_DRIVER names a local
+// Built only with QEROMUX_TEST_HOOKS (on in a build with tests). It exists only
+// when the environment variable QEROMUX_TEST_DRIVER names a local
 // socket; the program then listens there for one command per line:
 //   drop <path>            the file is dropped on the job list
 //   choose <combo> <index> a drop-down list of the main window picks an item

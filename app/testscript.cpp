@@ -2,7 +2,7 @@
 
 #include "jobs/joblistcontroller.h"
 
-#include "app/imagebutton.h"
+#include "ui/imagebutton.h"
 #include "app/mainwindow.h"
 
 #include <QTimer>
@@ -27,8 +27,8 @@ public:
         : m_real(real), m_answers(listFrom("QEROMUX_TEST_ANSWERS", QLatin1Char(','))),
           m_files(listFrom("QEROMUX_TEST_FILES", QLatin1Char(':')))
     {
-        m_scriptedQuestions = qEnvironmentVariableIsSet("QEROMUX_TEST_ANSWERS");
-        m_scriptedFiles = qEnvironmentVariableIsSet("QEROMUX_TEST_FILES");
+        m_scriptedQuestions = !qEnvironmentVariableIsEmpty("QEROMUX_TEST_ANSWERS");
+        m_scriptedFiles = !qEnvironmentVariableIsEmpty("QEROMUX_TEST_FILES");
     }
 
     bool askYesNo(QWidget *form, const QString &text) override
@@ -66,7 +66,7 @@ TestScript::~TestScript() = default;
 std::unique_ptr<TestScript> TestScript::fromEnvironment(Prompts &real)
 {
     for (const char *variable : {"QEROMUX_TEST_ANSWERS", "QEROMUX_TEST_FILES", "QEROMUX_TEST_PRESS"}) {
-        if (qEnvironmentVariableIsSet(variable))
+        if (!qEnvironmentVariableIsEmpty(variable))
             return std::unique_ptr<TestScript>(new TestScript(real));
     }
     return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 
 #include <QStringList>
 
@@ -11,7 +11,8 @@ namespace qeromux {
 class TForm1;
 
 // End-to-end tests drive the real program through three environment variables,
-// read only when set; without them the program behaves as always.
+// read only when set and not empty; without them the program behaves as always.
+// Built only with QEROMUX_TEST_HOOKS (on in a build with tests).
 //   QEROMUX_TEST_ANSWERS  questions answered in order, "yes" or "no", separated
 //                         by commas, without a box; each question is written to
 //                         standard error as "question: <text>"; No when used up.

@@ -1,7 +1,8 @@
 #include "destination/destinationcontroller.h"
 
-#include "app/mainwindow.h"
 #include "destination/destinationfolder.h"
+#include "jobs/jobedits.h"
+#include "jobs/joblistmodel.h"
 
 #include <QDir>
 #include <QFocusEvent>
@@ -13,38 +14,38 @@ namespace {
 const QString notValidFolder = QStringLiteral("Destination folder is not valid.\r\n\r\nPlease input another folder.");
 }
 
-DestinationController::DestinationController(TForm1 &form)
-    : QObject(&form), m_form(form)
+DestinationController::DestinationController(DestinationControls controls, DestinationServices services, QObject *parent)
+    : QObject(parent), m_controls(controls), m_services(std::move(services))
 {
-    m_form.pathdir->installEventFilter(this);
-    connect(m_form.browseBtn, &QAbstractButton::clicked, this, [this] { m_form.guard([this] { m_form.browseBtnClick(); }); });
-    connect(m_form.OpenBtn, &QAbstractButton::clicked, this, [this] { m_form.guard([this] { m_form.OpenBtnClick(); }); });
+    m_controls.pathdir->installEventFilter(this);
+    connect(m_controls.browseBtn, &QAbstractButton::clicked, this, [this] { m_services.guard([this] { browseBtnClick(); }); });
+    connect(m_controls.OpenBtn, &QAbstractButton::clicked, this, [this] { m_services.guard([this] { OpenBtnClick(); }); });
 }
 
 bool DestinationController::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonRelease:
-        m_form.guard([this] { pathdirMouseUp(); });
+        m_services.guard([this] { pathdirMouseUp(); });
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_form.guard([this] { pathdirKeyPress(); });
+            m_services.guard([this] { pathdirKeyPress(); });
             return true;
         }
         break;
     }
     case QEvent::KeyRelease: {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        m_form.guard([this, key] { pathdirKeyUp(key); });
+        m_services.guard([this, key] { pathdirKeyUp(key); });
         break;
     }
     case QEvent::FocusOut: {
         // A message box or a menu taking the focus for a moment is no leaving.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            m_form.guard([this] { pathdirExit(); });
+            m_services.guard([this] { pathdirExit(); });
         break;
     }
     default:
@@ -55,9 +56,9 @@ bool DestinationController::eventFilter(QObject *watched, QEvent *event)
 
 void DestinationController::pathdirMouseUp()
 {
-    QDir::setCurrent(m_form.paths().defaultOutputDir);
-    m_form.pathdir->selectAll();
-    m_previousDestination = m_form.pathdir->text();
+    QDir::setCurrent(m_services.paths->defaultOutputDir);
+    m_controls.pathdir->selectAll();
+    m_previousDestination = m_controls.pathdir->text();
 }
 
 void DestinationController::pathdirKeyUp(int key)
@@ -75,9 +76,9 @@ void DestinationController::pathdirKeyUp(int key)
     default:
         break;
     }
-    QLineEdit *edit = m_form.pathdir;
+    QLineEdit *edit = m_controls.pathdir;
     const int caret = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    const std::optional<QString> proposal = m_form.destinationHistory().completion(edit->text().left(caret));
+    const std::optional<QString> proposal = m_services.history->completion(edit->text().left(caret));
     if (!proposal)
         return;
     edit->setText(*proposal);
@@ -86,17 +87,17 @@ void DestinationController::pathdirKeyUp(int key)
 
 void DestinationController::refuseEntry()
 {
-    m_form.prompts().notice(&m_form, notValidFolder);
-    m_form.pathdir->setText(m_previousDestination);
+    m_services.prompts->notice(m_controls.form, notValidFolder);
+    m_controls.pathdir->setText(m_previousDestination);
     browseBtnClick();
 }
 
 void DestinationController::pathdirKeyPress()
 {
-    QLineEdit *edit = m_form.pathdir;
-    edit->setText(resolveTypedDestination(edit->text(), m_form.paths().defaultOutputDir, m_form.homeDir()));
+    QLineEdit *edit = m_controls.pathdir;
+    edit->setText(resolveTypedDestination(edit->text(), m_services.paths->defaultOutputDir, m_services.homeDir));
     if (!isExistingFolder(edit->text())) {
-        if (!m_form.prompts().askYesNo(&m_form, QStringLiteral("Create a new folder? "))) {
+        if (!m_services.prompts->askYesNo(m_controls.form, QStringLiteral("Create a new folder? "))) {
             edit->setText(m_previousDestination);
             return;
         }
@@ -110,50 +111,50 @@ void DestinationController::pathdirKeyPress()
 
 void DestinationController::pathdirExit()
 {
-    if (isExistingFolder(m_form.pathdir->text()))
-        m_form.destinationHistory().add(m_form.pathdir->text());
+    if (isExistingFolder(m_controls.pathdir->text()))
+        m_services.history->add(m_controls.pathdir->text());
     else
-        m_form.pathdir->setText(m_previousDestination);
+        m_controls.pathdir->setText(m_previousDestination);
 }
 
 void DestinationController::browseBtnClick()
 {
-    const QString folder = m_form.prompts().browseForFolder(&m_form, QStringLiteral("Please select a folder:"));
+    const QString folder = m_services.prompts->browseForFolder(m_controls.form, QStringLiteral("Please select a folder:"));
     if (folder.isEmpty())
         return;
-    m_form.pathdir->setText(QDir::toNativeSeparators(folder));
-    m_form.destinationHistory().add(m_form.pathdir->text());
+    m_controls.pathdir->setText(QDir::toNativeSeparators(folder));
+    m_services.history->add(m_controls.pathdir->text());
     applyFolderToJobs();
 }
 
 void DestinationController::OpenBtnClick()
 {
-    const QString folder = m_form.pathdir->text();
+    const QString folder = m_controls.pathdir->text();
     if (isExistingFolder(folder))
-        m_form.openLocalPath(folder);
+        m_services.openLocalPath(folder);
 }
 
 void DestinationController::settleTypedDestination()
 {
-    if (!m_form.pathdir->isModified())
+    if (!m_controls.pathdir->isModified())
         return;
     pathdirKeyPress();
     pathdirExit();
-    m_form.pathdir->setModified(false);
+    m_controls.pathdir->setModified(false);
 }
 
 QString DestinationController::ensureDestinationFolder()
 {
     const QString folder = qeromux::ensureDestinationFolder(
-        m_form.pathdir->text(), defaultDestinationFolder(m_form.homeDir()), m_form.paths().defaultOutputDir);
-    m_form.pathdir->setText(folder);
+        m_controls.pathdir->text(), defaultDestinationFolder(m_services.homeDir), m_services.paths->defaultOutputDir);
+    m_controls.pathdir->setText(folder);
     return folder;
 }
 
 void DestinationController::applyFolderToJobs()
 {
-    const QList<int> rows = jobsToChange(m_form.jobSelection());
-    qeromux::applyFolderToJobs(m_form.jobs(), rows, m_form.pathdir->text());
+    const QList<int> rows = jobsToChange(*m_services.selection);
+    qeromux::applyFolderToJobs(*m_services.jobs, rows, m_controls.pathdir->text());
 }
 
 } // namespace qeromux

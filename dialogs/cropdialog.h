@@ -2,7 +2,7 @@
 
 #include "dialogs/cropsettings.h"
 #include "dialogs/cropview.h"
-#include "dialogs/skinneddialog.h"
+#include "ui/skinneddialog.h"
 #include "dialogs/toolcall.h"
 
 #include <QComboBox>

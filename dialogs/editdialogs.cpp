@@ -1,6 +1,6 @@
 #include "dialogs/editdialogs.h"
 
-#include "app/userfolders.h"
+#include "platform/userfolders.h"
 #include "dialogs/cropdialog.h"
 #include "dialogs/editedjob.h"
 #include "dialogs/effectdialog.h"

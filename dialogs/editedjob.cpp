@@ -1,6 +1,6 @@
 #include "dialogs/editedjob.h"
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "jobs/joblistmodel.h"
 
 namespace qeromux {

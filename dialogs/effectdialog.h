@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/skinneddialog.h"
+#include "ui/skinneddialog.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "dialogs/panelstill.h"
-#include "dialogs/skinneddialog.h"
+#include "ui/skinneddialog.h"
 #include "jobs/joblistmodel.h"
 #include "preview/embeddedplayer.h"
 #include "preview/previewcontrol.h"

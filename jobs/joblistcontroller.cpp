@@ -1,16 +1,15 @@
 #include "jobs/joblistcontroller.h"
 
-#include "app/choicekeeper.h"
-#include "app/mainwindow.h"
-#include "destination/destinationcontroller.h"
-#include "destination/logwindow.h"
-#include "profiles/profilechooser.h"
+#include "jobs/joblistmodel.h"
+#include "jobs/joblistview.h"
 
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QThread>
+#include <QTimer>
 
 namespace qeromux {
 
@@ -31,14 +30,12 @@ QStringList localFiles(const QMimeData *mime)
 
 } // namespace
 
-JobListController::JobListController(TForm1 &form)
-    : QObject(&form), m_form(form),
-      m_sources(new SourceQueue(
-          form.jobs(), [&form](const std::function<void()> &step) { form.guard(step); },
-          QThread::idealThreadCount(), this))
+JobListController::JobListController(JobListControllerControls controls, JobListControllerServices services, QObject *parent)
+    : QObject(parent), m_controls(controls), m_services(std::move(services)),
+      m_sources(new SourceQueue(*m_services.jobs, m_services.guard, QThread::idealThreadCount(), this))
 {
     // Files are dropped on the list or the panel behind it, nowhere else.
-    for (QWidget *target : {static_cast<QWidget *>(m_form.listview->viewport()), static_cast<QWidget *>(m_form.listPanel)}) {
+    for (QWidget *target : {static_cast<QWidget *>(m_controls.listview->viewport()), m_controls.listPanel}) {
         target->setAcceptDrops(true);
         target->installEventFilter(this);
     }
@@ -47,14 +44,14 @@ JobListController::JobListController(TForm1 &form)
 AddContext JobListController::addContext() const
 {
     AddContext context;
-    context.appDir = m_form.paths().appDir;
-    context.scratchPath = m_form.paths().scratchPath;
-    context.profileName = m_form.profileBox->currentText();
-    context.profilePosition = m_form.profileChooser().positionShown();
-    context.videoQuality = m_form.VQualityBtn->currentIndex();
-    context.audioQuality = m_form.AQualityBtn->currentIndex();
-    context.files = m_form.profileChooser().files();
-    context.destinationFolder = [this] { return m_form.destinationController().ensureDestinationFolder(); };
+    context.appDir = m_services.paths->appDir;
+    context.scratchPath = m_services.paths->scratchPath;
+    context.profileName = m_controls.profileBox->currentText();
+    context.profilePosition = m_services.profilePosition();
+    context.videoQuality = m_controls.VQualityBtn->currentIndex();
+    context.audioQuality = m_controls.AQualityBtn->currentIndex();
+    context.files = m_services.profileFiles();
+    context.destinationFolder = m_services.destinationFolder;
     return context;
 }
 
@@ -66,13 +63,13 @@ void JobListController::addFiles(const QStringList &files, std::function<void(bo
     if (!files.isEmpty()) {
         // Every file of the pick goes to the folder shown at the pick, whatever row is
         // pressed while the files are probed.
-        const QString folder = m_form.destinationController().ensureDestinationFolder();
+        const QString folder = m_services.destinationFolder();
         add.context.destinationFolder = [folder] { return folder; };
     }
     add.reports = {
-        [this](const QString &text) { m_form.prompts().notice(&m_form, text); },
-        [this](const QString &text) { m_form.prompts().inform(&m_form, text); },
-        [this](const QString &text) { m_form.logFrm()->append(text); },
+        [this](const QString &text) { m_services.prompts->notice(m_controls.form, text); },
+        [this](const QString &text) { m_services.prompts->inform(m_controls.form, text); },
+        [this](const QString &text) { emit logLine(text); },
     };
     add.added = [this](int) { rowAdded(); };
     add.done = std::move(done);
@@ -81,21 +78,21 @@ void JobListController::addFiles(const QStringList &files, std::function<void(bo
 
 void JobListController::rowAdded()
 {
-    m_form.listview->viewport()->update();
+    m_controls.listview->viewport()->update();
     // The first row of an empty list enables the job buttons.
-    if (!m_form.trimBtn->isEnabled()) {
-        m_form.trimBtn->setEnabled(true);
-        m_form.CropBtn->setEnabled(true);
-        m_form.effectBtn->setEnabled(true);
-        m_form.startButton->setEnabled(true);
-        m_form.previewBtn->setEnabled(true);
+    if (!m_controls.trimBtn->isEnabled()) {
+        m_controls.trimBtn->setEnabled(true);
+        m_controls.CropBtn->setEnabled(true);
+        m_controls.effectBtn->setEnabled(true);
+        m_controls.startButton->setEnabled(true);
+        m_controls.previewBtn->setEnabled(true);
     }
 }
 
 void JobListController::appendRows(std::vector<JobRow> rows)
 {
     for (JobRow &row : rows) {
-        m_form.jobs().append(std::move(row));
+        m_services.jobs->append(std::move(row));
         rowAdded();
     }
     updateListVisibility();
@@ -103,23 +100,23 @@ void JobListController::appendRows(std::vector<JobRow> rows)
 
 void JobListController::addButtonClick()
 {
-    m_form.listview->setVisible(true);
+    m_controls.listview->setVisible(true);
     // Files are probed while the window goes on; the list is settled once the last is taken.
     // The dialog opens where the last accepted one was left, at this or an earlier start.
-    SourceDialogPlace place = m_form.choices().addDialogPlace();
-    const QStringList chosen = m_form.prompts().chooseSourceFiles(&m_form, place);
+    SourceDialogPlace place = m_services.addDialogPlace();
+    const QStringList chosen = m_services.prompts->chooseSourceFiles(m_controls.form, place);
     if (!chosen.isEmpty())
-        m_form.choices().keepAddDialogPlace(place);
+        emit addDialogPlaceKept(place);
     addFiles(chosen, [this](bool completed) {
         updateListVisibility();
         if (completed)
-            QFile::remove(m_form.paths().scratchPath);
+            QFile::remove(m_services.paths->scratchPath);
     });
 }
 
 void JobListController::dropFiles(const QStringList &files)
 {
-    m_form.listview->setVisible(true);
+    m_controls.listview->setVisible(true);
     addFiles(files, [this](bool) { updateListVisibility(); });
 }
 
@@ -130,7 +127,7 @@ bool JobListController::isAdding() const
 
 void JobListController::updateListVisibility()
 {
-    m_form.listview->setVisible(m_form.jobs().count() > 0);
+    m_controls.listview->setVisible(m_services.jobs->count() > 0);
 }
 
 bool JobListController::eventFilter(QObject *watched, QEvent *event)
@@ -151,7 +148,7 @@ bool JobListController::eventFilter(QObject *watched, QEvent *event)
         if (files.isEmpty())
             break;
         drop->acceptProposedAction();
-        m_form.guard([this, files] { dropFiles(files); });
+        m_services.guard([this, files] { dropFiles(files); });
         return true;
     }
     default:

@@ -1,6 +1,6 @@
 #include "jobs/journalrestore.h"
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 
 #include <QDir>
 #include <QFile>

@@ -36,15 +36,6 @@ bool needsProbe(const QString &fileName)
     return !QFileInfo(fileName).isDir();
 }
 
-int addSource(const QString &fileName, const AddContext &context, JobListModel &jobs, const AddReports &reports)
-{
-    const QString sourceFull = QFileInfo(fileName).absoluteFilePath();
-    const ProbeRun run = needsProbe(sourceFull)
-                             ? runProbe(sourceFull, context.scratchPath, context.appDir, context.probeTimeoutMs)
-                             : ProbeRun{};
-    return takeProbeRun(fileName, run, context, jobs, reports);
-}
-
 int takeProbeRun(const QString &fileName, const ProbeRun &run, const AddContext &context, JobListModel &jobs,
                  const AddReports &reports)
 {

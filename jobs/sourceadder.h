@@ -34,15 +34,11 @@ struct AddReports
 
 struct ProbeRun;
 
-// Probes one file and, when it is usable, appends its row and record. Returns
-// the new row, or -1 when the file was rejected. A size in the report that is
-// not a number throws ConvertError.
-int addSource(const QString &fileName, const AddContext &context, JobListModel &jobs, const AddReports &reports);
-
 // False for a name the prober is not asked about (a folder): it is rejected as it is.
 bool needsProbe(const QString &fileName);
-// The second half of addSource: takes a finished probe of the file (its log,
-// rejection or new row) as addSource does.
+// Takes a finished probe of the file: its log, its rejection, or its new row and
+// record. Returns the new row, or -1 when the file was rejected. A size in the
+// report that is not a number throws ConvertError.
 int takeProbeRun(const QString &fileName, const ProbeRun &run, const AddContext &context, JobListModel &jobs,
                  const AddReports &reports);
 

@@ -2,7 +2,7 @@
 
 #include "dialogs/editedjob.h"
 
-#include "app/formservices.h"
+#include "ui/formservices.h"
 #include "destination/destinationfolder.h"
 #include "preview/previewtexts.h"
 #include "tools/timecode.h"

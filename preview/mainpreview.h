@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/imagebutton.h"
-#include "app/prompts.h"
+#include "ui/imagebutton.h"
+#include "ui/prompts.h"
 #include "jobs/joblistmodel.h"
 #include "preview/embeddedplayer.h"
 #include "preview/previewcontrol.h"

@@ -1,30 +1,29 @@
 #include "profiles/profilechooser.h"
 
-#include "app/mainwindow.h"
-#include "destination/destinationcontroller.h"
 #include "jobs/jobedits.h"
+#include "jobs/joblistmodel.h"
 
 #include <QFileInfo>
 
 namespace qeromux {
 
-ProfileChooser::ProfileChooser(TForm1 &form)
-    : QObject(&form), m_form(form)
+ProfileChooser::ProfileChooser(ProfileChooserControls controls, ProfileChooserServices services, QObject *parent)
+    : QObject(parent), m_controls(controls), m_services(std::move(services))
 {
     // activated: the user's choice only, never a selection made by code.
-    connect(m_form.profileBox, &QComboBox::activated, this, [this] { m_form.guard([this] { m_form.profileBoxSelect(); }); });
-    connect(m_form.VQualityBtn, &QComboBox::activated, this, [this] { m_form.guard([this] { m_form.VQualityBtnSelect(); }); });
-    connect(m_form.AQualityBtn, &QComboBox::activated, this, [this] { m_form.guard([this] { m_form.AQualityBtnSelect(); }); });
+    connect(m_controls.profileBox, &QComboBox::activated, this, [this] { m_services.guard([this] { profileBoxSelect(); }); });
+    connect(m_controls.VQualityBtn, &QComboBox::activated, this, [this] { m_services.guard([this] { VQualityBtnSelect(); }); });
+    connect(m_controls.AQualityBtn, &QComboBox::activated, this, [this] { m_services.guard([this] { AQualityBtnSelect(); }); });
 }
 
 void ProfileChooser::loadProfileNames()
 {
-    m_form.profileBox->clear();
-    m_form.profileBox->addItems(builtInProfileNames());
-    const QString userIni = m_form.paths().userProfileIniPath;
+    m_controls.profileBox->clear();
+    m_controls.profileBox->addItems(builtInProfileNames());
+    const QString userIni = m_services.paths->userProfileIniPath;
     if (QFileInfo::exists(userIni))
-        m_form.profileBox->addItems(readIniSectionNames(userIni));
-    m_form.profileBox->setCurrentIndex(0);
+        m_controls.profileBox->addItems(readIniSectionNames(userIni));
+    m_controls.profileBox->setCurrentIndex(0);
 }
 
 QStringList itemTexts(const QComboBox &box)
@@ -37,7 +36,7 @@ QStringList itemTexts(const QComboBox &box)
 
 QStringList ProfileChooser::names() const
 {
-    return itemTexts(*m_form.profileBox);
+    return itemTexts(*m_controls.profileBox);
 }
 
 int ProfileChooser::positionOf(const QString &name) const
@@ -47,43 +46,43 @@ int ProfileChooser::positionOf(const QString &name) const
 
 int ProfileChooser::positionShown() const
 {
-    return positionOf(m_form.profileBox->currentText());
+    return positionOf(m_controls.profileBox->currentText());
 }
 
 ProfileFiles ProfileChooser::files() const
 {
-    return {m_form.paths().appDir, m_form.paths().configIniPath, m_form.paths().userProfileIniPath};
+    return {m_services.paths->appDir, m_services.paths->configIniPath, m_services.paths->userProfileIniPath};
 }
 
 void ProfileChooser::profileBoxSelect()
 {
-    const QList<int> rows = jobsToChange(m_form.jobSelection());
+    const QList<int> rows = jobsToChange(*m_services.selection);
     if (rows.isEmpty())
         return;
-    const QString name = m_form.profileBox->currentText();
-    const ProfileSettings settings = readProfileSettings(name, m_form.VQualityBtn->currentIndex(),
-                                                         m_form.AQualityBtn->currentIndex(), positionShown(), files());
-    const QString folder = m_form.destinationController().ensureDestinationFolder();
-    applyProfileToJobs(m_form.jobs(), rows, name, settings, folder);
+    const QString name = m_controls.profileBox->currentText();
+    const ProfileSettings settings = readProfileSettings(name, m_controls.VQualityBtn->currentIndex(),
+                                                         m_controls.AQualityBtn->currentIndex(), positionShown(), files());
+    const QString folder = m_services.destinationFolder();
+    applyProfileToJobs(*m_services.jobs, rows, name, settings, folder);
 }
 
 void ProfileChooser::applyQuality(int quality, QString (*key)(int), const QString &defaultValue, BitRateField field)
 {
-    const QList<int> rows = jobsToChange(m_form.jobSelection());
+    const QList<int> rows = jobsToChange(*m_services.selection);
     if (rows.isEmpty())
         return;
-    const QString bitRate = readProfileValue(positionShown(), m_form.profileBox->currentText(), key(quality), defaultValue, files());
-    applyBitRateToJobs(m_form.jobs(), rows, field, bitRate);
+    const QString bitRate = readProfileValue(positionShown(), m_controls.profileBox->currentText(), key(quality), defaultValue, files());
+    applyBitRateToJobs(*m_services.jobs, rows, field, bitRate);
 }
 
 void ProfileChooser::VQualityBtnSelect()
 {
-    applyQuality(m_form.VQualityBtn->currentIndex(), videoBitRateKey, profiledefault::videoBitRate, &TStartRecord::videoBitRate);
+    applyQuality(m_controls.VQualityBtn->currentIndex(), videoBitRateKey, profiledefault::videoBitRate, &TStartRecord::videoBitRate);
 }
 
 void ProfileChooser::AQualityBtnSelect()
 {
-    applyQuality(m_form.AQualityBtn->currentIndex(), audioBitRateKey, profiledefault::audioBitRate, &TStartRecord::audioBitRate);
+    applyQuality(m_controls.AQualityBtn->currentIndex(), audioBitRateKey, profiledefault::audioBitRate, &TStartRecord::audioBitRate);
 }
 
 } // namespace qeromux

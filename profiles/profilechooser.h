@@ -1,14 +1,35 @@
 #pragma once
 
+#include "platform/userfolders.h"
 #include "jobs/jobedits.h"
 #include "profiles/profileaccess.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QObject>
+
+#include <functional>
 
 namespace qeromux {
 
-class TForm1;
+class JobListModel;
+
+struct ProfileChooserControls
+{
+    QComboBox *profileBox = nullptr;
+    QComboBox *VQualityBtn = nullptr;
+    QComboBox *AQualityBtn = nullptr;
+};
+
+struct ProfileChooserServices
+{
+    JobListModel *jobs = nullptr;
+    QItemSelectionModel *selection = nullptr;
+    const UserPaths *paths = nullptr; // set at start, read at each choice
+    // The general error report around handlers that Qt calls directly.
+    std::function<void(const std::function<void()> &)> guard;
+    std::function<QString()> destinationFolder; // makes the box hold an existing folder
+};
 
 // The texts of a list's items, in order.
 QStringList itemTexts(const QComboBox &box);
@@ -19,7 +40,7 @@ class ProfileChooser : public QObject
 {
     Q_OBJECT
 public:
-    explicit ProfileChooser(TForm1 &form);
+    ProfileChooser(ProfileChooserControls controls, ProfileChooserServices services, QObject *parent = nullptr);
 
     // The built-in names; the user's profiles are appended at start.
     void loadProfileNames();
@@ -36,7 +57,8 @@ private:
     // A quality choice: the bit rate of the profile shown, read from its index
     // file at each choice, goes into that field of the jobs to change.
     void applyQuality(int quality, QString (*key)(int), const QString &defaultValue, BitRateField field);
-    TForm1 &m_form;
+    ProfileChooserControls m_controls;
+    ProfileChooserServices m_services;
 };
 
 } // namespace qeromux

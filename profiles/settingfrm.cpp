@@ -1,6 +1,6 @@
 #include "profiles/settingfrm.h"
 
-#include "app/errorreport.h"
+#include "ui/errorreport.h"
 #include "jobs/jobjournal.h"
 #include "profiles/profilechooser.h"
 #include "profiles/saveasfrm.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/prompts.h"
-#include "app/userfolders.h"
-#include "dialogs/skinneddialog.h"
+#include "ui/prompts.h"
+#include "platform/userfolders.h"
+#include "ui/skinneddialog.h"
 #include "profiles/profileaccess.h"
 #include "profiles/profilelibrary.h"
 

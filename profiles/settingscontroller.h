@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/prompts.h"
-#include "app/skin.h"
-#include "app/userfolders.h"
+#include "ui/prompts.h"
+#include "ui/skin.h"
+#include "platform/userfolders.h"
 #include "jobs/joblistmodel.h"
 
 #include <QComboBox>

@@ -1,6 +1,7 @@
 // Adding 100 sources through the real prober, as the Add button does (several probes at
 // once, results in the chosen order), against probing them one after the other.
 // Usage: bench_addsource [count]
+#include "common/sequentialadd.h"
 #include "common/testclips.h"
 #include "jobs/sourceadder.h"
 #include "jobs/sourcequeue.h"
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
     for (const QString &file : files) {
         QElapsedTimer one;
         one.start();
-        qeromux::addSource(file, context, oneByOne, reports);
+        qeromux::addSourceNow(file, context, oneByOne, reports);
         each << one.elapsed();
     }
     const qint64 sequential = total.elapsed();

@@ -1,9 +1,9 @@
 // Time from process start to the first painted main window, and resident memory
 // when idle. Run under an X display (scripts/with-display.sh); prints one line
 // per figure. Repeat with hyperfine-like loops from scripts/run-benchmarks.sh.
-#include "app/formservices.h"
+#include "ui/formservices.h"
 #include "app/mainwindow.h"
-#include "app/prompts.h"
+#include "ui/prompts.h"
 
 #include <QApplication>
 #include <QDir>

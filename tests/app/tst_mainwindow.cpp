@@ -1,8 +1,8 @@
-#include "app/errorreport.h"
+#include "ui/errorreport.h"
 #include "app/mainwindow.h"
 #include "jobs/joblistcontroller.h"
-#include "destination/aboutbox.h"
-#include "destination/logwindow.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/logwindow.h"
 #include "formfixture.h"
 #include "convert/batchrun.h"
 #include "platform/processes.h"
@@ -39,37 +39,36 @@ private slots:
     void controlsAtStart_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("geometry");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("visible");
-        const auto row = [](const char *name, QRect geometry, bool enabled, bool visible) {
-            QTest::newRow(name) << QString::fromLatin1(name) << geometry << enabled << visible;
+        const auto row = [](const char *name, bool enabled, bool visible) {
+            QTest::newRow(name) << QString::fromLatin1(name) << enabled << visible;
         };
-        row("addButton", {20, 31, 63, 61}, true, true);
-        row("trimBtn", {93, 31, 63, 61}, false, true);
-        row("CropBtn", {155, 31, 63, 61}, false, true);
-        row("effectBtn", {211, 31, 63, 61}, false, true);
-        row("helpBtn", {401, 31, 60, 61}, true, true);
-        row("listview", {14, 97, 481, 318}, true, false);
-        row("listPanel", {15, 99, 481, 338}, true, true);
-        row("listEdit", {488, 64, 305, 25}, true, false);
-        row("delBtn", {264, 415, 76, 21}, true, true);
-        row("profileBox", {58, 464, 208, 21}, true, true);
-        row("pathdir", {88, 498, 241, 22}, true, true);
-        row("startButton", {612, 456, 172, 98}, false, true);
-        row("ProgressBar1", {11, 534, 578, 22}, true, true);
-        row("TrackBar1", {536, 360, 233, 20}, false, true);
-        row("moveEdit", {684, 348, -1, -1}, true, false);
-        row("previewBtn", {559, 383, 29, 28}, false, true);
-        row("pauseBtn", {559, 383, 29, 28}, false, false);
-        row("stopBtn", {599, 383, 29, 28}, false, true);
-        row("snapshotBtn", {676, 383, 29, 28}, true, true);
-        row("playpanel", {516, 125, 263, 196}, true, true);
+        // Nothing to work on yet: the job buttons wait for a first job.
+        row("addButton", true, true);
+        row("trimBtn", false, true);
+        row("CropBtn", false, true);
+        row("effectBtn", false, true);
+        row("helpBtn", true, true);
+        row("listview", true, false);
+        row("listPanel", true, true);
+        row("listEdit", true, false);
+        row("delBtn", true, true);
+        row("profileBox", true, true);
+        row("pathdir", true, true);
+        row("startButton", false, true);
+        row("ProgressBar1", true, true);
+        row("TrackBar1", false, true);
+        row("moveEdit", true, false);
+        row("previewBtn", false, true);
+        row("pauseBtn", false, false);
+        row("stopBtn", false, true);
+        row("snapshotBtn", true, true);
+        row("playpanel", true, true);
     }
     void controlsAtStart()
     {
         QFETCH(QString, name);
-        QFETCH(QRect, geometry);
         QFETCH(bool, enabled);
         QFETCH(bool, visible);
         Fixture f;
@@ -77,11 +76,44 @@ private slots:
         f.form->show();
         auto *control = f.form->findChild<QWidget *>(name);
         QVERIFY(control);
-        QCOMPARE(control->mapTo(f.form.get(), QPoint(0, 0)), geometry.topLeft());
-        if (geometry.width() > 0)
-            QCOMPARE(control->size(), geometry.size());
         QCOMPARE(control->isEnabled(), enabled);
         QCOMPARE(control->isVisible(), visible);
+    }
+
+    // What a user sees of the layout: every control lies inside the window, a
+    // press at the middle of each control that takes presses reaches that control
+    // (none hides another), and START lies on top of the picture behind it.
+    void layoutAtStart()
+    {
+        Fixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto rectOf = [&w](QWidget *control) { return QRect(control->mapTo(&w, QPoint(0, 0)), control->size()); };
+        const auto reaches = [&w](QPoint at, QWidget *control) {
+            QWidget *hit = w.childAt(at);
+            return hit && (hit == control || control->isAncestorOf(hit));
+        };
+        int pressable = 0;
+        const QList<QWidget *> controls = w.findChildren<QWidget *>();
+        for (QWidget *control : controls) {
+            if (!control->isVisibleTo(&w) || control->objectName().isEmpty() || control->isWindow())
+                continue;
+            if (control->window() != &w)
+                continue;
+            QVERIFY2(w.rect().contains(rectOf(control)), qPrintable(control->objectName()));
+            if (!qobject_cast<QAbstractButton *>(control) && !qobject_cast<QComboBox *>(control)
+                && !qobject_cast<QLineEdit *>(control) && !qobject_cast<QSlider *>(control))
+                continue;
+            ++pressable;
+            QVERIFY2(reaches(rectOf(control).center(), control), qPrintable(control->objectName()));
+        }
+        QVERIFY(pressable > 20);
+        const QRect start = rectOf(w.startButton);
+        for (const QPoint &at : {start.center(), start.topLeft() + QPoint(8, 8), start.bottomRight() - QPoint(8, 8),
+                                 start.topRight() + QPoint(-8, 8), start.bottomLeft() + QPoint(8, -8)})
+            QVERIFY2(reaches(at, w.startButton), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
     }
 
     void textsAtStart()

@@ -1,8 +1,8 @@
 #include "app/choicekeeper.h"
 #include "app/openfiles.h"
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "app/rememberedchoices.h"
-#include "destination/logwindow.h"
+#include "dialogs/logwindow.h"
 #include "jobs/joblistcontroller.h"
 #include "formfixture.h"
 

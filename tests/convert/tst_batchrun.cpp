@@ -4,7 +4,7 @@
 
 #include "convertfixture.h"
 #include "scriptedencoder.h"
-#include "destination/logwindow.h"
+#include "dialogs/logwindow.h"
 #include "platform/processes.h"
 #include "tests/common/testclips.h"
 

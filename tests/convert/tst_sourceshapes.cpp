@@ -8,6 +8,7 @@
 #include "dialogs/cropsettings.h"
 #include "jobs/sourceadder.h"
 #include "platform/processes.h"
+#include "tests/common/sequentialadd.h"
 #include "tests/common/shownpicture.h"
 
 #include <QTemporaryDir>
@@ -115,7 +116,7 @@ void TestSourceShapes::convertedAsShown()
     QStringList problems;
     const AddReports reports{[&](const QString &t) { problems << t; }, [&](const QString &t) { problems << t; }, [](const QString &) {}};
     JobListModel jobs;
-    const int row = addSource(m_dir.filePath(file), context, jobs, reports);
+    const int row = addSourceNow(m_dir.filePath(file), context, jobs, reports);
     QVERIFY2(row >= 0, qPrintable(problems.join(u'\n')));
     TStartRecord &job = jobs.record(row);
     QCOMPARE(QSize(job.srcWidth, job.srcHeight), shown);

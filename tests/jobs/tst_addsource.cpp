@@ -1,6 +1,7 @@
 #include "../app/formfixture.h"
+#include "../common/sequentialadd.h"
 #include "../common/testclips.h"
-#include "destination/logwindow.h"
+#include "dialogs/logwindow.h"
 #include "jobs/joblistcontroller.h"
 #include "jobs/sourceadder.h"
 #include "jobs/sourcequeue.h"
@@ -208,7 +209,7 @@ private slots:
         context.probeTimeoutMs = 1500;
         QStringList rejected;
         const AddReports reports{[](const QString &) {}, [&](const QString &text) { rejected << text; }, [](const QString &) {}};
-        QCOMPARE(addSource(fifo, context, jobs, reports), -1);
+        QCOMPARE(addSourceNow(fifo, context, jobs, reports), -1);
         QCOMPARE(rejected, QStringList{rejection(fifo)});
         QCOMPARE(jobs.count(), 0);
     }
@@ -272,7 +273,7 @@ private slots:
         JobListModel sequential;
         for (const auto &[files, name] : {std::pair{first, QStringLiteral("1")}, std::pair{second, QStringLiteral("2")}}) {
             for (const QString &file : files) {
-                const int row = addSource(file, context, sequential, recorder(oneByOne));
+                const int row = addSourceNow(file, context, sequential, recorder(oneByOne));
                 if (row >= 0)
                     oneByOne << QStringLiteral("row ") + sequential.row(row).caption;
             }

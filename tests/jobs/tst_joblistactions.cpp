@@ -2,7 +2,7 @@
 // preview: presses, showing a job, moves, Remove and Clear, the name editor.
 
 #include "../app/scriptedprompts.h"
-#include "app/errorreport.h"
+#include "ui/errorreport.h"
 #include "jobs/joblistactions.h"
 #include "jobs/joblistview.h"
 #include "preview/previewcontrol.h"

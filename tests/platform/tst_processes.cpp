@@ -99,8 +99,9 @@ private slots:
     {
         ToolProcess record;
         QVERIFY(startTool(QStringLiteral("sh -c \"printf 'caf\\303'; sleep 0.5; printf '\\251!'\""), StartDescription::Probe, record, QString()));
-        QTest::qWait(250);
-        const QString first = qeromux::readPipeText(record);
+        // The first half alone, read before the second is written.
+        QString first;
+        QTRY_VERIFY_WITH_TIMEOUT(!(first += qeromux::readPipeText(record)).isEmpty(), 10000);
         QVERIFY(waitEnded(record));
         const QString second = qeromux::readPipeText(record);
         QCOMPARE(first, QStringLiteral("caf"));
@@ -201,21 +202,25 @@ private slots:
     {
         QTest::addColumn<QString>("copyOf");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("ends when asked") << QStringLiteral("/bin/sleep") << QStringList{QStringLiteral("60")};
-        QTest::newRow("ignores the request") << QStringLiteral("/bin/sh")
-                                             << QStringList{QStringLiteral("-c"), QStringLiteral("trap '' TERM; read line")};
+        QTest::addColumn<bool>("saysReady"); // writes a line once it ignores the request
+        QTest::newRow("ends when asked") << QStringLiteral("/bin/sleep") << QStringList{QStringLiteral("60")} << false;
+        QTest::newRow("ignores the request")
+            << QStringLiteral("/bin/sh") << QStringList{QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo ready; read line")}
+            << true;
     }
     void endProgramProcess()
     {
         QFETCH(QString, copyOf);
         QFETCH(QStringList, arguments);
+        QFETCH(bool, saysReady);
         QTemporaryDir dir;
         const QString program = dir.filePath(QStringLiteral("QmxEndTest"));
         QVERIFY(QFile::copy(copyOf, program));
         QProcess process;
         process.start(program, arguments);
         QVERIFY(process.waitForStarted());
-        QTest::qWait(100); // the shell has set its trap
+        if (saysReady)
+            QVERIFY(process.waitForReadyRead(10000)); // the shell has set its trap
 
         QVERIFY(!platform::endProgramProcess(process.processId(), QStringLiteral("/bin/true"), 300));
         QCOMPARE(process.state(), QProcess::Running);

@@ -1,4 +1,4 @@
-#include "destination/aboutbox.h"
+#include "dialogs/aboutbox.h"
 
 #include <QGridLayout>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "app/userfolders.h"
+#include "platform/userfolders.h"
 
 #include "platform/paths.h"
 

@@ -1,4 +1,4 @@
-#include "app/formservices.h"
+#include "ui/formservices.h"
 
 #include "platform/desktopopener.h"
 #include "platform/paths.h"

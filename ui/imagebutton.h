@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/skin.h"
+#include "ui/skin.h"
 
 #include <QAbstractButton>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/imagebutton.h"
-#include "app/skin.h"
+#include "ui/imagebutton.h"
+#include "ui/skin.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/prompts.h"
-#include "app/userfolders.h"
+#include "ui/prompts.h"
+#include "platform/userfolders.h"
 
 #include <QString>
 #include <QUrl>

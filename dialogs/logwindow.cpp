@@ -1,4 +1,4 @@
-#include "destination/logwindow.h"
+#include "dialogs/logwindow.h"
 
 #include <QFontDatabase>
 #include <QTextCursor>

@@ -1,4 +1,4 @@
-#include "dialogs/skinneddialog.h"
+#include "ui/skinneddialog.h"
 
 #include <QMouseEvent>
 #include <QPainter>
