@@ -115,11 +115,6 @@ QString commandWord(const QString &text)
     return text;
 }
 
-QString quotedArgument(const QString &text)
-{
-    return platform::quoteCommandArgument(text);
-}
-
 OutputFrame outputFrame(TStartRecord &job)
 {
     OutputFrame frame;

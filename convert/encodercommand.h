@@ -58,7 +58,5 @@ EncoderCommand buildEncoderCommand(JobListModel &jobs, int rowIndex);
 // when it holds no blank, tab or double quote, else quoted with its quotes and the
 // backslashes in front of them escaped. An empty text stays empty.
 QString commandWord(const QString &text);
-// Always quoted, as paths are on the encoder's command line.
-QString quotedArgument(const QString &text);
 
 } // namespace qeromux

@@ -65,7 +65,7 @@ private slots:
         QTest::newRow("built-in, other case")
             << QByteArray("[Choices]\r\nProfile=IPHONE MPEG-4 480P (*.MP4)\r\nVideoQuality=High\r\nAudioQuality=Low\r\n")
             << false << 13 << QStringLiteral("High") << QStringLiteral("Low");
-        QTest::newRow("user profile") << QByteArray("[Choices]\r\nProfile=Pocket (*.mp4)\r\n") << true << 17
+        QTest::newRow("user profile") << QByteArray("[Choices]\r\nProfile=Pocket (*.mp4)\r\n") << true << builtInProfileCount
                                       << QStringLiteral("Normal") << QStringLiteral("Normal");
         QTest::newRow("profile no longer there")
             << QByteArray("[Choices]\r\nProfile=Pocket (*.mp4)\r\nVideoQuality=Low\r\n") << false << 0
