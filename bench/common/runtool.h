@@ -36,10 +36,11 @@ inline double timedRun(const QString &program, const QStringList &args)
     return seconds;
 }
 
+// The middle value; 0 for no values.
 inline double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 } // namespace qeromux::bench

@@ -2,13 +2,13 @@
 // the app's own CPU while the job runs, and the event loop's latency meanwhile.
 // Usage: bench_convert [seconds of clip] [rounds]
 #include "app/mainwindow.h"
+#include "bench/common/standinform.h"
+#include "bench/common/runtool.h"
 #include "convert/batchrun.h"
 #include "convert/encodercommand.h"
 #include "convert/powerguard.h"
 #include "platform/processes.h"
-#include "tests/app/scriptedprompts.h"
 #include "tests/common/testclips.h"
-#include "tests/convert/recordingpower.h"
 #include "tests/convert/samplejob.h"
 #include "tools/timecode.h"
 
@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 
 using namespace qeromux;
+using qeromux::bench::median;
 
 namespace {
 
@@ -58,16 +59,8 @@ struct AppRun
 // One job through a main window whose outside effects are stand-ins.
 AppRun runInApp(const TStartRecord &job, bool probeLatency)
 {
-    ScriptedPrompts prompts;
-    FormServices services;
-    services.prompts = &prompts;
-    QTemporaryDir home;
-    services.folders = {appDir, home.path(), QString(), home.filePath(QStringLiteral("cache"))};
-    services.killProcessByName = [](const QString &) { return false; };
-    services.openUrl = [](const QUrl &) { return true; };
-    TForm1 form(services);
-    form.batchRun().guard().setPowerBackend(std::make_unique<RecordingPower>());
-    form.batchRun().guard().showWarning = [](const QString &) {};
+    bench::StandInForm standIn(appDir);
+    TForm1 &form = *standIn.form;
     JobRow row;
     row.caption = QFileInfo(job.sourcePath).fileName();
     row.destination = QFileInfo(job.destPath).fileName();
@@ -123,12 +116,6 @@ double runAlone(TStartRecord job)
     encoder.waitForFinished(-1);
     encoder.readAll();
     return clock.nsecsElapsed() / 1e9;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 } // namespace

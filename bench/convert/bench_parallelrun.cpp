@@ -9,14 +9,14 @@
 // VIDMILL_FFMPEG during a first run that is not timed.
 // Usage: bench_parallelrun [rounds] (0 rounds: the stand-in's figure alone)
 #include "app/mainwindow.h"
+#include "bench/common/standinform.h"
+#include "bench/common/runtool.h"
 #include "convert/batchrun.h"
 #include "convert/encodercommand.h"
 #include "convert/powerguard.h"
 #include "jobs/joblistcontroller.h"
 #include "platform/processes.h"
-#include "tests/app/scriptedprompts.h"
 #include "tests/common/testclips.h"
-#include "tests/convert/recordingpower.h"
 #include "tests/convert/samplejob.h"
 
 #include <QApplication>
@@ -32,6 +32,7 @@
 #include <cstdio>
 
 using namespace qeromux;
+using qeromux::bench::median;
 
 namespace {
 
@@ -49,17 +50,9 @@ struct ListRun
 // the given number of encoders at once.
 ListRun runList(const QStringList &files, const QString &outDir, int encoders, bool probeLatency)
 {
-    ScriptedPrompts prompts;
-    FormServices services;
-    services.prompts = &prompts;
-    QTemporaryDir home;
-    services.folders = {appDir, home.path(), QString(), home.filePath(QStringLiteral("cache"))};
-    services.killProcessByName = [](const QString &) { return false; };
-    services.openUrl = [](const QUrl &) { return true; };
-    TForm1 form(services);
+    bench::StandInForm standIn(appDir);
+    TForm1 &form = *standIn.form;
     form.FormCreate();
-    form.batchRun().guard().setPowerBackend(std::make_unique<RecordingPower>());
-    form.batchRun().guard().showWarning = [](const QString &) {};
     form.batchRun().setEncoderLimit([encoders] { return encoders; });
     form.pathdir->setText(outDir);
     form.show();
@@ -165,16 +158,10 @@ double standInCostMs()
     script.write("#!/bin/sh\nprintf 'video:1kB audio:1kB global headers:0kB\\n'\n");
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ScriptedPrompts prompts;
-    FormServices services;
-    services.prompts = &prompts;
-    QTemporaryDir home;
-    services.folders = {standIn.path(), home.path(), QString(), home.filePath(QStringLiteral("cache"))};
-    services.killProcessByName = [](const QString &) { return false; };
-    services.openUrl = [](const QUrl &) { return true; };
-    TForm1 form(services);
+    bench::StandInForm window(standIn.path());
+    TForm1 &form = *window.form;
+    const QTemporaryDir &home = window.home;
     form.FormCreate();
-    form.batchRun().guard().setPowerBackend(std::make_unique<RecordingPower>());
     form.batchRun().setEncoderLimit([] { return 1; });
     form.show();
     constexpr int jobs = 20;
@@ -196,12 +183,6 @@ double standInCostMs()
     form.close();
     const double direct = runAll(standIn.filePath(QStringLiteral("vidmill")), QList<QStringList>(jobs, QStringList{}), 1) * 1000;
     return (app - direct) / jobs;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 void clean(const QString &dir)

@@ -29,6 +29,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace qeromux;
+using qeromux::bench::median;
 
 namespace {
 
@@ -55,12 +56,6 @@ double childCpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 Clip makeClip(const QString &dir, const QString &label, const QString &picture)

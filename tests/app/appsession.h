@@ -5,6 +5,8 @@
 // keyboard (xdotool), as a user presses them.
 
 #include "tests/app/driverline.h"
+#include "tests/app/userenvironment.h"
+#include "tests/common/testclips.h"
 
 #include <QtNetwork>
 #include <QtTest>
@@ -40,6 +42,16 @@ inline double durationOf(const QString &file)
         .toDouble();
 }
 
+// A Flash Video source made in clips on first use and shared by the suite's later tests.
+inline QString madeClip(const QTemporaryDir &clips, const QString &name, int seconds = 2,
+                        const QString &size = QStringLiteral("320x240"))
+{
+    const QString path = clips.filePath(name);
+    if (!QFileInfo::exists(path) && !testclips::make(path, testclips::Kind::FlashVideo, seconds, size))
+        return {};
+    return path;
+}
+
 // One start of the program in a home folder of its own.
 class AppSession
 {
@@ -64,20 +76,7 @@ public:
 
     // The environment of a start in this home folder, without the test driver:
     // a later copy started with it meets the running one.
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home());
-        env.insert(QStringLiteral("USER"), QStringLiteral("ann"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root);
-        env.insert(QStringLiteral("TMPDIR"), m_root);
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root + QStringLiteral("/config"));
-        env.remove(QStringLiteral("QEROMUX_TEST_DRIVER"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return userEnvironment(m_root, home()); }
 
     // Starts the program with the given command-line arguments and waits for
     // its window and its test driver.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/app/driverline.h"
+#include "tests/app/userenvironment.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -30,15 +31,8 @@ public:
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home());
-        env.insert(QStringLiteral("USER"), QStringLiteral("ann"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root);
-        env.insert(QStringLiteral("TMPDIR"), m_root);
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root + QStringLiteral("/config"));
+        QProcessEnvironment env = userEnvironment(m_root, home());
         env.insert(QStringLiteral("QEROMUX_TEST_DRIVER"), m_root + QStringLiteral("/driver"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         return env;
     }
 

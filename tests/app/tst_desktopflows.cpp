@@ -25,13 +25,7 @@ class TestDesktopFlows : public QObject
     Q_OBJECT
     QTemporaryDir m_clips;
 
-    QString clip(const QString &name)
-    {
-        const QString path = m_clips.filePath(name);
-        if (!QFileInfo::exists(path) && !testclips::make(path, testclips::Kind::FlashVideo, 2))
-            return {};
-        return path;
-    }
+    QString clip(const QString &name) { return madeClip(m_clips, name); }
 
 private slots:
     void initTestCase()

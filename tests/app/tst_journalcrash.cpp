@@ -25,7 +25,7 @@ class TestJournalCrash : public QObject
 
     QProcessEnvironment environment(const QString &answers, const QString &files, const QString &presses) const
     {
-        QProcessEnvironment env = userEnvironment(m_root, home());
+        QProcessEnvironment env = userEnvironment(m_root.path(), home());
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no desktop notices from a test
         env.insert(QStringLiteral("QEROMUX_TEST_ANSWERS"), answers);
         if (!files.isEmpty())

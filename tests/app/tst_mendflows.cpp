@@ -39,17 +39,6 @@ bool makeBusyClip(const QString &path, int seconds)
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
-// Waits until every row says "100%".
-bool allConverted(AppSession &app, int rows)
-{
-    for (int i = 0; i < 900; ++i) {
-        if (app.column("status") == QStringList(rows, QStringLiteral("100%")))
-            return true;
-        QTest::qWait(200);
-    }
-    return false;
-}
-
 } // namespace
 
 class TestMendFlows : public QObject
@@ -59,10 +48,7 @@ class TestMendFlows : public QObject
 
     QString clip(const QString &name, int seconds, const QString &size = QStringLiteral("320x240"))
     {
-        const QString path = m_clips.filePath(name);
-        if (!QFileInfo::exists(path) && !testclips::make(path, testclips::Kind::FlashVideo, seconds, size))
-            return {};
-        return path;
+        return madeClip(m_clips, name, seconds, size);
     }
 
 private slots:
@@ -88,7 +74,7 @@ private slots:
         AppSession::keys({QStringLiteral("ctrl+a")});
         AppSession::type(QStringLiteral("renamed"));
         QVERIFY(app.press("Form1 startButton"));
-        QVERIFY(allConverted(app, 1));
+        QVERIFY(app.waitForStatuses(1, QStringLiteral("100%"), 180000));
         QCOMPARE(app.column("destination"), QStringList{QStringLiteral("renamed.mp4")});
         QVERIFY(QFileInfo(app.outputs() + QStringLiteral("renamed.mp4")).size() > 0);
         QVERIFY(!QFileInfo::exists(app.outputs() + QStringLiteral("first.mp4")));
@@ -201,7 +187,7 @@ private slots:
         QVERIFY(again.pressCell(1, 0));
         QCOMPARE(again.send("choose profileBox " + QByteArray::number(builtIns)), QByteArray("ok"));
         QVERIFY(again.press("Form1 startButton"));
-        QVERIFY(allConverted(again, 2));
+        QVERIFY(again.waitForStatuses(2, QStringLiteral("100%"), 180000));
         const QStringList names = again.column("destination");
         const double atSource = videoBitRate(again.outputs() + names.at(0));
         const double atSaved = videoBitRate(again.outputs() + names.at(1));

@@ -88,12 +88,10 @@ class TestParallelRun : public QObject
         settings.write("[Run]\r\nEncoders=2\r\n");
         settings.close();
         QFile::remove(profile + QStringLiteral("/joblist.journal")); // each test begins with an empty list
-        QProcessEnvironment env = userEnvironment(m_root, home());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
+        QProcessEnvironment env = userEnvironment(m_root.path(), home());
         env.insert(QStringLiteral("QEROMUX_TEST_DRIVER"), m_root.filePath(QStringLiteral("driver")));
         env.insert(QStringLiteral("QEROMUX_TEST_ANSWERS"), answers);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no desktop notices from a test
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_errors.clear();
         m_app.setProcessEnvironment(env);
         m_app.setProcessChannelMode(QProcess::SeparateChannels);

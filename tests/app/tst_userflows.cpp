@@ -19,13 +19,7 @@ class TestUserFlows : public QObject
     Q_OBJECT
     QTemporaryDir m_clips;
 
-    QString clip(const QString &name, int seconds)
-    {
-        const QString path = m_clips.filePath(name);
-        if (!QFileInfo::exists(path) && !testclips::make(path, testclips::Kind::FlashVideo, seconds))
-            return {};
-        return path;
-    }
+    QString clip(const QString &name, int seconds) { return madeClip(m_clips, name, seconds); }
 
 private slots:
     void initTestCase()
