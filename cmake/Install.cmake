@@ -5,14 +5,14 @@ include(GNUInstallDirs)
 # tests first (make install and make package build everything before them).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 # Always lib/qeromux, also where GNUInstallDirs would pick a multiarch folder:
-# the folder holds programs and their data, no shared libraries.
+# the folder holds programs, their data and vidmill's reader module, no shared libraries.
 set(QEROMUX_INSTALL_DIR lib/qeromux)
 install(DIRECTORY ${QEROMUX_APP_DIR}/ DESTINATION ${QEROMUX_INSTALL_DIR} USE_SOURCE_PERMISSIONS)
 # The programs come as files of the folder, not as targets, so a stripping
 # install (the package's, or cmake --install --strip) strips them here.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        foreach(program qeromux vidmill preview qeromux-profile)
+        foreach(program qeromux vidmill vidmill-reader.so preview qeromux-profile)
             execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QEROMUX_INSTALL_DIR}/\${program}\")
         endforeach()

@@ -84,9 +84,9 @@ void tieToParent(QProcess &process)
     });
 }
 
-Job::Job(Request request, Tools tools, std::unique_ptr<Encoder> encoder, LineSink sink,
+Job::Job(Request request, Tools tools, SourceReader reader, std::unique_ptr<Encoder> encoder, LineSink sink,
          QObject *parent)
-    : QObject(parent), m_request(std::move(request)), m_tools(std::move(tools)),
+    : QObject(parent), m_request(std::move(request)), m_tools(std::move(tools)), m_reader(std::move(reader)),
       m_encoder(std::move(encoder)), m_sink(std::move(sink))
 {
     m_heartbeat.setInterval(1000);
@@ -109,16 +109,17 @@ void Job::start()
         return fail(missingTool(u"ffmpeg"_s));
     if (!checkInput())
         return;
-    // The source is opened once: its streams for the report and for the picture's shape
-    // and length, and for a probe also where its data ends.
-    MediaReader reader(m_request.input);
-    if (!takeStreamReport(reader.info()))
+    const WantsDataEnd wantsDataEnd = [this](const SourceInfo &info) {
+        // A probe tells the app the length of the data. A selection that ends inside the
+        // stated length may still reach the end of a cut download.
+        return m_request.mode == Mode::Probe || (m_request.mode == Mode::Convert && lengthToConvert(m_request, info));
+    };
+    const SourceReading reading = m_reader(m_request.input, wantsDataEnd);
+    if (!reading.failure.isEmpty())
+        return fail(u"Error: "_s + reading.failure);
+    if (!takeStreamReport(reading.info))
         return;
-    if (m_request.mode == Mode::Probe && !checkDataEnd(reader))
-        return;
-    // A selection that ends inside the stated length may still reach the end of a cut
-    // download, whose probe gave the app the length of its data.
-    if (m_request.mode == Mode::Convert && lengthToConvert(m_request, m_source) && !checkDataEnd(reader))
+    if (wantsDataEnd(m_source) && !takeDataEnd(reading.dataEnd))
         return;
     printReport();
     if (m_request.mode == Mode::Convert)
@@ -173,13 +174,9 @@ bool Job::takeStreamReport(const std::optional<SourceInfo> &info)
     return true;
 }
 
-bool Job::checkDataEnd(MediaReader &reader)
+bool Job::takeDataEnd(const std::optional<double> &end)
 {
     // A cut download keeps the length its header states; the last packet tells the truth.
-    const double from = std::max(0.0, m_source.durationSeconds - 3.0);
-    std::optional<double> end = reader.dataEnd(from);
-    if (!end && from > 0)
-        end = reader.dataEnd(0);
     if (!end) {
         fail(u"Error: Incorrect file: no video or audio data can be read from %1"_s.arg(
             quoted(QFileInfo(m_request.input).absoluteFilePath())));

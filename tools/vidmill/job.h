@@ -1,9 +1,9 @@
 #pragma once
 
 #include "tools/vidmill/encoder.h"
-#include "tools/vidmill/mediareader.h"
 #include "tools/vidmill/options.h"
 #include "tools/vidmill/sourceinfo.h"
+#include "tools/vidmill/sourcereading.h"
 
 #include <QObject>
 #include <QProcess>
@@ -37,7 +37,7 @@ class Job : public QObject
 public:
     using LineSink = std::function<void(const QString &)>;
 
-    Job(Request request, Tools tools, std::unique_ptr<Encoder> encoder, LineSink sink,
+    Job(Request request, Tools tools, SourceReader reader, std::unique_ptr<Encoder> encoder, LineSink sink,
         QObject *parent = nullptr);
     ~Job() override;
 
@@ -51,7 +51,7 @@ signals:
 private:
     bool checkInput();
     bool takeStreamReport(const std::optional<SourceInfo> &info);
-    bool checkDataEnd(MediaReader &reader);
+    bool takeDataEnd(const std::optional<double> &end);
     void printReport();
     void startEncoder();
     void readProgress();
@@ -63,6 +63,7 @@ private:
 
     Request m_request;
     Tools m_tools;
+    SourceReader m_reader;
     std::unique_ptr<Encoder> m_encoder;
     LineSink m_sink;
     SourceInfo m_source;

@@ -5,6 +5,8 @@
 #include "tools/vidmill/job.h"
 #include "tools/vidmill/options.h"
 #include "tools/vidmill/output.h"
+#include "tools/vidmill/sourcecache.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -65,7 +67,13 @@ int main(int argc, char **argv)
     int appArgc = 1;
     QCoreApplication app(appArgc, argv);
 
-    vidmill::Job job(parsed.request, vidmill::findTools(), std::make_unique<vidmill::FfmpegEncoder>(),
+    const QString readerModule = qeromux::platform::executableDir() + u"/vidmill-reader.so"_s;
+    const vidmill::SourceCache cache(qeromux::platform::cacheDir() + u"/sources"_s);
+    const vidmill::SourceReader reader = vidmill::cachedReader(
+        cache, [readerModule](const QString &path, const vidmill::WantsDataEnd &wantsDataEnd) {
+            return vidmill::readWithModule(readerModule, path, wantsDataEnd);
+        });
+    vidmill::Job job(parsed.request, vidmill::findTools(), reader, std::make_unique<vidmill::FfmpegEncoder>(),
                      &vidmill::writeLine);
     QObject::connect(&job, &vidmill::Job::finished, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);

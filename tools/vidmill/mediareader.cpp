@@ -1,6 +1,7 @@
 #include "tools/vidmill/mediareader.h"
 
 #include "tools/vidmill/encoder.h"
+#include "tools/vidmill/sourcereading.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -145,6 +146,25 @@ std::optional<double> MediaReader::dataEnd(double fromSeconds)
     }
     av_packet_free(&packet);
     return end;
+}
+
+} // namespace vidmill
+
+namespace vidmill {
+
+SourceReading readWithLibav(const QString &path, const WantsDataEnd &wantsDataEnd)
+{
+    SourceReading reading;
+    MediaReader reader(path);
+    reading.info = reader.info();
+    if (!reading.info || !wantsDataEnd || !wantsDataEnd(*reading.info))
+        return reading;
+    reading.dataEndRead = true;
+    const double from = std::max(0.0, reading.info->durationSeconds - 3.0);
+    reading.dataEnd = reader.dataEnd(from);
+    if (!reading.dataEnd && from > 0)
+        reading.dataEnd = reader.dataEnd(0);
+    return reading;
 }
 
 } // namespace vidmill
