@@ -110,6 +110,8 @@ void SourceCache::store(const QString &path, const SourceReading &reading) const
     const std::optional<QJsonObject> identity = identityOf(path);
     if (!identity || !reading.info || m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return;
+    // The entries name the user's files: theirs alone to read.
+    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QJsonObject entry{{u"format"_s, entryFormat},
                       {u"build"_s, QLatin1StringView(QEROMUX_VERSION_TEXT)},
                       {u"file"_s, *identity},
