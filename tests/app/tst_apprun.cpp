@@ -1,4 +1,4 @@
-#include "tests/app/drivenapp.h"
+#include "tests/common/startedapp.h"
 #include "tests/common/testclips.h"
 
 #include <QtNetwork>
@@ -11,7 +11,7 @@ class TestAppRun : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_root;
-    DrivenApp m_app{m_root.path()};
+    StartedApp m_app{m_root.path()};
 
     QString home() const { return m_app.home(); }
     QByteArray send(const QByteArray &command) { return m_app.send(command); }
