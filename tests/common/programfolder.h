@@ -17,8 +17,9 @@
 
 namespace programfolder {
 
-// Copies the tree at from into to: folders made anew, files hard-linked where the
-// file system allows it and copied with their permissions where it does not.
+// Copies the tree at from into to: folders made anew, programs hard-linked where
+// the file system allows it, everything else copied with its permissions, so that a
+// test changing a profile or a skin file of its copy leaves the build's alone.
 inline bool mirror(const QString &from, const QString &to)
 {
     const QDir source(from);
@@ -34,9 +35,11 @@ inline bool mirror(const QString &from, const QString &to)
         } else if (entry.isDir()) {
             if (!QDir().mkpath(target))
                 return false;
-        } else if (::link(QFile::encodeName(entry.filePath()).constData(), QFile::encodeName(target).constData()) != 0
-                   && !QFile::copy(entry.filePath(), target)) {
-            return false;
+        } else {
+            const bool linked = entry.isExecutable()
+                                && ::link(QFile::encodeName(entry.filePath()).constData(), QFile::encodeName(target).constData()) == 0;
+            if (!linked && !QFile::copy(entry.filePath(), target))
+                return false;
         }
     }
     return true;
