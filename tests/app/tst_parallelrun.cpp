@@ -4,8 +4,8 @@
 // the rows show.
 
 #include "tests/common/startedapp.h"
-#include "tests/preview/displaytestmain.h"
 #include "tests/common/testclips.h"
+#include "tests/preview/displaytestmain.h"
 
 #include <QtNetwork>
 #include <QtTest>
