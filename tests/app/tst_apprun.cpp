@@ -1,17 +1,19 @@
-#include "tests/app/drivenapp.h"
+#include "tests/common/startedapp.h"
 #include "tests/common/testclips.h"
+#include "tests/preview/displaytestmain.h"
 
 #include <QtNetwork>
 #include <QtTest>
 
-// The real program under X with a window manager, driven through its own
-// handlers by the test driver socket: a whole run with "No Action" leaves the
-// program, its window, the finished rows and the log in place.
+// The real program on a private X server with a window manager (so the windows
+// looked at are its own), driven through its own handlers by the test driver
+// socket: a whole run with "No Action" leaves the program, its window, the
+// finished rows and the log in place.
 class TestAppRun : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_root;
-    DrivenApp m_app{m_root.path()};
+    StartedApp m_app{m_root.path()};
 
     QString home() const { return m_app.home(); }
     QByteArray send(const QByteArray &command) { return m_app.send(command); }
@@ -47,7 +49,6 @@ class TestAppRun : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "run under scripts/with-display.sh");
         QVERIFY(QDir().mkpath(home()));
     }
 
@@ -100,5 +101,9 @@ private slots:
 
 };
 
-QTEST_GUILESS_MAIN(TestAppRun)
+int main(int argc, char **argv)
+{
+    return execOnPrivateDisplay<TestAppRun, QCoreApplication>(true, argc, argv);
+}
+
 #include "tst_apprun.moc"

@@ -2,7 +2,7 @@
 // manager's "Open With" starts it, a later start handing its files to the
 // running copy, and the choices that come back at the next start.
 
-#include "tests/app/appsession.h"
+#include "tests/common/appsession.h"
 #include "tests/common/testclips.h"
 #include "tests/preview/displaytestmain.h"
 

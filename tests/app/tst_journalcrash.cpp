@@ -1,10 +1,9 @@
 // The real program killed in the middle of a run: started again and told Yes,
 // it puts the list back and converts the rest, no file twice.
-// It starts vidmill and ends it by name, so it takes the "toolnames" lock.
 
 #include "jobs/jobjournal.h"
 #include "platform/processes.h"
-#include "tests/app/userenvironment.h"
+#include "tests/common/startedapp.h"
 #include "tests/common/testclips.h"
 
 #include <QtTest>
@@ -23,9 +22,11 @@ class TestJournalCrash : public QObject
     QString destination() const { return home() + QStringLiteral("/QERO"); }
     QString journal() const { return journalPath(home() + QStringLiteral("/Documents/QERO/Qeromux/profile")); }
 
-    QProcessEnvironment environment(const QString &answers, const QString &files, const QString &presses) const
+    // The start's environment: its questions answered from answers, files chosen
+    // in the Add dialog, and buttons pressed once the window shows.
+    static QProcessEnvironment environment(const StartedApp &app, const QString &answers, const QString &files, const QString &presses)
     {
-        QProcessEnvironment env = userEnvironment(m_root.path(), home());
+        QProcessEnvironment env = app.environment();
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no desktop notices from a test
         env.insert(QStringLiteral("QEROMUX_TEST_ANSWERS"), answers);
         if (!files.isEmpty())
@@ -33,7 +34,6 @@ class TestJournalCrash : public QObject
         env.insert(QStringLiteral("QEROMUX_TEST_PRESS"), presses);
         return env;
     }
-    static QString program() { return qEnvironmentVariable("QEROMUX_APP_DIR") + QStringLiteral("/qeromux"); }
 
     QStringList journalStatuses() const
     {
@@ -70,14 +70,17 @@ private slots:
             settings.write("[Run]\r\nEncoders=2\r\n");
         }
 
+        // The encoders of this test's own copy of the program folder.
+        const QString vidmill = QFileInfo(StartedApp::programFolder() + QStringLiteral("/vidmill")).canonicalFilePath();
+        QVERIFY(!vidmill.isEmpty());
+
         // First start: three files added and the run started; killed while the
         // first two jobs convert.
-        QProcess first;
-        first.setProcessEnvironment(environment(QStringLiteral("no"), sources.join(QLatin1Char(':')),
-                                                QStringLiteral("addButton,startButton")));
+        StartedApp firstStart(m_root.path());
+        QProcess &first = firstStart.process();
         first.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        first.start(program());
-        QVERIFY(first.waitForStarted());
+        QVERIFY(firstStart.start({}, environment(firstStart, QStringLiteral("no"), sources.join(QLatin1Char(':')),
+                                                 QStringLiteral("addButton,startButton"))));
         const auto journalPids = [this] {
             QFile file(journal());
             return file.open(QIODevice::ReadOnly) ? readJournal(file.readAll()).encoderPids : QList<qint64>{};
@@ -93,18 +96,17 @@ private slots:
         const QList<qint64> orphans = journalPids();
         QCOMPARE(orphans.size(), 2);
         for (const qint64 orphan : orphans)
-            QVERIFY(QFileInfo(QStringLiteral("/proc/%1/exe").arg(orphan)).symLinkTarget().endsWith(QLatin1StringView("/vidmill")));
+            QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(orphan)).symLinkTarget(), vidmill);
         QVERIFY(!QString::fromLocal8Bit(first.readAllStandardError()).contains(QLatin1StringView("question:")));
         QVERIFY2(QFile::exists(journal()), "a killed program leaves its journal");
 
         // Second start: asked once, told Yes, the run goes on.
-        QProcess second;
-        second.setProcessEnvironment(environment(QStringLiteral("yes"), QString(), QStringLiteral("startButton")));
+        StartedApp secondStart(m_root.path());
+        QProcess &second = secondStart.process();
         second.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         QByteArray errors;
         connect(&second, &QProcess::readyReadStandardError, this, [&] { errors += second.readAllStandardError(); });
-        second.start(program());
-        QVERIFY(second.waitForStarted());
+        QVERIFY(secondStart.start({}, environment(secondStart, QStringLiteral("yes"), QString(), QStringLiteral("startButton"))));
         // Once the list is back and the run goes on, the encoder that was left
         // running is gone, long before it could have finished on its own.
         const auto journalOfThisStart = [&] {
@@ -131,8 +133,7 @@ private slots:
                                      || journalStatuses() == QStringList(3, QStringLiteral("100%")),
                                  30000);
         if (second.state() == QProcess::Running) {
-            second.kill(); // its exit steps would end every encoder of this user
-            second.waitForFinished();
+            secondStart.stop();
         } else {
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
             QVERIFY2(!QFile::exists(journal()), "a clean end leaves no journal");

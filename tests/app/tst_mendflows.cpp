@@ -3,7 +3,7 @@
 // pressed while the preview is still starting, a saved profile's own rates after a
 // restart, a time typed without its colons.
 
-#include "tests/app/appsession.h"
+#include "tests/common/appsession.h"
 #include "tests/common/testclips.h"
 #include "tests/preview/displaytestmain.h"
 

@@ -1,11 +1,11 @@
-// The built program converting a list with two encoders at once, under X with a
-// window manager: START pressed with the real pointer (xdotool), the program's
-// test driver only adding files and saying where controls are and what the rows
-// show. It starts and ends vidmill, so it takes the "toolnames" lock.
+// The built program converting a list with two encoders at once, on a private X
+// server with a window manager: START pressed with the real pointer (xdotool), the
+// program's test driver only adding files and saying where controls are and what
+// the rows show.
 
-#include "tests/app/driverline.h"
-#include "tests/app/userenvironment.h"
+#include "tests/common/startedapp.h"
 #include "tests/common/testclips.h"
+#include "tests/preview/displaytestmain.h"
 
 #include <QtNetwork>
 #include <QtTest>
@@ -57,25 +57,17 @@ class TestParallelRun : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_root;
-    QProcess m_app;
-    QLocalSocket m_driver;
+    StartedApp m_app{m_root.path()};
     QByteArray m_errors;
     QString m_mounted;
 
-    QString home() const { return m_root.filePath(QStringLiteral("users/ann")); }
+    QString home() const { return m_app.home(); }
     QString destination() const { return home() + QStringLiteral("/QERO"); }
-    static QString appDir() { return qEnvironmentVariable("QEROMUX_APP_DIR"); }
+    // Its own copy: the encoders counted are this test's alone.
+    static QString vidmill() { return QFileInfo(StartedApp::programFolder() + QStringLiteral("/vidmill")).canonicalFilePath(); }
 
-    QByteArray send(const QByteArray &command) { return driverLine(m_driver, command); }
-
-    QStringList statuses()
-    {
-        QStringList list;
-        const QJsonObject state = QJsonDocument::fromJson(send("state")).object();
-        for (const QJsonValue &row : state.value(QStringLiteral("rows")).toArray())
-            list << row.toObject().value(QStringLiteral("status")).toString();
-        return list;
-    }
+    QByteArray send(const QByteArray &command) { return m_app.send(command); }
+    QStringList statuses() { return m_app.statuses(); }
 
     // Starts the program with two encoders at once; questions are answered from answers.
     bool startApp(const QString &answers)
@@ -88,38 +80,14 @@ class TestParallelRun : public QObject
         settings.write("[Run]\r\nEncoders=2\r\n");
         settings.close();
         QFile::remove(profile + QStringLiteral("/joblist.journal")); // each test begins with an empty list
-        QProcessEnvironment env = userEnvironment(m_root.path(), home());
-        env.insert(QStringLiteral("QEROMUX_TEST_DRIVER"), m_root.filePath(QStringLiteral("driver")));
+        QProcessEnvironment env = m_app.environment();
         env.insert(QStringLiteral("QEROMUX_TEST_ANSWERS"), answers);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no desktop notices from a test
         m_errors.clear();
-        m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::SeparateChannels);
-        m_app.start(appDir() + QStringLiteral("/qeromux"));
-        if (!m_app.waitForStarted())
-            return false;
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            m_driver.connectToServer(m_root.filePath(QStringLiteral("driver")));
-            if (m_driver.waitForConnected(200))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
+        return m_app.start({}, env);
     }
 
-    void closeApp()
-    {
-        if (m_app.state() == QProcess::Running && m_driver.state() == QLocalSocket::ConnectedState) {
-            send("click closeBtn");
-            m_app.waitForFinished(20000);
-        }
-        m_driver.abort();
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.kill();
-            m_app.waitForFinished();
-        }
-    }
+    void closeApp() { m_app.stop(); }
 
     // Drops the files on the list and waits until each is a "ready" row.
     bool addFiles(const QStringList &files)
@@ -128,13 +96,7 @@ class TestParallelRun : public QObject
             if (send("drop " + file.toUtf8()) != "ok")
                 return false;
         }
-        QDeadlineTimer deadline(60000);
-        while (!deadline.hasExpired()) {
-            if (statuses() == QStringList(files.size(), QStringLiteral("ready")))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
+        return m_app.waitForStatuses(files.size(), QStringLiteral("ready"), 60000);
     }
 
     // A press of START with the real pointer, where the program says it is.
@@ -163,10 +125,11 @@ class TestParallelRun : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "run under scripts/with-display.sh");
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is missing (scripts/setup-deps.sh)");
         QVERIFY(QDir().mkpath(destination()));
-        connect(&m_app, &QProcess::readyReadStandardError, this, [this] { m_errors += m_app.readAllStandardError(); });
+        QProcess &app = m_app.process();
+        app.setProcessChannelMode(QProcess::SeparateChannels);
+        connect(&app, &QProcess::readyReadStandardError, this, [this, &app] { m_errors += app.readAllStandardError(); });
     }
 
     // Four real clips convert with two encoders seen running at once; every
@@ -179,7 +142,7 @@ private slots:
         QCOMPARE(send("choose afterDoneBox 0"), QByteArray("ok"));
         QVERIFY(addFiles(clips));
 
-        const QString vidmill = QFileInfo(appDir() + QStringLiteral("/vidmill")).canonicalFilePath();
+        const QString vidmill = TestParallelRun::vidmill();
         int mostEncoders = 0;
         QTimer watch;
         watch.setInterval(10);
@@ -232,7 +195,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(statuses().mid(1), QStringList(3, QStringLiteral("ready")), 60000);
         QVERIFY(pressStart());
         // Both encoders have written part of their outputs.
-        const QString vidmill = QFileInfo(appDir() + QStringLiteral("/vidmill")).canonicalFilePath();
+        const QString vidmill = TestParallelRun::vidmill();
         QTRY_VERIFY_WITH_TIMEOUT([&] {
             const QStringList shown = statuses();
             return shown.size() == 4 && isPercentage(shown.at(1)) && shown.at(1) != u"0%" && isPercentage(shown.at(2))
@@ -251,7 +214,7 @@ private slots:
         QCOMPARE(QDir(destination()).entryList(QDir::Files | QDir::Hidden), before);
         QVERIFY(videoSeconds(destination() + QLatin1Char('/') + before.value(0)) > 0.5);
         // The window stays; no folder was opened after a stopped run.
-        QCOMPARE(m_app.state(), QProcess::Running);
+        QCOMPARE(m_app.process().state(), QProcess::Running);
         QTest::qWait(1000);
         QCOMPARE(QJsonDocument::fromJson(send("state")).object().value(QStringLiteral("message")).toString(), QString());
         closeApp();
@@ -304,5 +267,9 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestParallelRun)
+int main(int argc, char **argv)
+{
+    return execOnPrivateDisplay<TestParallelRun, QCoreApplication>(true, argc, argv);
+}
+
 #include "tst_parallelrun.moc"

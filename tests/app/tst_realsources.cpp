@@ -1,4 +1,4 @@
-#include "tests/app/drivenapp.h"
+#include "tests/common/startedapp.h"
 #include "tests/common/shownpicture.h"
 
 #include <QtNetwork>
@@ -14,7 +14,7 @@ class TestRealSources : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_root;
-    DrivenApp m_app{m_root.path()};
+    StartedApp m_app{m_root.path()};
 
 private slots:
     void initTestCase()

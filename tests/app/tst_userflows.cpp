@@ -3,7 +3,7 @@
 // The program's test driver only says where its controls are and what the
 // window shows; every press goes through X like a user's.
 
-#include "tests/app/appsession.h"
+#include "tests/common/appsession.h"
 #include "tests/common/testclips.h"
 #include "tests/preview/displaytestmain.h"
 

@@ -1,12 +1,12 @@
 // The batch run against a scripted stand-in encoder and against the real vidmill.
-// Every test here starts a program named vidmill, so the test takes the
-// "toolnames" lock; ending by name is only recorded, never done.
+// Ending by name is only recorded, never done.
 
 #include "convertfixture.h"
 #include "scriptedencoder.h"
 #include "dialogs/logwindow.h"
 #include "platform/processes.h"
 #include "tests/common/testclips.h"
+#include "tests/common/programfolder.h"
 
 #include <QtTest>
 
@@ -38,6 +38,8 @@ class TestBatchRun : public QObject
 {
     Q_OBJECT
 private slots:
+    // The tools run from a copy of the program folder that no other test reaches.
+    void initTestCase() { QVERIFY(programfolder::useOwn()); }
     // What the poll makes of the encoder's output, job of the given length.
     void poll_data()
     {

@@ -5,6 +5,7 @@
 #include "convertfixture.h"
 #include "platform/processes.h"
 #include "scriptedencoder.h"
+#include "tests/common/programfolder.h"
 
 #include <QMessageBox>
 #include <QtTest>
@@ -30,6 +31,8 @@ class TestPowerGuard : public QObject
 {
     Q_OBJECT
 private slots:
+    // The tools run from a copy of the program folder that no other test reaches.
+    void initTestCase() { QVERIFY(programfolder::useOwn()); }
     // A run over rows that are all finished converts nothing and goes straight
     // to the action chosen in "After  Done :".
     void completionAction_data()

@@ -10,6 +10,7 @@
 #include "platform/processes.h"
 #include "tests/common/sequentialadd.h"
 #include "tests/common/shownpicture.h"
+#include "tests/common/programfolder.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,7 @@ private:
 
 void TestSourceShapes::initTestCase()
 {
+    QVERIFY(programfolder::useOwn()); // tools from a program folder of its own
     QVERIFY(m_dir.isValid());
     m_appDir = qEnvironmentVariable("QEROMUX_APP_DIR");
     QVERIFY(QFileInfo(m_appDir + u"/vidmill"_s).isExecutable());

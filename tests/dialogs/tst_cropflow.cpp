@@ -1,59 +1,20 @@
-// End to end: the built qeromux under X11, driven with xdotool as a user would.
-// A source with black bars is added, the Crop dialog's Auto finds the bars, OK keeps
-// them, and the converted file shows the picture without them.
+// End to end: the built qeromux on a private X server with a window manager,
+// pressed with the real pointer and keyboard (xdotool) as a user would, where its
+// test driver says the controls are. A source with black bars is added, the Crop
+// dialog's Auto finds the bars, OK keeps them, and the converted file shows the
+// picture without them.
 
-#include "tests/common/testclips.h"
+#include "tests/common/appsession.h"
+#include "tests/preview/displaytestmain.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <cmath>
 
+using namespace appsession;
+
 namespace {
-
-QString run(const QString &program, const QStringList &args, int timeoutMs = 30000)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    p.waitForFinished(timeoutMs);
-    return QString::fromUtf8(p.readAll());
-}
-
-QString xdotool(const QStringList &args)
-{
-    return run(QStringLiteral("xdotool"), args).trimmed();
-}
-
-// The first window of the process with that exact title, waiting for it to show.
-QString findWindow(qint64 pid, const QString &title)
-{
-    for (int i = 0; i < 100; ++i) {
-        const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                         QString::number(pid), QStringLiteral("--name"),
-                                         QStringLiteral("^%1$").arg(title)})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (!ids.isEmpty())
-            return ids.constFirst();
-        QTest::qWait(200);
-    }
-    return {};
-}
-
-QPoint windowPosition(const QString &window)
-{
-    const QString geometry = xdotool({QStringLiteral("getwindowgeometry"), window});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(geometry);
-    return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint();
-}
-
-void clickAt(const QString &window, QPoint at)
-{
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()), QString::number(at.y())});
-    QTest::qWait(150);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(300);
-}
 
 // The rows above the picture that cropdetect finds black in a file.
 int blackTop(const QString &file)
@@ -88,14 +49,10 @@ class TestCropFlow : public QObject
 private slots:
     void autoCropThenConvert()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs an X display (scripts/with-display.sh)");
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is missing (scripts/setup-deps.sh)");
 
         QTemporaryDir root;
-        const QString home = root.filePath(QStringLiteral("users/ann"));
-        QVERIFY(QDir().mkpath(home));
-        // A 640x360 source whose picture has 40-pixel black bars top and bottom.
+        // A 640x360 source whose picture has black bars, 60 lines on top and 20 below.
         const QString source = root.filePath(QStringLiteral("barred clip.flv"));
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
@@ -106,54 +63,41 @@ private slots:
                                                 QStringLiteral("libmp3lame"), QStringLiteral("-ar"), QStringLiteral("44100"), source});
         QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("USER"), QStringLiteral("ann"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path());
-        env.insert(QStringLiteral("TMPDIR"), root.path());
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
-        QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(qEnvironmentVariable("QEROMUX_APP_DIR") + QStringLiteral("/qeromux"));
-        QVERIFY(app.waitForStarted());
-        const auto cleanup = qScopeGuard([&app] {
-            app.kill(); // no exit steps: they would end every encoder of this user
-            app.waitForFinished();
-        });
+        AppSession app(root.path());
+        QVERIFY(app.start());
+        QVERIFY(app.press("Form1 addButton"));
+        // The file dialog has the keyboard once the window manager has made it the active window.
+        const auto dialogActive = [&app] {
+            const QString active = xdotool({QStringLiteral("getactivewindow")});
+            return active != app.mainWindow() && app.shownWindows().contains(active);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(dialogActive(), qPrintable(app.shownWindows().join(QLatin1Char(' ')) + QStringLiteral(" active ") + xdotool({QStringLiteral("getactivewindow")})), 10000);
+        AppSession::type(source);
+        AppSession::keys({QStringLiteral("Return")});
+        QVERIFY(app.waitForStatuses(1, QStringLiteral("ready"), 30000)); // the probe
 
-        const QString main = findWindow(app.processId(), QStringLiteral("Qeromux"));
-        QVERIFY2(!main.isEmpty(), "the main window did not show");
-        QTest::qWait(500);
-        clickAt(main, {51, 61}); // Add
-        QTest::qWait(1000);
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), source});
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        QTest::qWait(2500); // the probe
+        QVERIFY(app.press("Form1 CropBtn")); // the only row is the current job
+        QTRY_VERIFY_WITH_TIMEOUT(!app.send("where CropFrm autoBtn").startsWith("error"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.children(QStringLiteral("vidmill")).isEmpty(), 20000); // the still is taken
+        const QByteArray unCropped = app.send("text CropFrm outputLabel");
+        QVERIFY(app.press("CropFrm autoBtn"));
+        // The borders found are shown as the frame that is written.
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            const QByteArray shown = app.send("text CropFrm outputLabel");
+            return shown != unCropped && shown != "Looking for black borders...";
+        }(), 30000);
+        QVERIFY(app.press("CropFrm suiButton2")); // OK
+        QTRY_VERIFY_WITH_TIMEOUT(app.send("where CropFrm suiButton2").startsWith("error"), 10000);
 
-        clickAt(main, {186, 61}); // Crop: the only row is the current job
-        const QString crop = findWindow(app.processId(), QStringLiteral("Crop"));
-        QVERIFY2(!crop.isEmpty(), "the crop dialog did not open");
-        QTest::qWait(1500); // the still
-        clickAt(crop, {62, 26 + 210}); // Auto
-        QTest::qWait(4000);
-        clickAt(crop, {190, 26 + 249}); // OK
-
-        clickAt(main, {698, 505}); // Start
-        const QString outDir = home + QStringLiteral("/QERO");
-        QString output;
-        for (int i = 0; i < 300 && output.isEmpty(); ++i) {
-            const QFileInfoList done = QDir(outDir).entryInfoList({QStringLiteral("barred clip*")}, QDir::Files);
-            if (!done.isEmpty())
-                output = done.constFirst().absoluteFilePath();
-            else
-                QTest::qWait(200);
-        }
-        QVERIFY2(!output.isEmpty(), qPrintable(QStringLiteral("nothing converted into ") + outDir));
-        // A run that ends with "No Action" leaves the program open.
-        QTest::qWait(1500);
-        QCOMPARE(app.state(), QProcess::Running);
+        QVERIFY(app.press("Form1 startButton"));
+        QVERIFY(app.waitForStatuses(1, QStringLiteral("100%"), 60000));
+        const QFileInfoList done = QDir(app.outputs()).entryInfoList({QStringLiteral("barred clip*")}, QDir::Files);
+        QCOMPARE(done.size(), 1);
+        const QString output = done.constFirst().absoluteFilePath();
+        // A run that ends with "No Action" leaves the program open: the last row's
+        // "100%" and the step after the run come in one go.
+        QCOMPARE(app.process().state(), QProcess::Running);
+        QVERIFY(app.state().value(QStringLiteral("visible")).toBool());
 
         // Keep Original: the 640x280 picture left after cutting the bars (60 lines on top,
         // 20 below) is scaled to the output's width and centred between equal borders;
@@ -173,5 +117,9 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCropFlow)
+int main(int argc, char **argv)
+{
+    return execOnPrivateDisplay<TestCropFlow, QCoreApplication>(true, argc, argv);
+}
+
 #include "tst_cropflow.moc"

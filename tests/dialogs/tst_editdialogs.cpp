@@ -4,6 +4,7 @@
 #include "convert/encodercommand.h"
 #include "dialogs/editedjob.h"
 #include "editdialogfixture.h"
+#include "tests/common/programfolder.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -17,6 +18,8 @@ class TestEditDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    // The tools run from a copy of the program folder that no other test reaches.
+    void initTestCase() { QVERIFY(programfolder::useOwn()); }
     void cropCases_data();
     void cropCases();
     void currentJobRule_data();

@@ -6,6 +6,7 @@
 #include "editdialogfixture.h"
 #include "tests/common/testclips.h"
 #include "tools/processrunner.h"
+#include "tests/common/programfolder.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -80,6 +81,7 @@ class TestEditDialogsRun : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(programfolder::useOwn()); // tools from a program folder of its own
         QVERIFY(QFileInfo(appDir() + QStringLiteral("/vidmill")).isExecutable());
     }
 

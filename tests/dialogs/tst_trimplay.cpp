@@ -13,6 +13,7 @@
 #include "tests/convert/convertfixture.h"
 #include "tests/preview/ourplayers.h"
 #include "tests/preview/displaytestmain.h"
+#include "tests/common/programfolder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -90,6 +91,7 @@ class TestTrimPlay : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(programfolder::useOwn()); // tools from a program folder of its own
         QVERIFY(m_dir.isValid());
         m_clip = m_dir.filePath(QStringLiteral("trim me.mp4"));
         QVERIFY(testclips::make(m_clip, testclips::Kind::Mp4, 12));

@@ -7,6 +7,7 @@
 #include "jobs/sourcequeue.h"
 #include "profiles/profilechooser.h"
 #include "tools/converterror.h"
+#include "tests/common/programfolder.h"
 
 #include <QtTest>
 
@@ -79,6 +80,7 @@ class TestAddSource : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(programfolder::useOwn()); // tools from a program folder of its own
         QVERIFY(testclips::make(clip(QStringLiteral("my clip.flv")), testclips::Kind::FlashVideo));
         QVERIFY(testclips::make(clip(QStringLiteral("say \"hi\".mp3")), testclips::Kind::AudioOnly));
         QVERIFY(testclips::make(clip(QStringLiteral("Vidéo ünï.mp4")), testclips::Kind::Mp4, 3, QStringLiteral("640x360")));

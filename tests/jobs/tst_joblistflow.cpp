@@ -1,6 +1,5 @@
 // The job list's flows on the real main window: pressing rows, moving them with
 // the buttons, renaming an output in its cell, then converting the list.
-// Tests here start programs named vidmill, so they take the "toolnames" lock.
 
 #include "convert/encodercommand.h"
 #include "jobs/joblistactions.h"
@@ -10,6 +9,7 @@
 
 #include <QHeaderView>
 #include "tests/common/convertall.h"
+#include "tests/common/programfolder.h"
 
 #include <QtTest>
 
@@ -80,6 +80,7 @@ class TestJobListFlow : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(programfolder::useOwn()); // tools from a program folder of its own
         // Files a test throws away go to a trash of its own, never the user's.
         const QString data = QDir::temp().filePath(QStringLiteral("qeromux-joblistflow-%1").arg(QCoreApplication::applicationPid()));
         QVERIFY(QDir().mkpath(data));

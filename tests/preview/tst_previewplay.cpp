@@ -12,6 +12,7 @@
 #include "tests/preview/ourplayers.h"
 #include "tests/preview/displaytestmain.h"
 #include "tools/timecode.h"
+#include "tests/common/programfolder.h"
 
 #include <QApplication>
 #include <QImage>
@@ -76,6 +77,7 @@ class TestPreviewPlay : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(programfolder::useOwn()); // tools from a program folder of its own
         QVERIFY(m_dir.isValid());
         m_clip12 = m_dir.filePath(QStringLiteral("clip twelve.mp4"));
         m_clip10 = m_dir.filePath(QStringLiteral("ten.flv"));

@@ -6,6 +6,7 @@
 #include "platform/processes.h"
 #include "platform/x11windows.h"
 #include "tests/preview/displaytestmain.h"
+#include "tests/common/programfolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -96,6 +97,7 @@ private:
 
 void PreviewWindowTest::initTestCase()
 {
+    QVERIFY(programfolder::useOwn()); // tools from a program folder of its own
     QVERIFY(m_dir.isValid());
     m_player = appDir() + QStringLiteral("/preview");
     QVERIFY2(QFileInfo(m_player).isExecutable(), qPrintable(m_player));

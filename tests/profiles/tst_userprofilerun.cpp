@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include "tests/common/convertall.h"
+#include "tests/common/programfolder.h"
 
 #include <QtTest>
 
@@ -100,6 +101,8 @@ class TestUserProfileRun : public QObject
     Q_OBJECT
 
 private slots:
+    // The tools run from a copy of the program folder that no other test reaches.
+    void initTestCase() { QVERIFY(programfolder::useOwn()); }
     void savedProfileConverts()
     {
         const QString appDir = QString::fromLocal8Bit(qgetenv("QEROMUX_APP_DIR"));

@@ -6,6 +6,7 @@
 #include "jobs/sourceadder.h"
 #include "platform/processes.h"
 #include "profiles/profileaccess.h"
+#include "tests/common/programfolder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,6 +58,7 @@ private:
 
 void TestDeviceLimits::initTestCase()
 {
+    QVERIFY(programfolder::useOwn()); // tools from a program folder of its own
     QVERIFY(m_dir.isValid());
     m_appDir = qEnvironmentVariable("QEROMUX_APP_DIR");
     QVERIFY(QFileInfo(m_appDir + u"/vidmill"_s).isExecutable());

@@ -3,6 +3,7 @@
 
 #include "tools/vidmill/borders.h"
 #include "tools/vidmill/options.h"
+#include "tests/common/programfolder.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,6 +38,8 @@ class TestVidmillBorders : public QObject
     Q_OBJECT
 
 private slots:
+    // The tools run from a copy of the program folder that no other test reaches.
+    void initTestCase() { QVERIFY(programfolder::useOwn()); }
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -1,6 +1,7 @@
 // vidmill as the app runs it: the real program over the real ffmpeg, on clips generated here.
 
 #include "platform/processes.h"
+#include "tests/common/programfolder.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -217,6 +218,7 @@ Run TestVidmillRun::vidmill(const QStringList &args, const QStringList &environm
 
 void TestVidmillRun::initTestCase()
 {
+    QVERIFY(programfolder::useOwn()); // tools from a program folder of its own
     QVERIFY(m_dir.isValid());
     m_vidmill = qEnvironmentVariable("QEROMUX_APP_DIR") + u"/vidmill"_s;
     QVERIFY2(QFileInfo(m_vidmill).isExecutable(), qPrintable(m_vidmill));

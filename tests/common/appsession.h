@@ -4,8 +4,7 @@
 // controls found through the test driver and pressed with the real pointer and
 // keyboard (xdotool), as a user presses them.
 
-#include "tests/app/driverline.h"
-#include "tests/app/userenvironment.h"
+#include "tests/common/startedapp.h"
 #include "tests/common/testclips.h"
 
 #include <QtNetwork>
@@ -52,102 +51,46 @@ inline QString madeClip(const QTemporaryDir &clips, const QString &name, int sec
     return path;
 }
 
-// One start of the program in a home folder of its own.
-class AppSession
+// One start of the program in a home folder of its own, with its main window as
+// the X server sees it.
+class AppSession : public StartedApp
 {
 public:
-    explicit AppSession(const QString &root) : m_root(root) {}
-    ~AppSession()
-    {
-        if (m_app.state() == QProcess::NotRunning)
-            return;
-        // The exit steps end the players and encoders it started.
-        send("click closeBtn");
-        if (!m_app.waitForFinished(20000)) {
-            m_app.kill();
-            m_app.waitForFinished();
-        }
-    }
-
-    QString home() const { return m_root + QStringLiteral("/users/ann"); }
-    QString outputs() const { return home() + QStringLiteral("/QERO/"); }
-
-    static QString program() { return qEnvironmentVariable("QEROMUX_APP_DIR") + QStringLiteral("/qeromux"); }
-
-    // The environment of a start in this home folder, without the test driver:
-    // a later copy started with it meets the running one.
-    QProcessEnvironment environment() const { return userEnvironment(m_root, home()); }
+    using StartedApp::StartedApp;
 
     // Starts the program with the given command-line arguments and waits for
     // its window and its test driver.
     bool start(const QStringList &arguments = {})
     {
-        QDir().mkpath(home());
-        const QString socket = m_root + QStringLiteral("/driver-%1").arg(++s_starts);
-        QProcessEnvironment env = environment();
-        env.insert(QStringLiteral("QEROMUX_TEST_DRIVER"), socket);
-        m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_app.start(program(), arguments);
-        if (!m_app.waitForStarted())
+        m_mainWindow.clear();
+        if (!StartedApp::start(arguments))
             return false;
-        for (int i = 0; i < 100; ++i) {
-            m_driver.connectToServer(socket);
-            if (m_driver.waitForConnected(200))
-                break;
-            QTest::qWait(200);
-        }
         for (int i = 0; i < 100 && m_mainWindow.isEmpty(); ++i) {
             m_mainWindow = xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                    QString::number(m_app.processId()), QStringLiteral("--name"), QStringLiteral("^Qeromux$")})
+                                    QString::number(pid()), QStringLiteral("--name"), QStringLiteral("^Qeromux$")})
                                .section(QLatin1Char('\n'), 0, 0);
             if (m_mainWindow.isEmpty())
                 QTest::qWait(200);
         }
         QTest::qWait(500); // the window manager settles the window
-        return m_driver.state() == QLocalSocket::ConnectedState && !m_mainWindow.isEmpty();
+        return !m_mainWindow.isEmpty();
     }
 
     QString mainWindow() const { return m_mainWindow; }
-    // Waits until the list holds rows rows, each with that status.
-    bool waitForStatuses(int rows, const QString &status, int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (column("status") != QStringList(rows, status)) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(200);
-        }
-        return true;
-    }
-
-    qint64 pid() const { return m_app.processId(); }
 
     // The shown top-level windows of the program (the main window, boxes, dialogs).
     QStringList shownWindows() const
     {
         return xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                        QString::number(m_app.processId()), QStringLiteral("--name"), QStringLiteral(".*")})
+                        QString::number(pid()), QStringLiteral("--name"), QStringLiteral(".*")})
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     // The programs named name that the program started and that still run.
     QStringList children(const QString &name) const
     {
-        return run(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(m_app.processId()), QStringLiteral("-x"), name})
+        return run(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(pid()), QStringLiteral("-x"), name})
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    QByteArray send(const QByteArray &command) { return driverLine(m_driver, command); }
-
-    QJsonObject state() { return QJsonDocument::fromJson(send("state")).object(); }
-
-    QStringList column(const char *name)
-    {
-        QStringList list;
-        for (const QJsonValue &row : state().value(QStringLiteral("rows")).toArray())
-            list << row.toObject().value(QLatin1String(name)).toString();
-        return list;
     }
 
     QStringList profiles()
@@ -201,37 +144,19 @@ public:
         QTest::qWait(200);
     }
 
-    bool addAndWait(const QStringList &files)
-    {
-        for (const QString &file : files) {
-            if (send("drop " + file.toUtf8()) != "ok")
-                return false;
-        }
-        for (int i = 0; i < 300; ++i) {
-            const QStringList statuses = column("status");
-            if (statuses.size() == files.size() && !statuses.contains(QString()))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
-    }
-
     // Closes the program with its close button: true when it ended cleanly.
     bool close()
     {
         if (!press("Form1 closeBtn"))
             return false;
         // The press waits in the event loop, where the end may already have been seen.
-        if (m_app.state() != QProcess::NotRunning && !m_app.waitForFinished(20000))
+        QProcess &app = process();
+        if (app.state() != QProcess::NotRunning && !app.waitForFinished(20000))
             return false;
-        return m_app.exitStatus() == QProcess::NormalExit && m_app.exitCode() == 0;
+        return app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
     }
 
 private:
-    static inline int s_starts = 0;
-    QString m_root;
-    QProcess m_app;
-    QLocalSocket m_driver;
     QString m_mainWindow;
 };
 
