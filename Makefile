@@ -2,6 +2,8 @@
 # make test  the same set-up, then every test (with a private X display when there is none)
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# Most tests wait on windows and processes: twice the cores keeps the cores busy.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
 .PHONY: all deps configure build run test bench screenshot install package clean
 
@@ -20,7 +22,7 @@ run: build
 	$(BUILD_DIR)/qeromux/qeromux
 
 test: build
-	scripts/with-display.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	scripts/with-display.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS)
 
 bench: build
 	scripts/with-display.sh scripts/run-benchmarks.sh $(BUILD_DIR)

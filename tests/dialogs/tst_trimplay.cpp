@@ -100,7 +100,7 @@ private slots:
     void cleanup()
     {
         m_f.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(ourPlayers().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ourPlayers().isEmpty(), 20000);
     }
 
     void playerInTheDialog()
@@ -108,7 +108,7 @@ private slots:
         openWithClip();
         withTrimDialog([&](TtrimFrm &d) {
             d.playBtnClick();
-            QTRY_COMPARE_WITH_TIMEOUT(d.player().state(), State::Playing, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(d.player().state(), State::Playing, 20000);
             QCOMPARE(d.player().host()->parentWidget(), d.playpanel);
             QCOMPARE(platform::parentWindow(d.player().window()), platform::NativeWindow(d.player().host()->winId()));
             QVERIFY(!d.playBtn->isVisible() && d.pauseBtn->isVisible());
@@ -121,7 +121,7 @@ private slots:
             const qint64 first = d.player().process()->processId();
             d.TrackBar1->setValue(6);
             QTRY_VERIFY_WITH_TIMEOUT(d.player().process() && d.player().process()->processId() != first
-                                         && d.player().state() == State::Playing, 5000);
+                                         && d.player().state() == State::Playing, 20000);
             QCOMPARE(startArguments(d), startAt(6));
             QTRY_COMPARE_WITH_TIMEOUT(ourPlayers().size(), 1, 3000);
 
@@ -133,7 +133,7 @@ private slots:
             d.TrackBar1->setValue(3);
             d.playBtnClick();
             QTRY_VERIFY_WITH_TIMEOUT(d.player().process() && d.player().process()->processId() != paused
-                                         && d.player().state() == State::Playing, 5000);
+                                         && d.player().state() == State::Playing, 20000);
             QCOMPARE(startArguments(d), startAt(3));
 
             // Past the bar's end the player quits and the bar goes back to the selection start.
@@ -147,7 +147,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(ourPlayers().isEmpty(), 3000);
 
             d.playBtnClick();
-            QTRY_COMPARE_WITH_TIMEOUT(d.player().state(), State::Playing, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(d.player().state(), State::Playing, 20000);
             d.BitBtn5->click(); // Cancel
         });
         // Closing the dialog ended its player, and by name every other.
@@ -164,7 +164,7 @@ private slots:
         openWithClip();
         withTrimDialog([&](TtrimFrm &d) {
             d.playBtnClick();
-            QTRY_COMPARE_WITH_TIMEOUT(d.player().state(), State::Playing, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(d.player().state(), State::Playing, 20000);
             d.pauseBtnClick();
             QCOMPARE(d.player().state(), State::Paused);
             const int pausedAt = d.trimSeconds();
@@ -194,7 +194,7 @@ private slots:
             d.playBtnClick();
             QVERIFY(!d.still().isShown());
             QTRY_VERIFY_WITH_TIMEOUT(d.player().process() && d.player().process()->processId() != paused
-                                         && d.player().state() == State::Playing, 5000);
+                                         && d.player().state() == State::Playing, 20000);
             QCOMPARE(startArguments(d), startAt(5));
             QVERIFY(d.player().host()->isVisible());
             // Moving the bar while playing takes no still.
@@ -211,7 +211,7 @@ private slots:
     {
         openWithClip();
         form().previewBtnClick();
-        QTRY_COMPARE_WITH_TIMEOUT(form().preview().player().state(), State::Playing, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form().preview().player().state(), State::Playing, 20000);
         withTrimDialog([&](TtrimFrm &d) {
             QCOMPARE(form().preview().player().state(), State::Idle);
             QVERIFY(form().previewBtn->isVisible() && !form().stopBtn->isEnabled());
