@@ -138,7 +138,7 @@ QByteArray TestDriver::state() const
         const JobRow &row = m_form.jobs().row(i);
         rows.append(QJsonObject{{QStringLiteral("source"), row.caption},
                                 {QStringLiteral("destination"), row.destination},
-                                {QStringLiteral("status"), row.status}});
+                                {QStringLiteral("status"), row.status.text()}});
     }
     QJsonArray profiles;
     for (int i = 0; i < m_form.profileBox->count(); ++i)

@@ -8,6 +8,7 @@
 #include "platform/processes.h"
 #include "tests/convert/samplejob.h"
 #include "tests/convert/scriptedencoder.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QtTest>
 
@@ -206,11 +207,11 @@ private slots:
         QVERIFY(f.form->FormCreate());
         f.form->show();
         JobRow row;
-        row.status = QStringLiteral("ready");
+        row.status = JobStatus::ready();
         row.record = sampleJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
         f.form->jobs().append(row);
         f.form->startButtonClick();
-        QTRY_COMPARE(f.form->jobs().row(0).status, QStringLiteral("12%"));
+        QTRY_COMPARE(f.form->jobs().row(0).status, JobStatus::converting(12));
         const qint64 pid = f.form->batchRun().encoderPids().value(0);
         f.prompts.answers = {yes};
         f.form->closeBtnClick();

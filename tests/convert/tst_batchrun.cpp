@@ -6,6 +6,7 @@
 #include "scriptedencoder.h"
 #include "dialogs/logwindow.h"
 #include "platform/processes.h"
+#include "tests/common/jobstatuses.h"
 #include "tests/common/testclips.h"
 
 #include <QtTest>
@@ -16,12 +17,12 @@ using namespace qeromux;
 
 namespace {
 
-const QString failed = QStringLiteral(" -  -  -  ");
+const JobStatus failed = JobStatus::failed();
 
 // Every text the row's Status cell showed, in order.
 struct StatusHistory
 {
-    QStringList seen;
+    Statuses seen;
     StatusHistory(JobListModel &jobs, int row)
     {
         QObject::connect(&jobs, &JobListModel::dataChanged, &jobs, [this, &jobs, row](const QModelIndex &from, const QModelIndex &to) {
@@ -43,7 +44,7 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("length");
-        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<Statuses>("statuses");
         QTest::addColumn<QList<int>>("barValues");
         const auto progressThenEnd = [](const char *seconds) {
             return QStringLiteral("printf 'frame=  5 fps=0 q=2.0 size=  1kB time=%1 bitrate= 10.0kbits/s\\n'\n"
@@ -51,55 +52,55 @@ private slots:
                 .arg(QLatin1String(seconds));
         };
         QTest::newRow("45.00 of 90 s") << progressThenEnd("45.00") << QStringLiteral("00:01:30")
-                                       << QStringList{QStringLiteral("0%"), QStringLiteral("50%"), QStringLiteral("100%")}
+                                       << Statuses{JobStatus::converting(0), JobStatus::converting(50), JobStatus::done()}
                                        << QList<int>{45, 90, 0};
         QTest::newRow("1 of 8 s rounds half to even") << progressThenEnd("1.00") << QStringLiteral("00:00:08")
-                                                      << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), QStringLiteral("100%")}
+                                                      << Statuses{JobStatus::converting(0), JobStatus::converting(12), JobStatus::done()}
                                                       << QList<int>{1, 8, 0};
         QTest::newRow("3 of 8 s") << progressThenEnd("3.00") << QStringLiteral("00:00:08")
-                                  << QStringList{QStringLiteral("0%"), QStringLiteral("38%"), QStringLiteral("100%")}
+                                  << Statuses{JobStatus::converting(0), JobStatus::converting(38), JobStatus::done()}
                                   << QList<int>{3, 8, 0};
         QTest::newRow("10 of 90 s") << progressThenEnd("10.00") << QStringLiteral("00:01:30")
-                                    << QStringList{QStringLiteral("0%"), QStringLiteral("11%"), QStringLiteral("100%")}
+                                    << Statuses{JobStatus::converting(0), JobStatus::converting(11), JobStatus::done()}
                                     << QList<int>{10, 90, 0};
         QTest::newRow("the whole length reads 99% until the end word") << progressThenEnd("10.00") << QStringLiteral("00:00:10")
-                                                                       << QStringList{QStringLiteral("0%"), QStringLiteral("99%"), QStringLiteral("100%")}
+                                                                       << Statuses{JobStatus::converting(0), JobStatus::converting(99), JobStatus::done()}
                                                                        << QList<int>{10, 0};
         QTest::newRow("past the length reads 99% until the end word") << progressThenEnd("12.00") << QStringLiteral("00:00:10")
-                                                                      << QStringList{QStringLiteral("0%"), QStringLiteral("99%"), QStringLiteral("100%")}
+                                                                      << Statuses{JobStatus::converting(0), JobStatus::converting(99), JobStatus::done()}
                                                                       << QList<int>{10, 0};
         QTest::newRow("time without bitrate") << QStringLiteral("printf 'time=3.00 \\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 30")
                                               << QStringLiteral("00:00:08")
-                                              << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{8, 0};
+                                              << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{8, 0};
         QTest::newRow("progress not a number") << QStringLiteral("printf 'time=ab.cd bitrate=\\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 30")
                                                << QStringLiteral("00:00:08")
-                                               << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{8, 0};
+                                               << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{8, 0};
         QTest::newRow("unknown length still ends") << progressThenEnd("3.00") << QStringLiteral("--:--:--")
-                                                   << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+                                                   << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{};
         QTest::newRow("zero length still ends") << progressThenEnd("3.00") << QStringLiteral("00:00:00")
-                                                << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+                                                << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{};
         QTest::newRow("error word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.5\nprintf 'Could not write header\\n'\nexec sleep 30")
                                     << QStringLiteral("00:00:08")
-                                    << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 8, 0};
+                                    << Statuses{JobStatus::converting(0), JobStatus::converting(12), failed} << QList<int>{1, 8, 0};
         QTest::newRow("end and error word together") << QStringLiteral("printf 'global Error\\n'\nexec sleep 30") << QStringLiteral("00:00:08")
-                                                     << QStringList{QStringLiteral("0%"), failed} << QList<int>{8, 0};
+                                                     << Statuses{JobStatus::converting(0), failed} << QList<int>{8, 0};
         QTest::newRow("error word split over two polls")
             << QStringLiteral("printf 'time=1.00 bitrate=\\nErr'\nsleep 0.5\nprintf 'or: broken\\n'\nexec sleep 30")
-            << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 8, 0};
+            << QStringLiteral("00:00:08") << Statuses{JobStatus::converting(0), JobStatus::converting(12), failed} << QList<int>{1, 8, 0};
         QTest::newRow("end word split over two polls")
             << QStringLiteral("printf 'muxing glo'\nsleep 0.5\nprintf 'bal headers\\n'\nexec sleep 30")
-            << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{8, 0};
+            << QStringLiteral("00:00:08") << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{8, 0};
         QTest::newRow("exit without a word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.3")
                                              << QStringLiteral("00:00:08")
-                                             << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 8, 0};
+                                             << Statuses{JobStatus::converting(0), JobStatus::converting(12), failed} << QList<int>{1, 8, 0};
         QTest::newRow("exit in silence") << QStringLiteral("exit 0") << QStringLiteral("00:00:08")
-                                         << QStringList{QStringLiteral("0%"), failed} << QList<int>{8, 0};
+                                         << Statuses{JobStatus::converting(0), failed} << QList<int>{8, 0};
     }
     void poll()
     {
         QFETCH(QString, script);
         QFETCH(QString, length);
-        QFETCH(QStringList, statuses);
+        QFETCH(Statuses, statuses);
         QFETCH(QList<int>, barValues);
         ScriptedEncoder encoder(script);
         ConvertFixture f(encoder.path());
@@ -160,7 +161,7 @@ private slots:
         const QStringList words = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(words.mid(0, 4), (QStringList{QStringLiteral(QEROMUX_TOOL_MARKER), QStringLiteral("-y"), QStringLiteral("-i"), source}));
         QCOMPARE(words.last(), f.root.filePath(QStringLiteral("out.mp4")));
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::done());
     }
 
     // A failed encoder that goes on printing does not end the next job.
@@ -177,7 +178,7 @@ private slots:
         StatusHistory second(f.jobs(), 1);
         QVERIFY(convertAll(*f.form));
         QCOMPARE(f.status(0), failed);
-        QCOMPARE(second.seen, (QStringList{QStringLiteral("0%"), QStringLiteral("50%"), QStringLiteral("100%")}));
+        QCOMPARE(second.seen, (Statuses{JobStatus::converting(0), JobStatus::converting(50), JobStatus::done()}));
     }
 
     // An encoder that cannot be started leaves its row as it was and nothing running.
@@ -190,14 +191,14 @@ private slots:
         broken.close();
         ConvertFixture f(encoder.path());
         f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
-        f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"), QStringLiteral("37%"));
+        f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"), JobStatus::converting(37));
         f.form->pathdir->setText(f.root.path());
         f.form->afterDoneBox->setCurrentIndex(1);
 
         QVERIFY(convertAll(*f.form));
 
-        QCOMPARE(f.status(0), QStringLiteral("ready"));
-        QCOMPARE(f.status(1), QStringLiteral("37%"));
+        QCOMPARE(f.status(0), JobStatus::ready());
+        QCOMPARE(f.status(1), JobStatus::converting(37));
         QVERIFY(!f.run().converting());
         QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.root.path())});
         // Nothing runs, so closing asks nothing.
@@ -229,7 +230,7 @@ private slots:
         ConvertFixture f(encoder.path());
         for (const QString &name : rows) {
             f.addJob(QStringLiteral("/in/%1.flv").arg(name), f.root.filePath(name + QStringLiteral(".mp4")), QStringLiteral("00:00:08"),
-                     name == u"done" ? QStringLiteral("100%") : QStringLiteral("ready"));
+                     name == u"done" ? JobStatus::done() : JobStatus::ready());
         }
         f.form->pathdir->setText(f.root.path());
         f.form->afterDoneBox->setCurrentIndex(afterDone);
@@ -273,7 +274,7 @@ private slots:
         f.form->show();
         qint64 pid = 0;
         QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&] {
-            if (f.status(0) != u"12%" || pid)
+            if (f.status(0) != JobStatus::converting(12) || pid)
                 return;
             pid = f.run().encoderPids().value(0);
             QTimer::singleShot(0, f.form.get(), [&] {
@@ -289,7 +290,7 @@ private slots:
         QTRY_VERIFY(f.form->isHidden());
         QVERIFY(!f.run().converting());
         QTRY_VERIFY(!platform::processRuns(pid));
-        QCOMPARE(f.status(1), QStringLiteral("ready"));
+        QCOMPARE(f.status(1), JobStatus::ready());
         QVERIFY(!f.power->calls.contains(QStringLiteral("powerOff")));
         QVERIFY(f.form->isHidden());
         QVERIFY(f.killed.contains(QStringLiteral("vidmill.exe")));
@@ -309,7 +310,7 @@ private slots:
         QTimer::singleShot(300, f.form.get(), [&] { f.form->closeBtnClick(); });
         QVERIFY(convertAll(*f.form));
         QCOMPARE(f.prompts.questions.size(), 1);
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::done());
         QVERIFY(f.form->isVisible());
         QVERIFY(f.killed.isEmpty());
     }
@@ -320,30 +321,30 @@ private slots:
     {
         QTest::addColumn<QStringList>("names"); // a source name picks the stand-in's behaviour
         QTest::addColumn<int>("encoders");
-        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<Statuses>("statuses");
         QTest::addColumn<int>("mostAtOnce");
-        const QString done = QStringLiteral("100%");
+        const JobStatus done = JobStatus::done();
         QTest::newRow("two at once") << QStringList{QStringLiteral("good1"), QStringLiteral("good2")} << 2
-                                     << QStringList{done, done} << 2;
+                                     << Statuses{done, done} << 2;
         QTest::newRow("failure by word") << QStringList{QStringLiteral("byword"), QStringLiteral("good")} << 2
-                                         << QStringList{failed, done} << 2;
+                                         << Statuses{failed, done} << 2;
         QTest::newRow("failure by exit code") << QStringList{QStringLiteral("bycode"), QStringLiteral("good")} << 2
-                                              << QStringList{failed, done} << 2;
+                                              << Statuses{failed, done} << 2;
         QTest::newRow("exit 0 without a word") << QStringList{QStringLiteral("bysilence"), QStringLiteral("good")} << 2
-                                               << QStringList{failed, done} << 2;
+                                               << Statuses{failed, done} << 2;
         QTest::newRow("five rows two at a time")
             << QStringList{QStringLiteral("good1"), QStringLiteral("byword"), QStringLiteral("good2"), QStringLiteral("bycode"),
                            QStringLiteral("good3")}
-            << 2 << QStringList{done, failed, done, failed, done} << 2;
+            << 2 << Statuses{done, failed, done, failed, done} << 2;
         QTest::newRow("one at a time when set to 1")
             << QStringList{QStringLiteral("good1"), QStringLiteral("good2"), QStringLiteral("good3")} << 1
-            << QStringList{done, done, done} << 1;
+            << Statuses{done, done, done} << 1;
     }
     void parallelJobs()
     {
         QFETCH(QStringList, names);
         QFETCH(int, encoders);
-        QFETCH(QStringList, statuses);
+        QFETCH(Statuses, statuses);
         QFETCH(int, mostAtOnce);
         ScriptedEncoder encoder(QStringLiteral(
             "printf 'time=1.00 bitrate=\\n'\nsleep 0.6\n"
@@ -370,7 +371,7 @@ private slots:
 
         QVERIFY(convertAll(*f.form));
 
-        QStringList shown;
+        Statuses shown;
         for (int i = 0; i < names.size(); ++i)
             shown << f.status(i);
         QCOMPARE(shown, statuses);
@@ -381,8 +382,8 @@ private slots:
         QCOMPARE(started, inOrder); // jobs start in list order
         std::sort(ended.begin(), ended.end());
         QCOMPARE(ended, inOrder);
-        QCOMPARE(f.run().tally().converted, int(statuses.count(QStringLiteral("100%"))));
-        QCOMPARE(f.run().tally().failed, int(names.size() - statuses.count(QStringLiteral("100%"))));
+        QCOMPARE(f.run().tally().converted, int(statuses.count(JobStatus::done())));
+        QCOMPARE(f.run().tally().failed, int(names.size() - statuses.count(JobStatus::done())));
     }
 
     // ProgressBar1 shows the seconds converted out of the seconds of all jobs of
@@ -396,11 +397,11 @@ private slots:
         ConvertFixture f(encoder.path());
         f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
         f.addJob(QStringLiteral("/in/done.flv"), f.root.filePath(QStringLiteral("done.mp4")), QStringLiteral("00:01:00"),
-                 QStringLiteral("100%"));
+                 JobStatus::done());
         f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:04"));
         QSignalSpy ended(&f.run(), &BatchRun::finished);
         f.form->startButtonClick();
-        QTRY_VERIFY(f.status(0) == u"25%" && f.status(2) == u"50%");
+        QTRY_VERIFY(f.status(0) == JobStatus::converting(25) && f.status(2) == JobStatus::converting(50));
         QCOMPARE(f.form->ProgressBar1->maximum(), 12);
         QCOMPARE(f.form->ProgressBar1->value(), 4);
         QVERIFY(f.run().converting());
@@ -408,8 +409,8 @@ private slots:
         QVERIFY(go.open(QIODevice::WriteOnly));
         go.close();
         QVERIFY(ended.wait(10000));
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
-        QCOMPARE(f.status(2), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::done());
+        QCOMPARE(f.status(2), JobStatus::done());
         QCOMPARE(f.form->ProgressBar1->value(), 0);
     }
 
@@ -440,12 +441,12 @@ private slots:
         for (const char *name : {"a", "b", "c"})
             f.addJob(QStringLiteral("/in/%1.flv").arg(QLatin1StringView(name)), out + QStringLiteral("/%1.mp4").arg(QLatin1StringView(name)),
                      QStringLiteral("00:00:08"));
-        f.addJob(QStringLiteral("/in/d.flv"), out + QStringLiteral("/d.mp4"), QStringLiteral("00:00:08"), QStringLiteral("100%"));
+        f.addJob(QStringLiteral("/in/d.flv"), out + QStringLiteral("/d.mp4"), QStringLiteral("00:00:08"), JobStatus::done());
         f.form->pathdir->setText(out);
         f.form->afterDoneBox->setCurrentIndex(1); // Browse Output
         QSignalSpy ended(&f.run(), &BatchRun::finished);
         f.form->startButtonClick();
-        QTRY_VERIFY(f.status(0) == u"12%" && f.status(1) == u"12%");
+        QTRY_VERIFY(f.status(0) == JobStatus::converting(12) && f.status(1) == JobStatus::converting(12));
         const QList<qint64> pids = f.run().encoderPids();
         QCOMPARE(pids.size(), 2);
         QTRY_COMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -456,18 +457,18 @@ private slots:
         QVERIFY(ended.wait(15000));
 
         if (!answer) {
-            QCOMPARE(f.status(0), QStringLiteral("100%"));
-            QCOMPARE(f.status(2), QStringLiteral("100%"));
+            QCOMPARE(f.status(0), JobStatus::done());
+            QCOMPARE(f.status(2), JobStatus::done());
             QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(out)});
             return;
         }
         for (const qint64 pid : pids)
             QVERIFY(!platform::processRuns(pid));
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{});
-        QCOMPARE(f.status(0), QStringLiteral("ready"));
-        QCOMPARE(f.status(1), QStringLiteral("ready"));
-        QCOMPARE(f.status(2), QStringLiteral("ready")); // never started
-        QCOMPARE(f.status(3), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::ready());
+        QCOMPARE(f.status(1), JobStatus::ready());
+        QCOMPARE(f.status(2), JobStatus::ready()); // never started
+        QCOMPARE(f.status(3), JobStatus::done());
         QVERIFY(!f.run().converting());
         QVERIFY(f.run().encoderPids().isEmpty());
         // A stopped run does nothing after it.
@@ -500,7 +501,7 @@ private slots:
             QVERIFY(taken.open(QIODevice::WriteOnly));
         }
         f.addJob(first, out + QStringLiteral("/first.mp4"), QStringLiteral("00:00:02"));
-        f.addJob(second, out + QStringLiteral("/done.mp4"), QStringLiteral("00:00:03"), QStringLiteral("100%"));
+        f.addJob(second, out + QStringLiteral("/done.mp4"), QStringLiteral("00:00:03"), JobStatus::done());
         f.addJob(broken, out + QStringLiteral("/broken.mp4"), QStringLiteral("00:00:02"));
         f.addJob(second, out + QStringLiteral("/second.mp4"), QStringLiteral("00:00:03"));
         f.form->pathdir->setText(out);
@@ -516,7 +517,7 @@ private slots:
         QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&](const QModelIndex &at) {
             if (at.row() == 1)
                 startedDone = true;
-            if (f.status(0) == u"0%" && !added) {
+            if (f.status(0) == JobStatus::converting(0) && !added) {
                 added = true;
                 f.addJob(first, out + QStringLiteral("/late.mp4"), QStringLiteral("00:00:02"));
                 sawRunningLook = f.form->startButton->looks().normal.toImage().convertToFormat(QImage::Format_RGB32)
@@ -529,16 +530,16 @@ private slots:
 
         QVERIFY(convertAll(*f.form));
 
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::done());
         QCOMPARE(f.jobs().record(0).destPath.text(), out + QStringLiteral("/first-1.mp4"));
         QCOMPARE(f.jobs().index(0, JobListModel::DestinationColumn).data().toString(), QStringLiteral("first-1.mp4"));
         QVERIFY(QFileInfo(out + QStringLiteral("/first-1.mp4")).size() > 1000);
         QVERIFY(!startedDone);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("/done.mp4")));
         QCOMPARE(f.status(2), failed);
-        QCOMPARE(f.status(3), QStringLiteral("100%"));
+        QCOMPARE(f.status(3), JobStatus::done());
         QVERIFY(QFileInfo(out + QStringLiteral("/second.mp4")).size() > 1000);
-        QCOMPARE(f.status(4), QStringLiteral("ready")); // added during the run
+        QCOMPARE(f.status(4), JobStatus::ready()); // added during the run
         QVERIFY(sawRunningLook);
         QVERIFY(sawControlsDisabled);
         QCOMPARE(f.form->startButton->looks().disabled.toImage().convertToFormat(QImage::Format_RGB32),

@@ -5,6 +5,7 @@
 #include "convertfixture.h"
 #include "platform/processes.h"
 #include "scriptedencoder.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QMessageBox>
 #include <QtTest>
@@ -70,14 +71,14 @@ private slots:
         if (folderExists)
             QVERIFY(QDir().mkpath(out));
         f.form->pathdir->setText(out);
-        f.addJob(QStringLiteral("/in/a.flv"), out + QStringLiteral("/a.mp4"), QStringLiteral("00:00:08"), QStringLiteral("100%"));
-        f.addJob(QStringLiteral("/in/b.flv"), out + QStringLiteral("/b.mp4"), QStringLiteral("00:00:08"), QStringLiteral("100%"));
+        f.addJob(QStringLiteral("/in/a.flv"), out + QStringLiteral("/a.mp4"), QStringLiteral("00:00:08"), JobStatus::done());
+        f.addJob(QStringLiteral("/in/b.flv"), out + QStringLiteral("/b.mp4"), QStringLiteral("00:00:08"), JobStatus::done());
         f.form->afterDoneBox->setCurrentIndex(index);
         f.form->show();
 
         f.form->startButtonClick();
 
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::done());
         QCOMPARE(powerActions(f.power->calls), actions);
         QCOMPARE(f.prompts.notices, QStringList{QStringLiteral("All jobs are converted. Remove them or add new files.")} + notices);
         QCOMPARE(f.opened, opensFolder ? QList<QUrl>{QUrl::fromLocalFile(out)} : QList<QUrl>{});
@@ -103,7 +104,7 @@ private slots:
         ConvertFixture f;
         f.power->grant = false;
         const QString out = f.root.filePath(QStringLiteral("out"));
-        f.addJob(QStringLiteral("/in/a.flv"), out + QStringLiteral("/a.mp4"), QStringLiteral("00:00:08"), QStringLiteral("100%"));
+        f.addJob(QStringLiteral("/in/a.flv"), out + QStringLiteral("/a.mp4"), QStringLiteral("00:00:08"), JobStatus::done());
         f.form->afterDoneBox->setCurrentIndex(index);
         f.form->show();
         endWithWindow(*f.form);
@@ -152,7 +153,7 @@ private slots:
         f.form->startButton->setEnabled(startEnabled);
         if (running) {
             f.form->startButtonClick();
-            QTRY_COMPARE(f.status(0), QStringLiteral("12%"));
+            QTRY_COMPARE(f.status(0), JobStatus::converting(12));
         }
         const bool converting = running;
         f.form->show();

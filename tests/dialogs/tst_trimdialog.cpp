@@ -20,7 +20,7 @@ int addRow(TForm1 &w, const QString &duration, const QString &start = QStringLit
     JobRow row;
     row.caption = QStringLiteral("clip.flv");
     row.duration = duration;
-    row.status = QStringLiteral("ready");
+    row.status = JobStatus::ready();
     row.record.sourcePath = QStringLiteral("/v/clip.flv");
     row.record.duration = duration;
     row.record.startTime = start;

@@ -13,6 +13,7 @@
 #include "tests/convert/convertfixture.h"
 #include "tests/preview/ourplayers.h"
 #include "tests/preview/displaytestmain.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -238,7 +239,7 @@ private slots:
         QCOMPARE(form().jobs().record(0).startTime, QStringLiteral("00:00:02"));
         QCOMPARE(form().jobs().record(0).selLength, QStringLiteral("00:00:03"));
         QVERIFY(convertAll(form()));
-        QCOMPARE(m_f->status(0), QStringLiteral("100%"));
+        QCOMPARE(m_f->status(0), JobStatus::done());
         const double seconds = lengthOf(form().jobs().record(0).destPath);
         QVERIFY2(seconds > 2.5 && seconds < 3.6, qPrintable(QString::number(seconds)));
     }

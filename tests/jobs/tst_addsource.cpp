@@ -7,6 +7,7 @@
 #include "jobs/sourcequeue.h"
 #include "profiles/profilechooser.h"
 #include "tools/converterror.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QtTest>
 
@@ -107,7 +108,7 @@ private slots:
         const JobRow &first = w.jobs().row(0);
         QCOMPARE(first.caption, QStringLiteral("my clip.flv"));
         QCOMPARE(first.duration, QStringLiteral("00:00:02"));
-        QCOMPARE(first.status, QStringLiteral("ready"));
+        QCOMPARE(first.status, JobStatus::ready());
         QCOMPARE(first.destination, QStringLiteral("my clip.mp4"));
         QCOMPARE(first.record.sourcePath, clip(QStringLiteral("my clip.flv")));
         QCOMPARE(first.record.srcWidth, 320);

@@ -1,5 +1,6 @@
 #include "../app/formfixture.h"
 #include "destination/destinationcontroller.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QtTest>
 
@@ -165,7 +166,7 @@ private slots:
         JobRow row;
         row.caption = QStringLiteral("a.mp4");
         row.destination = row.caption;
-        row.status = QStringLiteral("100%"); // the run itself converts nothing
+        row.status = JobStatus::done(); // the run itself converts nothing
         row.record.destPath = w.pathdir->text() + QStringLiteral("/a.mp4");
         w.jobs().append(row);
         const QString before = w.pathdir->text();

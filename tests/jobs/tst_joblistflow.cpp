@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include "tests/common/convertall.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QtTest>
 
@@ -101,7 +102,8 @@ private slots:
         QVERIFY(QDir().mkpath(out));
         f.addJob(QStringLiteral("/videos/first.flv"), out + QStringLiteral("/first.mp4"), QStringLiteral("00:00:04"));
         f.addJob(QStringLiteral("/videos/second.flv"), out + QStringLiteral("/second.mp4"), QStringLiteral("--:--:--"));
-        w.jobs().record(0).profileName = w.profileBox->itemText(3).toUpper();
+        const QString upper = w.profileBox->itemText(3).toUpper();
+        w.jobs().updateRecord(0, [&upper](TStartRecord &job) { job.profileName = upper; });
         QVERIFY(showActive(w));
 
         press(w, cellPoint(w, 0, JobListModel::SourceColumn), Qt::RightButton);
@@ -160,11 +162,12 @@ private slots:
         for (const QString &name : {QStringLiteral("P"), QStringLiteral("Q"), QStringLiteral("R")}) {
             const int row = f.addJob(QStringLiteral("/videos/%1.flv").arg(name), f.root.filePath(name + QStringLiteral(".mp4")),
                                      QStringLiteral("00:00:08"));
-            TStartRecord &job = f.jobs().record(row);
-            job.startTime = QStringLiteral("00:00:0%1").arg(row + 1);
-            job.selLength = QStringLiteral("00:00:0%1").arg(row + 2);
-            job.cropTop = QString::number(2 * (row + 1));
-            job.volume = 50 * (row + 1);
+            f.jobs().updateRecord(row, [row](TStartRecord &job) {
+                job.startTime = QStringLiteral("00:00:0%1").arg(row + 1);
+                job.selLength = QStringLiteral("00:00:0%1").arg(row + 2);
+                job.cropTop = QString::number(2 * (row + 1));
+                job.volume = 50 * (row + 1);
+            });
         }
         QList<TStartRecord> before;
         for (int row = 0; row < 3; ++row)
@@ -185,7 +188,7 @@ private slots:
             TStartRecord job = before.at(order[i]);
             const QStringList expected = platform::splitCommandLine(composeEncoderCommand(job, [](const QString &) { return false; }).commandLine);
             QVERIFY2(runs.contains(expected.mid(1)), qPrintable(expected.join(u' ')));
-            QCOMPARE(f.status(i), QStringLiteral("100%"));
+            QCOMPARE(f.status(i), JobStatus::done());
         }
     }
 
@@ -217,8 +220,8 @@ private slots:
         QCOMPARE(w.jobs().record(1).destPath.text(), out + QStringLiteral("/renamed first.mp4"));
 
         QVERIFY(convertAll(w));
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
-        QCOMPARE(f.status(1), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::done());
+        QCOMPARE(f.status(1), JobStatus::done());
         QVERIFY(QFileInfo(out + QStringLiteral("/second.mp4")).size() > 1000);
         QVERIFY(QFileInfo(out + QStringLiteral("/renamed first.mp4")).size() > 1000);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("/first.mp4")));

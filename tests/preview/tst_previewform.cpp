@@ -16,7 +16,7 @@ int addRow(TForm1 &w, const QString &source, const QString &duration, const QStr
     JobRow row;
     row.caption = QFileInfo(source).fileName();
     row.duration = duration;
-    row.status = QStringLiteral("ready");
+    row.status = JobStatus::ready();
     row.record.sourcePath = source;
     row.record.duration = duration;
     row.record.destPath = destPath;

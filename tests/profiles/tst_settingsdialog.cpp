@@ -50,7 +50,7 @@ struct Fixture : FormFixture
         const QStringList names = itemTexts(*w().profileBox);
         JobRow row;
         row.caption = caption;
-        row.status = QStringLiteral("ready");
+        row.status = JobStatus::ready();
         row.record.sourcePath = root.filePath(caption);
         row.record.profileName = profile;
         row.record.outExt = profileExtension(profile);
@@ -156,12 +156,14 @@ private slots:
         QVERIFY(f.form->FormCreate());
         f.w().show();
         const int row = f.addJob(QStringLiteral("clip.flv"), largeProfile);
-        f.w().jobs().record(row).videoBitRate = QStringLiteral("1000 KBPS");
-        f.w().jobs().record(row).audioBitRate = QStringLiteral("100 kbps");
-        f.w().jobs().record(row).frameRate = QStringLiteral("25");
-        f.w().jobs().record(row).channels = QStringLiteral("1 channel mono");
-        f.w().jobs().record(row).videoSize = QStringLiteral("176*144");
-        f.w().jobs().record(row).videoCodec = QStringLiteral("h263");
+        f.w().jobs().updateRecord(row, [](TStartRecord &job) {
+            job.videoBitRate = QStringLiteral("1000 KBPS");
+            job.audioBitRate = QStringLiteral("100 kbps");
+            job.frameRate = QStringLiteral("25");
+            job.channels = QStringLiteral("1 channel mono");
+            job.videoSize = QStringLiteral("176*144");
+            job.videoCodec = QStringLiteral("h263");
+        });
         const TStartRecord before = f.job(row);
 
         ModalScript script;
@@ -198,7 +200,7 @@ private slots:
         QVERIFY(f.form->FormCreate());
         const int a = f.addJob(QStringLiteral("a.flv"), firstProfile);
         const int b = f.addJob(QStringLiteral("b.flv"), firstProfile);
-        f.w().jobs().record(a).videoBitRate = QStringLiteral("700 kbps");
+        f.w().jobs().updateRecord(a, [](TStartRecord &job) { job.videoBitRate = QStringLiteral("700 kbps"); });
         f.select({a, b});
         f.w().AQualityBtn->setCurrentIndex(2);
 
@@ -315,7 +317,7 @@ private slots:
         QVERIFY(f.form->FormCreate());
         const int row = f.addJob(QStringLiteral("clip.flv"), firstProfile);
         const QString typed = f.outDir() + QStringLiteral("/typed name.mp4");
-        f.w().jobs().record(row).destPath = typed;
+        f.w().jobs().updateRecord(row, [&typed](TStartRecord &job) { job.destPath = typed; });
         f.w().jobs().setDestination(row, QStringLiteral("typed name.mp4"));
         QVERIFY(QDir().mkpath(f.outDir()));
         if (taken) {

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include "tests/common/convertall.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QtTest>
 
@@ -155,7 +156,7 @@ private slots:
         QCOMPARE(QFileInfo(output).fileName(), QStringLiteral("holiday clip.mp4"));
 
         QVERIFY(convertAll(w));
-        QCOMPARE(w.jobs().row(0).status, QStringLiteral("100%"));
+        QCOMPARE(w.jobs().row(0).status, JobStatus::done());
 
         const QJsonArray streams = probeStreams(output);
         const QJsonObject video = stream(streams, QStringLiteral("video"));
@@ -198,7 +199,7 @@ private slots:
         chooseProfile(w, builtInProfileCount);
         QCOMPARE(w.jobs().record(0).videoCodec.text(), QStringLiteral("h264"));
         QVERIFY(convertAll(w));
-        QCOMPARE(w.jobs().row(0).status, QStringLiteral("100%"));
+        QCOMPARE(w.jobs().row(0).status, JobStatus::done());
         const QJsonObject video = stream(probeStreams(w.jobs().record(0).destPath.text()), QStringLiteral("video"));
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
         QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Constrained Baseline"));
