@@ -67,8 +67,8 @@ AppRun runInApp(const TStartRecord &job, bool probeLatency)
     row.status = JobStatus::ready();
     row.record = job;
     form.jobs().append(row);
-    form.listview->setVisible(true);
-    form.startButton->setEnabled(true);
+    ui(form).listview->setVisible(true);
+    ui(form).startButton->setEnabled(true);
     form.show();
     QCoreApplication::processEvents();
 

@@ -54,7 +54,7 @@ ListRun runList(const QStringList &files, const QString &outDir, int encoders, b
     TForm1 &form = *standIn.form;
     form.FormCreate();
     form.batchRun().setEncoderLimit([encoders] { return encoders; });
-    form.pathdir->setText(outDir);
+    ui(form).pathdir->setText(outDir);
     form.show();
     form.jobListController().dropFiles(files);
     while (form.jobListController().isAdding() || form.jobs().count() < files.size())

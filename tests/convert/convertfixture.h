@@ -52,8 +52,8 @@ struct ConvertFixture : FormFixture
         row.record = sampleJob(source, destPath, length);
         const int at = jobs().append(row);
         // As an add does when the list was empty.
-        form->listview->setVisible(true);
-        form->startButton->setEnabled(true);
+        ui(*form).listview->setVisible(true);
+        ui(*form).startButton->setEnabled(true);
         return at;
     }
     qeromux::JobStatus status(int row) { return jobs().row(row).status; }

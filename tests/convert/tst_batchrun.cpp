@@ -107,7 +107,7 @@ private slots:
         f.addJob(QStringLiteral("/in/clip.flv"), f.root.filePath(QStringLiteral("clip.mp4")), length);
         StatusHistory history(f.jobs(), 0);
         QList<int> bar;
-        QObject::connect(f.form->ProgressBar1, &QProgressBar::valueChanged, f.form.get(), [&bar](int v) { bar << v; });
+        QObject::connect(ui(*f.form).ProgressBar1, &QProgressBar::valueChanged, f.form.get(), [&bar](int v) { bar << v; });
         qint64 pid = 0;
         QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&] {
             if (!pid)
@@ -127,9 +127,9 @@ private slots:
         }
         QVERIFY(!f.run().converting());
         QVERIFY(f.run().encoderPids().isEmpty());
-        QVERIFY(f.form->startButton->isEnabled());
-        QVERIFY(f.form->delBtn->isEnabled());
-        QVERIFY(!f.form->progressEdit->isHidden());
+        QVERIFY(ui(*f.form).startButton->isEnabled());
+        QVERIFY(ui(*f.form).delBtn->isEnabled());
+        QVERIFY(!ui(*f.form).progressEdit->isHidden());
         // The shutdown and sleep lock was held for the job and let go after it.
         QTRY_COMPARE(f.power->calls, (QStringList{QStringLiteral("inhibit"), QStringLiteral("release")}));
     }
@@ -192,8 +192,8 @@ private slots:
         ConvertFixture f(encoder.path());
         f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
         f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"), JobStatus::converting(37));
-        f.form->pathdir->setText(f.root.path());
-        f.form->afterDoneBox->setCurrentIndex(1);
+        ui(*f.form).pathdir->setText(f.root.path());
+        ui(*f.form).afterDoneBox->setCurrentIndex(1);
 
         QVERIFY(convertAll(*f.form));
 
@@ -232,8 +232,8 @@ private slots:
             f.addJob(QStringLiteral("/in/%1.flv").arg(name), f.root.filePath(name + QStringLiteral(".mp4")), QStringLiteral("00:00:08"),
                      name == u"done" ? JobStatus::done() : JobStatus::ready());
         }
-        f.form->pathdir->setText(f.root.path());
-        f.form->afterDoneBox->setCurrentIndex(afterDone);
+        ui(*f.form).pathdir->setText(f.root.path());
+        ui(*f.form).afterDoneBox->setCurrentIndex(afterDone);
 
         QVERIFY(convertAll(*f.form));
 
@@ -248,7 +248,7 @@ private slots:
             return;
         // The destination box may change later; the action opens the run's folder.
         f.opened.clear();
-        f.form->pathdir->setText(QStringLiteral("/elsewhere"));
+        ui(*f.form).pathdir->setText(QStringLiteral("/elsewhere"));
         f.notifier->invoke(QStringLiteral("open-folder"));
         QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.root.path())});
     }
@@ -269,7 +269,7 @@ private slots:
         f.encoders = 1;
         f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
         f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"));
-        f.form->afterDoneBox->setCurrentIndex(2); // Turn Off
+        ui(*f.form).afterDoneBox->setCurrentIndex(2); // Turn Off
         f.prompts.answers << true;
         f.form->show();
         qint64 pid = 0;
@@ -402,8 +402,8 @@ private slots:
         QSignalSpy ended(&f.run(), &BatchRun::finished);
         f.form->startButtonClick();
         QTRY_VERIFY(f.status(0) == JobStatus::converting(25) && f.status(2) == JobStatus::converting(50));
-        QCOMPARE(f.form->ProgressBar1->maximum(), 12);
-        QCOMPARE(f.form->ProgressBar1->value(), 4);
+        QCOMPARE(ui(*f.form).ProgressBar1->maximum(), 12);
+        QCOMPARE(ui(*f.form).ProgressBar1->value(), 4);
         QVERIFY(f.run().converting());
         QFile go(encoder.dir.filePath(QStringLiteral("go")));
         QVERIFY(go.open(QIODevice::WriteOnly));
@@ -411,7 +411,7 @@ private slots:
         QVERIFY(ended.wait(10000));
         QCOMPARE(f.status(0), JobStatus::done());
         QCOMPARE(f.status(2), JobStatus::done());
-        QCOMPARE(f.form->ProgressBar1->value(), 0);
+        QCOMPARE(ui(*f.form).ProgressBar1->value(), 0);
     }
 
     // START during a run asks to stop; Yes ends every running encoder, removes
@@ -442,8 +442,8 @@ private slots:
             f.addJob(QStringLiteral("/in/%1.flv").arg(QLatin1StringView(name)), out + QStringLiteral("/%1.mp4").arg(QLatin1StringView(name)),
                      QStringLiteral("00:00:08"));
         f.addJob(QStringLiteral("/in/d.flv"), out + QStringLiteral("/d.mp4"), QStringLiteral("00:00:08"), JobStatus::done());
-        f.form->pathdir->setText(out);
-        f.form->afterDoneBox->setCurrentIndex(1); // Browse Output
+        ui(*f.form).pathdir->setText(out);
+        ui(*f.form).afterDoneBox->setCurrentIndex(1); // Browse Output
         QSignalSpy ended(&f.run(), &BatchRun::finished);
         f.form->startButtonClick();
         QTRY_VERIFY(f.status(0) == JobStatus::converting(12) && f.status(1) == JobStatus::converting(12));
@@ -474,7 +474,7 @@ private slots:
         // A stopped run does nothing after it.
         QVERIFY(f.opened.isEmpty());
         QVERIFY(f.notifier->notices.isEmpty());
-        QVERIFY(f.form->delBtn->isEnabled());
+        QVERIFY(ui(*f.form).delBtn->isEnabled());
         QTRY_VERIFY(!f.power->isInhibited());
     }
 
@@ -504,8 +504,8 @@ private slots:
         f.addJob(second, out + QStringLiteral("/done.mp4"), QStringLiteral("00:00:03"), JobStatus::done());
         f.addJob(broken, out + QStringLiteral("/broken.mp4"), QStringLiteral("00:00:02"));
         f.addJob(second, out + QStringLiteral("/second.mp4"), QStringLiteral("00:00:03"));
-        f.form->pathdir->setText(out);
-        f.form->afterDoneBox->setCurrentIndex(1);
+        ui(*f.form).pathdir->setText(out);
+        ui(*f.form).afterDoneBox->setCurrentIndex(1);
 
         const QImage running(appDir + QStringLiteral("/skin/start-e.bmp"));
         const QImage idle(appDir + QStringLiteral("/skin/start-a.bmp"));
@@ -520,11 +520,11 @@ private slots:
             if (f.status(0) == JobStatus::converting(0) && !added) {
                 added = true;
                 f.addJob(first, out + QStringLiteral("/late.mp4"), QStringLiteral("00:00:02"));
-                sawRunningLook = f.form->startButton->looks().normal.toImage().convertToFormat(QImage::Format_RGB32)
+                sawRunningLook = ui(*f.form).startButton->looks().normal.toImage().convertToFormat(QImage::Format_RGB32)
                               == running.convertToFormat(QImage::Format_RGB32);
                 // START stays pressable while converting: it offers to stop.
-                sawControlsDisabled = f.form->startButton->isEnabled() && !f.form->delBtn->isEnabled()
-                                   && !f.form->clearBtn->isEnabled() && f.form->progressEdit->isHidden();
+                sawControlsDisabled = ui(*f.form).startButton->isEnabled() && !ui(*f.form).delBtn->isEnabled()
+                                   && !ui(*f.form).clearBtn->isEnabled() && ui(*f.form).progressEdit->isHidden();
             }
         });
 
@@ -542,7 +542,7 @@ private slots:
         QCOMPARE(f.status(4), JobStatus::ready()); // added during the run
         QVERIFY(sawRunningLook);
         QVERIFY(sawControlsDisabled);
-        QCOMPARE(f.form->startButton->looks().disabled.toImage().convertToFormat(QImage::Format_RGB32),
+        QCOMPARE(ui(*f.form).startButton->looks().disabled.toImage().convertToFormat(QImage::Format_RGB32),
                  idle.convertToFormat(QImage::Format_RGB32));
         QVERIFY(f.form->logFrm()->text().contains(QStringLiteral("global headers")));
         QVERIFY(f.form->logFrm()->text().contains(QStringLiteral("Error")));

@@ -34,7 +34,7 @@ struct EditDialogFixture : FormFixture
         row.record.srcHeight = height;
         row.record.videoSize = QStringLiteral("320*240");
         const int at = jobs().append(row);
-        form->listview->setVisible(true);
+        ui(*form).listview->setVisible(true);
         return at;
     }
     void select(int row)

@@ -27,7 +27,7 @@ int addRow(TForm1 &w, const QString &duration, const QString &start = QStringLit
     row.record.selLength = length.isEmpty() ? duration : length;
     row.record.destPath = QStringLiteral("/o/clip.mp4");
     const int at = w.jobs().append(row);
-    w.trimBtn->setEnabled(true);
+    ui(w).trimBtn->setEnabled(true);
     return at;
 }
 

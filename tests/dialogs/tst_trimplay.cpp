@@ -213,7 +213,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(form().preview().player().state(), State::Playing, 5000);
         withTrimDialog([&](TtrimFrm &d) {
             QCOMPARE(form().preview().player().state(), State::Idle);
-            QVERIFY(form().previewBtn->isVisible() && !form().stopBtn->isEnabled());
+            QVERIFY(ui(form()).previewBtn->isVisible() && !ui(form()).stopBtn->isEnabled());
             d.BitBtn5->click();
         });
     }

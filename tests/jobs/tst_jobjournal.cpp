@@ -377,9 +377,9 @@ private slots:
 
         QCOMPARE(f.prompts.questions, QStringList{QStringLiteral("Qeromux did not close normally. Restore its 2 jobs?")});
         QCOMPARE(f.form->jobs().count(), 2);
-        QVERIFY(!f.form->listview->isHidden());
-        QVERIFY(f.form->startButton->isEnabled());
-        QVERIFY(f.form->trimBtn->isEnabled());
+        QVERIFY(!ui(*f.form).listview->isHidden());
+        QVERIFY(ui(*f.form).startButton->isEnabled());
+        QVERIFY(ui(*f.form).trimBtn->isEnabled());
         QVERIFY(QFile::exists(path));
         f.form->close();
         QVERIFY(!QFile::exists(path));

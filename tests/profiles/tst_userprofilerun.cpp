@@ -75,7 +75,7 @@ bool saveInDialog(FormFixture &f, const QString &profile, const std::function<vo
         s.profileEdit1->setText(name);
         s.okBtn->click();
     });
-    f.form->settingBtn->click();
+    ui(*f.form).settingBtn->click();
     return script.done() && f.prompts.notices.isEmpty() && f.prompts.errors.isEmpty();
 }
 
@@ -90,8 +90,8 @@ bool restart(FormFixture &f)
 // The user's choice of the profile at position in the main window's list.
 void chooseProfile(TForm1 &w, int position)
 {
-    w.profileBox->setCurrentIndex(position);
-    emit w.profileBox->activated(position);
+    ui(w).profileBox->setCurrentIndex(position);
+    emit ui(w).profileBox->activated(position);
 }
 
 } // namespace
@@ -126,9 +126,9 @@ private slots:
         QVERIFY(restart(f));
         TForm1 &w = *f.form;
         const QString tiny = QStringLiteral("Tiny (*.mp4)");
-        QCOMPARE(w.profileBox->count(), builtInProfileCount + 1);
-        QCOMPARE(w.profileBox->itemText(builtInProfileCount), tiny);
-        QCOMPARE(w.profileBox->currentIndex(), 0);
+        QCOMPARE(ui(w).profileBox->count(), builtInProfileCount + 1);
+        QCOMPARE(ui(w).profileBox->itemText(builtInProfileCount), tiny);
+        QCOMPARE(ui(w).profileBox->currentIndex(), 0);
 
         // Its library file reads back through the profile tool.
         const QString library = w.paths().profileDir + QStringLiteral("/Tiny");
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(restart(f));
         TForm1 &w = *f.form;
         const QString saved = QStringLiteral("Commute (*.mp4)");
-        QCOMPARE(w.profileBox->itemText(builtInProfileCount), saved);
+        QCOMPARE(ui(w).profileBox->itemText(builtInProfileCount), saved);
         QCOMPARE(readIniString(w.paths().userProfileIniPath, saved, QStringLiteral("VideoCodec"), QString()),
                  QStringLiteral("h264"));
 
