@@ -68,8 +68,8 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     m_settings = new SettingsController(m_skin, {this, m_services.prompts, m_saveasFrm, profileBox, VQualityBtn, AQualityBtn,
                                                  &m_jobs, listview->selectionModel(), &m_paths,
                                                  destinationFolder}, this);
-    onClick(settingBtn, &TForm1::settingBtnClick);
-    onClick(addButton, &TForm1::addButtonClick);
+    onClick(settingBtn, m_settings, &SettingsController::settingBtnClick);
+    onClick(addButton, m_jobList, &JobListController::addButtonClick);
     // Preview and snapshots; the job list drives the preview too.
     m_preview = new MainPreview({this, playpanel, previewBtn, pauseBtn, stopBtn, TrackBar1, pretimeLabel, videoNamelabel,
                                  moveEdit, listEdit, pathdir, &m_jobs, listview->selectionModel()},
@@ -86,15 +86,15 @@ TForm1::TForm1(FormServices services, QWidget *parent)
                                        {listview, listEdit, videoNamelabel, TrackBar1, previewBtn, pathdir, profileBox,
                                         VQualityBtn, AQualityBtn, OpenBtn, {startButton, trimBtn, CropBtn, effectBtn}},
                                        *m_preview, std::move(listServices), this);
-    connect(listview, &JobListView::mouseDown, this,
-            [this](Qt::MouseButton button, QPoint at) { guard([&] { listviewMouseDown(button, at); }); });
-    onClick(mUpBtn, &TForm1::mUpBtnClick);
-    onClick(mDownBtn, &TForm1::mDownBtnClick);
-    onClick(delBtn, &TForm1::delBtnClick);
-    onClick(clearBtn, &TForm1::clearBtnClick);
-    connect(listEdit, &QLineEdit::textChanged, this, [this] { guard([this] { listEditChange(); }); });
-    connect(listEdit, &QLineEdit::returnPressed, this, [this] { guard([this] { listEditKeyPress(); }); });
-    connect(m_listActions, &JobListActions::editFocusLost, this, [this] { guard([this] { listEditExit(); }); });
+    connect(listview, &JobListView::mouseDown, m_listActions,
+            [this](Qt::MouseButton button, QPoint at) { guard([&] { m_listActions->listviewMouseDown(button, at); }); });
+    onClick(mUpBtn, m_listActions, &JobListActions::mUpBtnClick);
+    onClick(mDownBtn, m_listActions, &JobListActions::mDownBtnClick);
+    onClick(delBtn, m_listActions, &JobListActions::delBtnClick);
+    onClick(clearBtn, m_listActions, &JobListActions::clearBtnClick);
+    connect(listEdit, &QLineEdit::textChanged, m_listActions, [this] { guard([this] { m_listActions->listEditChange(); }); });
+    connect(listEdit, &QLineEdit::returnPressed, m_listActions, [this] { guard([this] { m_listActions->listEditKeyPress(); }); });
+    connect(m_listActions, &JobListActions::editFocusLost, m_listActions, [this] { guard([this] { m_listActions->listEditExit(); }); });
     // Conversion: BatchRun owns the run, ends it when the window closes and
     // guards the session while converting.
     m_batchRun = std::make_unique<BatchRun>(
@@ -106,17 +106,17 @@ TForm1::TForm1(FormServices services, QWidget *parent)
                              return encoderLimit(settings, QThread::idealThreadCount());
                          },
                          [this] { OpenBtnClick(); }, [this] { restoreRequested(); }, m_services.openUrl});
-    onClick(startButton, &TForm1::startButtonClick);
+    onClick(startButton, this, &TForm1::startButtonClick);
     connect(this, &TForm1::formClosed, m_batchRun.get(), &BatchRun::windowClosed);
     m_editDialogs = new EditDialogs({this, &m_skin, &m_jobs, listview->selectionModel(), m_services.prompts, &m_paths}, this);
-    onClick(CropBtn, &TForm1::CropBtnClick);
-    onClick(effectBtn, &TForm1::effectBtnClick);
-    onClick(previewBtn, &TForm1::previewBtnClick);
-    onClick(pauseBtn, &TForm1::pauseBtnClick);
-    onClick(stopBtn, &TForm1::stopBtnClick);
-    onClick(snapshotBtn, &TForm1::snapshotBtnClick);
-    onClick(shotDirButton, &TForm1::shotDirButtonClick);
-    onClick(trimBtn, &TForm1::trimBtnClick);
+    onClick(CropBtn, m_editDialogs, &EditDialogs::CropBtnClick);
+    onClick(effectBtn, m_editDialogs, &EditDialogs::effectBtnClick);
+    onClick(previewBtn, m_preview, &MainPreview::previewBtnClick);
+    onClick(pauseBtn, m_preview, &MainPreview::pauseBtnClick);
+    onClick(stopBtn, m_preview, &MainPreview::stopBtnClick);
+    onClick(snapshotBtn, m_preview, &MainPreview::snapshotBtnClick);
+    onClick(shotDirButton, m_preview, &MainPreview::shotDirButtonClick);
+    onClick(trimBtn, this, &TForm1::trimBtnClick);
     m_journal = new JobJournal(m_jobs, this);
     connect(m_journal, &JobJournal::writeFailed, this, [this](const QString &message) { m_logFrm->append(message); });
     connect(m_batchRun.get(), &BatchRun::encodersChanged, m_journal, &JobJournal::setEncoderProcesses);
@@ -417,11 +417,11 @@ void TForm1::buildControls()
 #undef QEROMUX_NAME
 
 
-    onClick(minBtn, &TForm1::minBtnClick);
-    onClick(closeBtn, &TForm1::closeBtnClick);
-    onClick(logBtn, &TForm1::logBtnClick);
-    onClick(helpBtn, &TForm1::helpBtnClick);
-    onClick(aboutBtn, &TForm1::aboutBtnClick);
+    onClick(minBtn, this, &TForm1::minBtnClick);
+    onClick(closeBtn, this, &TForm1::closeBtnClick);
+    onClick(logBtn, this, &TForm1::logBtnClick);
+    onClick(helpBtn, this, &TForm1::helpBtnClick);
+    onClick(aboutBtn, this, &TForm1::aboutBtnClick);
     connect(suiImagePanel1, &ImagePanel::mousePressed, this,
             [this](Qt::MouseButton button) { guard([&] { suiImagePanel1MouseDown(button); }); });
 }
@@ -431,10 +431,10 @@ void TForm1::guard(const std::function<void()> &handler)
     runGuarded(*m_services.prompts, this, handler);
 }
 
-template<typename Handler>
-void TForm1::onClick(ImageButton *button, Handler handler)
+template<typename Target>
+void TForm1::onClick(ImageButton *button, Target *target, void (Target::*handler)())
 {
-    connect(button, &ImageButton::clicked, this, [this, handler] { guard([&] { (this->*handler)(); }); });
+    connect(button, &ImageButton::clicked, target, [this, target, handler] { guard([&] { (target->*handler)(); }); });
 }
 
 void TForm1::placeCaptionOnButton(QLabel *caption, ImageButton *button)

@@ -129,8 +129,16 @@ public:
     TlogFrm *logFrm() const { return m_logFrm; }
     TaboutFrm *aboutFrm() const { return m_aboutFrm; }
 
-    // Controls, named as designed, that the run engine and the window's tests
-    // read or press; the others are private below.
+signals:
+    void formClosed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The controls, named as designed. Others reach them by these names as
+    // object names; each subsystem is handed those it drives.
     ImagePanel *suiImagePanel1;
     ImageButton *addButton;
     QLabel *addLabel;
@@ -166,16 +174,6 @@ public:
     ImageButton *pauseBtn;
     ImageButton *stopBtn;
     ImageButton *shotDirButton;
-
-signals:
-    void formClosed();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    // Controls nothing outside the window touches.
     QLabel *appLabel;
     ImageButton *minBtn;
     ImageButton *closeBtn;
@@ -197,8 +195,9 @@ private:
     ImageButton *makeButton(const QString &skinName, QWidget *parent, QRect geometry, const QString &hint = {});
     QLabel *makeLabel(const QString &text, QWidget *parent, QPoint at, bool bold = false);
     void placeCaptionOnButton(QLabel *caption, ImageButton *button);
-    template<typename Handler>
-    void onClick(ImageButton *button, Handler handler);
+    // A press runs the handler of the subsystem under the error report.
+    template<typename Target>
+    void onClick(ImageButton *button, Target *target, void (Target::*handler)());
 
     std::unique_ptr<BatchRun> m_batchRun;
     FormServices m_services;

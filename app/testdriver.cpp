@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -14,6 +15,19 @@
 #include <QTimer>
 
 namespace qeromux {
+
+namespace {
+
+// The driver reaches the window's controls by their names, as a user reaches them by sight.
+template<typename T>
+T &control(const TForm1 &form, const char *name)
+{
+    T *found = form.findChild<T *>(QLatin1StringView(name));
+    Q_ASSERT(found);
+    return *found;
+}
+
+} // namespace
 
 TestDriver *TestDriver::createFromEnvironment(TForm1 &form)
 {
@@ -118,7 +132,7 @@ QByteArray TestDriver::textOf(const QString &window, const QString &child) const
 
 QByteArray TestDriver::cell(int row, int column) const
 {
-    const QAbstractItemView &view = *m_form.listview;
+    const auto &view = control<QAbstractItemView>(m_form, "listview");
     const QRect rect = view.visualRect(m_form.jobs().index(row, column));
     if (rect.isEmpty())
         return "error no such cell";
@@ -138,20 +152,21 @@ QByteArray TestDriver::state() const
         const JobRow &row = m_form.jobs().row(i);
         rows.append(QJsonObject{{QStringLiteral("source"), row.caption},
                                 {QStringLiteral("destination"), row.destination},
-                                {QStringLiteral("status"), row.status}});
+                                {QStringLiteral("status"), row.status.text()}});
     }
+    const auto &profileBox = control<QComboBox>(m_form, "profileBox");
     QJsonArray profiles;
-    for (int i = 0; i < m_form.profileBox->count(); ++i)
-        profiles.append(m_form.profileBox->itemText(i));
+    for (int i = 0; i < profileBox.count(); ++i)
+        profiles.append(profileBox.itemText(i));
     const QJsonObject object{
         {QStringLiteral("visible"), m_form.isVisible()},
         {QStringLiteral("rows"), rows},
         {QStringLiteral("profiles"), profiles},
-        {QStringLiteral("pretime"), m_form.pretimeLabel->text()},
+        {QStringLiteral("pretime"), control<QLabel>(m_form, "pretimeLabel").text()},
         {QStringLiteral("log"), m_form.logFrm()->text()},
-        {QStringLiteral("profile"), m_form.profileBox->currentText()},
-        {QStringLiteral("videoQuality"), m_form.VQualityBtn->currentText()},
-        {QStringLiteral("audioQuality"), m_form.AQualityBtn->currentText()},
+        {QStringLiteral("profile"), profileBox.currentText()},
+        {QStringLiteral("videoQuality"), control<QComboBox>(m_form, "VQualityBtn").currentText()},
+        {QStringLiteral("audioQuality"), control<QComboBox>(m_form, "AQualityBtn").currentText()},
         {QStringLiteral("message"), shownMessage()},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);

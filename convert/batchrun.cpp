@@ -25,10 +25,6 @@ namespace qeromux {
 
 namespace {
 
-const QString finishedStatus = QStringLiteral("100%");
-const QString failedStatus = QStringLiteral(" -  -  -  ");
-const QString readyStatus = QStringLiteral("ready");
-
 // A word longer than this never gets split so far apart; the cap keeps a read's
 // search proportional to its new text even when the encoder prints no line breaks.
 constexpr qsizetype carryLimit = 4096;
@@ -134,7 +130,7 @@ void BatchRun::startButtonClick()
     m_endedSeconds = 0;
     // Rows added while the run goes on are left for the next run.
     for (int i = 0; i < jobs.count(); ++i) {
-        if (jobs.row(i).status == finishedStatus)
+        if (jobs.row(i).status.isDone())
             continue;
         m_waiting << QPersistentModelIndex(jobs.index(i, 0));
         m_listSeconds += jobSeconds(jobs.record(i));
@@ -198,7 +194,7 @@ bool BatchRun::startJob(const QPersistentModelIndex &row)
     job->output = jobs.record(row.row()).destPath.text();
     job->lengthSecs = jobSeconds(jobs.record(row.row()));
     m_running.push_back(std::move(job));
-    jobs.setStatus(row.row(), QStringLiteral("0%"));
+    jobs.setStatus(row.row(), JobStatus::converting(0));
     m_controls.logBtn->setVisible(true);
     emit jobProgress(row.row(), 0);
     return true;
@@ -249,7 +245,7 @@ void BatchRun::endJob(Job *job, bool failed)
 {
     const int row = job->row.isValid() ? job->row.row() : -1;
     if (row >= 0)
-        m_services.jobs->setStatus(row, failed ? failedStatus : finishedStatus);
+        m_services.jobs->setStatus(row, failed ? JobStatus::failed() : JobStatus::done());
     ++(failed ? m_tally.failed : m_tally.converted);
     m_endedSeconds += job->lengthSecs;
     // A failed encoder may go on running; its output is no longer read by anyone.
@@ -302,7 +298,7 @@ void BatchRun::stop()
     for (const auto &job : m_running) {
         job->stopping = true;
         if (job->row.isValid())
-            m_services.jobs->setStatus(job->row.row(), readyStatus);
+            m_services.jobs->setStatus(job->row.row(), JobStatus::ready());
         QProcess *process = job->encoder.process();
         process->terminate();
         QTimer::singleShot(stopGraceMs, process, [process] { process->kill(); });
@@ -355,11 +351,9 @@ void BatchRun::showProgress(Job &job, const QString &text)
     if (job.lengthSecs <= 0 || !job.row.isValid())
         return;
     job.doneSecs = qBound(0, seconds, job.lengthSecs);
-    // "100%" is the finished status, which a run skips: a job still converting shows
-    // at most 99%, so no row reads as finished before its encoder has said so.
-    const int percent = qMin(99, int(roundHalfEven(qint64(seconds) * 100, job.lengthSecs)));
-    m_services.jobs->setStatus(job.row.row(), QString::number(percent) + QLatin1Char('%'));
-    emit jobProgress(job.row.row(), percent);
+    const JobStatus status = JobStatus::converting(int(qMin(qint64(99), roundHalfEven(qint64(seconds) * 100, job.lengthSecs))));
+    m_services.jobs->setStatus(job.row.row(), status);
+    emit jobProgress(job.row.row(), status.percent());
     showListProgress();
 }
 

@@ -243,12 +243,13 @@ EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists
 
 EncoderCommand buildEncoderCommand(JobListModel &jobs, int rowIndex)
 {
-    TStartRecord &job = jobs.record(rowIndex);
-    EncoderCommand command = composeEncoderCommand(job, [](const QString &path) { return QFileInfo::exists(path); });
+    // The size and output-name steps may write the record.
+    EncoderCommand command;
+    jobs.updateRecord(rowIndex, [&](TStartRecord &job) {
+        command = composeEncoderCommand(job, [](const QString &path) { return QFileInfo::exists(path); });
+    });
     if (command.destPathChanged)
-        jobs.setDestination(rowIndex, QFileInfo(job.destPath.text()).fileName());
-    // The size and output-name steps may have written the record.
-    jobs.recordEdited(rowIndex);
+        jobs.setDestination(rowIndex, QFileInfo(jobs.record(rowIndex).destPath.text()).fileName());
     return command;
 }
 

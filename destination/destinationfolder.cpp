@@ -71,8 +71,8 @@ QString outputNameFor(const QString &sourceFileName, const QString &ext)
 void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString &folder)
 {
     for (const int row : rows) {
-        jobs.record(row).destPath = joinPath(folder, jobs.row(row).destination);
-        jobs.recordEdited(row);
+        const QString path = joinPath(folder, jobs.row(row).destination);
+        jobs.updateRecord(row, [&](TStartRecord &record) { record.destPath = path; });
     }
 }
 

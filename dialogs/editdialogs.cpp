@@ -28,8 +28,8 @@ void EditDialogs::CropBtnClick()
     m_cropFrm->loadJob(m_context.jobs->record(row));
     m_cropFrm->placeOver(*m_context.mainWindow);
     if (m_cropFrm->exec() == QDialog::Accepted && row < m_context.jobs->count()) {
-        storeCropSettings(m_context.jobs->record(row), m_cropFrm->settings());
-        m_context.jobs->recordEdited(row);
+        const auto settings = m_cropFrm->settings();
+        m_context.jobs->updateRecord(row, [&](TStartRecord &record) { storeCropSettings(record, settings); });
     }
 }
 
@@ -43,8 +43,8 @@ void EditDialogs::effectBtnClick()
     m_effectFrm->TrackBar1->setValue(m_context.jobs->record(row).volume);
     m_effectFrm->placeOver(*m_context.mainWindow);
     if (m_effectFrm->exec() == QDialog::Accepted && row < m_context.jobs->count()) {
-        m_context.jobs->record(row).volume = m_effectFrm->TrackBar1->value();
-        m_context.jobs->recordEdited(row);
+        const int volume = m_effectFrm->TrackBar1->value();
+        m_context.jobs->updateRecord(row, [volume](TStartRecord &record) { record.volume = volume; });
     }
 }
 

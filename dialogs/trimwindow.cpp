@@ -522,10 +522,10 @@ void trimCurrentJob(TtrimFrm &dialog, const TrimOpening &opening)
     dialog.placeOver(*opening.mainWindow);
     if (dialog.exec() != QDialog::Accepted || row >= opening.jobs->count())
         return;
-    TStartRecord &edited = opening.jobs->record(row);
-    edited.startTime = dialog.edit1->text();
-    edited.selLength = dialog.Edit3->text();
-    opening.jobs->recordEdited(row);
+    opening.jobs->updateRecord(row, [&dialog](TStartRecord &edited) {
+        edited.startTime = dialog.edit1->text();
+        edited.selLength = dialog.Edit3->text();
+    });
 }
 
 } // namespace qeromux

@@ -22,22 +22,22 @@ void applyProfileToJobs(JobListModel &jobs, const QList<int> &rows, const QStrin
                         const ProfileSettings &settings, const QString &folder)
 {
     for (const int row : rows) {
-        TStartRecord &record = jobs.record(row);
-        record.profileName = profileName;
-        record.outExt = profileExtension(profileName);
-        storeProfileSettings(record, settings);
-        const QString path = outputPathFor(folder, outputNameFor(jobs.row(row).caption, record.outExt), record.outExt);
+        const QString ext = profileExtension(profileName);
+        const QString path = outputPathFor(folder, outputNameFor(jobs.row(row).caption, ext), ext);
         jobs.setDestination(row, QFileInfo(path).fileName());
-        record.destPath = path;
-        jobs.recordEdited(row);
+        jobs.updateRecord(row, [&](TStartRecord &record) {
+            record.profileName = profileName;
+            record.outExt = ext;
+            storeProfileSettings(record, settings);
+            record.destPath = path;
+        });
     }
 }
 
 void applyBitRateToJobs(JobListModel &jobs, const QList<int> &rows, BitRateField field, const QString &bitRate)
 {
     for (const int row : rows) {
-        jobs.record(row).*field = bitRate;
-        jobs.recordEdited(row);
+        jobs.updateRecord(row, [&](TStartRecord &record) { record.*field = bitRate; });
     }
 }
 

@@ -63,8 +63,11 @@ void forEachCell(Row &row, Visit &&visit)
     visit("fileSize", row.fileSize);
     visit("duration", row.duration);
     visit("destination", row.destination);
-    visit("status", row.status);
 }
+
+// The status is kept as the text the list shows, which every copy of the
+// program reads, older ones included.
+constexpr const char *statusName = "status";
 
 // The journal is written at every change, so its text is made by hand: a
 // fraction of the cost of building JSON objects first. QJsonDocument reads it.
@@ -112,6 +115,8 @@ void appendRow(QByteArray &out, const JobRow &row)
         appendName(out, name, first);
         appendText(out, value);
     });
+    appendName(out, statusName, first);
+    appendText(out, row.status.text());
     appendName(out, "record", first);
     out += '{';
     first = true;
@@ -137,6 +142,9 @@ bool readRow(const QJsonObject &object, JobRow &row)
         ok = ok && v.isString();
         value = v.toString();
     });
+    const QJsonValue status = object.value(QLatin1StringView(statusName));
+    ok = ok && status.isString();
+    row.status = JobStatus::fromText(status.toString());
     const QJsonObject record = object.value(QLatin1StringView("record")).toObject();
     forEachField(row.record, [&](const char *name, auto &value) {
         using T = std::decay_t<decltype(value)>;
@@ -221,17 +229,6 @@ JournalRead readJournal(const QByteArray &text)
     return read;
 }
 
-bool isConvertingStatus(const QString &status)
-{
-    if (status.size() < 2 || !status.endsWith(QLatin1Char('%')) || status == QLatin1StringView("100%"))
-        return false;
-    for (qsizetype i = 0; i + 1 < status.size(); ++i) {
-        if (!status.at(i).isDigit())
-            return false;
-    }
-    return true;
-}
-
 RestoredJobs restoreJobs(std::vector<JobRow> rows)
 {
     RestoredJobs restored;
@@ -240,9 +237,9 @@ RestoredJobs restoreJobs(std::vector<JobRow> rows)
             restored.missingSources << row.record.sourcePath;
             continue;
         }
-        if (isConvertingStatus(row.status)) {
+        if (row.status.isConverting()) {
             const QString output = row.record.destPath.text();
-            row.status = !output.isEmpty() && QFileInfo(output).isFile() ? QStringLiteral("100%") : QStringLiteral("ready");
+            row.status = !output.isEmpty() && QFileInfo(output).isFile() ? JobStatus::done() : JobStatus::ready();
         }
         restored.rows.push_back(std::move(row));
     }
@@ -283,8 +280,8 @@ void JobJournal::statusChanged(const QModelIndex &from, const QModelIndex &to, c
     if (from.column() == JobListModel::StatusColumn && to.column() == JobListModel::StatusColumn) {
         bool progressOnly = true;
         for (int row = from.row(); row <= to.row() && row < m_jobs.count() && progressOnly; ++row) {
-            const QString &status = m_jobs.row(row).status;
-            progressOnly = isConvertingStatus(status) && status != QLatin1StringView("0%");
+            const JobStatus &status = m_jobs.row(row).status;
+            progressOnly = status.isConverting() && status.percent() > 0;
         }
         if (progressOnly)
             return;

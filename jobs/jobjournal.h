@@ -30,9 +30,6 @@ struct JournalRead
 // Reads a journal's text. A damaged or foreign text gives no rows and a problem.
 JournalRead readJournal(const QByteArray &text);
 
-// A status that a conversion was under way for: a percentage other than "100%".
-bool isConvertingStatus(const QString &status);
-
 struct RestoredJobs
 {
     std::vector<JobRow> rows;

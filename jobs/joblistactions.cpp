@@ -277,8 +277,7 @@ void JobListActions::listEditExit()
         const int rowNow = editRow(); // the same row, looked up again after the question
         if (rowNow >= 0) {
             m_jobs.setDestination(rowNow, name);
-            m_jobs.record(rowNow).destPath = joined(folder, name);
-            m_jobs.recordEdited(rowNow);
+            m_jobs.updateRecord(rowNow, [&](TStartRecord &record) { record.destPath = joined(folder, name); });
         }
     }
     m_controls.OpenBtn->setFocus(Qt::OtherFocusReason);

@@ -36,7 +36,7 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
     case DestinationColumn:
         return job.destination;
     case StatusColumn:
-        return job.status;
+        return job.status.text();
     default:
         return {};
     }
@@ -69,7 +69,7 @@ void JobListModel::cellChanged(int i, Column column)
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
 
-void JobListModel::setStatus(int i, const QString &status)
+void JobListModel::setStatus(int i, JobStatus status)
 {
     m_rows.at(static_cast<size_t>(i)).status = status;
     cellChanged(i, StatusColumn);

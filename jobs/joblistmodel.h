@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/jobstatus.h"
 #include "jobs/startrecord.h"
 
 #include <QAbstractTableModel>
@@ -16,7 +17,7 @@ struct JobRow
     QString fileSize;    // "File Size" cell
     QString duration;    // "Duration" cell, as added
     QString destination; // file name of destPath
-    QString status;      // "ready", "0%", "NN%", "100%" or " -  -  -  "
+    JobStatus status;    // shown as the "Status" cell
     TStartRecord record;
 };
 
@@ -36,11 +37,18 @@ public:
 
     int count() const { return static_cast<int>(m_rows.size()); }
     const JobRow &row(int i) const { return m_rows.at(static_cast<size_t>(i)); }
-    TStartRecord &record(int i) { return m_rows.at(static_cast<size_t>(i)).record; }
     const TStartRecord &record(int i) const { return m_rows.at(static_cast<size_t>(i)).record; }
+    // Edits row i's record through edit(record) and tells the watchers (the
+    // journal) that it changed; the only way to change a record in place.
+    template<typename Edit>
+    void updateRecord(int i, Edit &&edit)
+    {
+        edit(m_rows.at(static_cast<size_t>(i)).record);
+        emit recordChanged(i);
+    }
 
     int append(JobRow row);
-    void setStatus(int i, const QString &status);
+    void setStatus(int i, JobStatus status);
     void setDestination(int i, const QString &fileName);
     // Moves a row with its record; false when 'to' lies outside the list.
     bool moveJob(int from, int to);
@@ -49,10 +57,6 @@ public:
     // out-of-range rows are passed over.
     void removeJobs(QList<int> rows);
     void clear();
-    // Whoever edits a record in place through record(i) says so here once the
-    // edit is done, so that watchers (the journal) hear of it.
-    void recordEdited(int i) { emit recordChanged(i); }
-
 signals:
     void recordChanged(int row);
 

@@ -35,7 +35,7 @@ void restoreJobListAtStart(JobJournal &journal, const QString &path, const Journ
     // were converting; they are ended first (each removes its unfinished output),
     // so that no row is converted twice nor its output written under a "-1" name.
     const bool converting = std::any_of(read.rows.begin(), read.rows.end(),
-                                        [](const JobRow &row) { return isConvertingStatus(row.status); });
+                                        [](const JobRow &row) { return row.status.isConverting(); });
     if (converting && services.endEncoder) {
         for (const qint64 pid : read.encoderPids)
             services.endEncoder(pid);

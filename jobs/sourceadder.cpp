@@ -70,7 +70,7 @@ int takeProbeRun(const QString &fileName, const ProbeRun &run, const AddContext 
     const QString ext = profileExtension(context.profileName);
     const QString destination = outputPathFor(context.destinationFolder(), outputNameFor(row.caption, ext), ext);
     row.destination = QFileInfo(destination).fileName();
-    row.status = QStringLiteral("ready");
+    row.status = JobStatus::ready();
     const ProfileSettings settings = readProfileSettings(context.profileName, context.videoQuality, context.audioQuality,
                                                          context.profilePosition, context.files);
     row.record = newJobRecord(sourceFull, probe.durationText, probe.width, probe.height, context.profileName, settings,

@@ -48,18 +48,22 @@ void applySettingsToJobs(JobListModel &jobs, const QList<int> &rows, const QStri
     settings.audioCodec = boxes[AencoderBox].text;
     settings.audioBitRate = boxes[ABitRateBox].text;
     for (const int row : rows) {
-        TStartRecord &record = jobs.record(row);
-        record.profileName = profileName;
-        if (ext != record.outExt.text()) {
-            record.outExt = ext;
+        const bool newExt = ext != jobs.record(row).outExt.text();
+        QString path;
+        if (newExt) {
             if (!folder)
                 folder = destinationFolder();
-            const QString path = outputPathFor(*folder, outputNameFor(jobs.row(row).caption, record.outExt), record.outExt);
+            path = outputPathFor(*folder, outputNameFor(jobs.row(row).caption, ext), ext);
             jobs.setDestination(row, QFileInfo(path).fileName());
-            record.destPath = path;
         }
-        storeProfileSettings(record, settings);
-        jobs.recordEdited(row); // the journal keeps the new settings
+        jobs.updateRecord(row, [&](TStartRecord &record) {
+            record.profileName = profileName;
+            if (newExt) {
+                record.outExt = ext;
+                record.destPath = path;
+            }
+            storeProfileSettings(record, settings);
+        });
     }
 }
 

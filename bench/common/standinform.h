@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "convert/batchrun.h"
 #include "convert/powerguard.h"
+#include "tests/app/formcontrols.h"
 #include "tests/app/scriptedprompts.h"
 #include "tests/convert/recordingpower.h"
 

@@ -64,11 +64,11 @@ AppRun runInApp(const TStartRecord &job, bool probeLatency)
     JobRow row;
     row.caption = QFileInfo(job.sourcePath).fileName();
     row.destination = QFileInfo(job.destPath).fileName();
-    row.status = QStringLiteral("ready");
+    row.status = JobStatus::ready();
     row.record = job;
     form.jobs().append(row);
-    form.listview->setVisible(true);
-    form.startButton->setEnabled(true);
+    ui(form).listview->setVisible(true);
+    ui(form).startButton->setEnabled(true);
     form.show();
     QCoreApplication::processEvents();
 
@@ -96,8 +96,8 @@ AppRun runInApp(const TStartRecord &job, bool probeLatency)
     probe.stop();
     result.cpuSeconds = cpuSeconds() - cpuBefore;
     result.wallSeconds = clock.nsecsElapsed() / 1e9;
-    if (form.jobs().row(0).status != u"100%")
-        std::fprintf(stderr, "the job did not finish: %s\n", qPrintable(form.jobs().row(0).status));
+    if (!form.jobs().row(0).status.isDone())
+        std::fprintf(stderr, "the job did not finish: %s\n", qPrintable(form.jobs().row(0).status.text()));
     form.close();
     return result;
 }

@@ -54,18 +54,22 @@ ListRun runList(const QStringList &files, const QString &outDir, int encoders, b
     TForm1 &form = *standIn.form;
     form.FormCreate();
     form.batchRun().setEncoderLimit([encoders] { return encoders; });
-    form.pathdir->setText(outDir);
+    ui(form).pathdir->setText(outDir);
     form.show();
     form.jobListController().dropFiles(files);
     while (form.jobListController().isAdding() || form.jobs().count() < files.size())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    for (int i = 0; i < form.jobs().count(); ++i)
-        form.jobs().record(i).destPath = outDir + QLatin1Char('/') + QFileInfo(form.jobs().record(i).destPath.text()).fileName();
+    for (int i = 0; i < form.jobs().count(); ++i) {
+        form.jobs().updateRecord(i, [&outDir](TStartRecord &job) {
+            job.destPath = outDir + QLatin1Char('/') + QFileInfo(job.destPath.text()).fileName();
+        });
+    }
 
     ListRun result;
     for (int i = 0; i < form.jobs().count(); ++i) {
+        TStartRecord job = form.jobs().record(i); // the run composes its own from the list
         QStringList words = platform::splitCommandLine(
-            composeEncoderCommand(form.jobs().record(i), [](const QString &) { return false; }).commandLine);
+            composeEncoderCommand(job, [](const QString &) { return false; }).commandLine);
         words.removeFirst();
         result.vidmillArguments << words;
     }
@@ -167,7 +171,7 @@ double standInCostMs()
     constexpr int jobs = 20;
     for (int i = 0; i < jobs; ++i) {
         JobRow row;
-        row.status = QStringLiteral("ready");
+        row.status = JobStatus::ready();
         row.record = sampleJob(QStringLiteral("/in/%1.flv").arg(i), home.filePath(QStringLiteral("%1.mp4").arg(i)), QStringLiteral("00:00:01"));
         form.jobs().append(row);
     }

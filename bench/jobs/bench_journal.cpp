@@ -29,7 +29,7 @@ int main(int argc, char **argv)
         row.fileSize = QStringLiteral("12.34 MB");
         row.duration = QStringLiteral("00:04:12");
         row.destination = QStringLiteral("holiday clip %1.mp4").arg(i);
-        row.status = QStringLiteral("ready");
+        row.status = qeromux::JobStatus::ready();
         row.record = sampleJob(QStringLiteral("/home/ann/Videos/holidays/2026/holiday clip %1.flv").arg(i),
                                QStringLiteral("/home/ann/QERO/holiday clip %1.mp4").arg(i), row.duration);
         jobs.append(row);
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     QList<double> each;
     QList<double> textOnly;
     for (int i = 0; i < count; ++i) {
-        jobs.setStatus(i, QStringLiteral("100%"));
+        jobs.setStatus(i, qeromux::JobStatus::done());
         QElapsedTimer one;
         one.start();
         if (!journal.write())

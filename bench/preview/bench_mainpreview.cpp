@@ -48,7 +48,7 @@ long ownCpuTicks()
 
 QImage grabPanel(TForm1 &form)
 {
-    const QRect panel(form.playpanel->mapTo(&form, QPoint(0, 0)), form.playpanel->size());
+    const QRect panel(ui(form).playpanel->mapTo(&form, QPoint(0, 0)), ui(form).playpanel->size());
     return form.screen()
         ->grabWindow(form.winId(), panel.x(), panel.y(), panel.width(), panel.height())
         .toImage()

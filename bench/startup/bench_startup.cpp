@@ -4,6 +4,7 @@
 #include "ui/formservices.h"
 #include "app/mainwindow.h"
 #include "ui/prompts.h"
+#include "tests/app/formcontrols.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,7 +72,7 @@ int main(int argc, char **argv)
 
     qeromux::TForm1 form(services);
     FirstPaint firstPaint;
-    form.suiImagePanel1->installEventFilter(&firstPaint);
+    ui(form).suiImagePanel1->installEventFilter(&firstPaint);
     if (!form.FormCreate())
         return 1;
     form.show();

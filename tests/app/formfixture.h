@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindow.h"
+#include "formcontrols.h"
 #include "scriptedprompts.h"
 
 #include <QDir>

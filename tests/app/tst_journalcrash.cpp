@@ -42,7 +42,7 @@ class TestJournalCrash : public QObject
             return {};
         QStringList statuses;
         for (const JobRow &row : readJournal(file.readAll()).rows)
-            statuses << row.status;
+            statuses << row.status.text();
         return statuses;
     }
     QStringList outputs() const

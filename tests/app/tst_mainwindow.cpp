@@ -8,6 +8,7 @@
 #include "platform/processes.h"
 #include "tests/convert/samplejob.h"
 #include "tests/convert/scriptedencoder.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QtTest>
 
@@ -110,29 +111,38 @@ private slots:
             QVERIFY2(reaches(rectOf(control).center(), control), qPrintable(control->objectName()));
         }
         QVERIFY(pressable > 20);
-        const QRect start = rectOf(w.startButton);
+        const QRect start = rectOf(ui(w).startButton);
         for (const QPoint &at : {start.center(), start.topLeft() + QPoint(8, 8), start.bottomRight() - QPoint(8, 8),
                                  start.topRight() + QPoint(-8, 8), start.bottomLeft() + QPoint(8, -8)})
-            QVERIFY2(reaches(at, w.startButton), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+            QVERIFY2(reaches(at, ui(w).startButton), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
     }
 
+    // What a user notices of a fresh window: its shape, the hint over the empty
+    // progress bar, the choices it starts with, where the files will go, and
+    // the captions readable on their buttons.
     void textsAtStart()
     {
         Fixture f;
         QVERIFY(f.form->FormCreate());
         TForm1 &w = *f.form;
+        const FormControls c = ui(w);
         QCOMPARE(w.size(), QSize(795, 562));
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(w.progressEdit->text(), QStringLiteral("Please   add   file(s)"));
-        QCOMPARE(w.VQualityBtn->currentText(), QStringLiteral("Normal"));
-        QCOMPARE(w.afterDoneBox->currentText(), QStringLiteral("No Action"));
-        QCOMPARE(w.mDownBtn->text(), QStringLiteral("    MoveDown"));
-        QCOMPARE(w.shotDirButton->toolTip(), QStringLiteral(" Open Snapshot Folder"));
-        QCOMPARE(w.addLabel->parentWidget(), w.addButton);
-        QCOMPARE(w.addLabel->pos(), QPoint(20, 42));
-        QCOMPARE(w.pathdir->text(), f.home() + QStringLiteral("/QERO"));
-        QVERIFY(w.destinationHistory().contains(w.pathdir->text()));
+        QCOMPARE(c.progressEdit->text(), QStringLiteral("Please   add   file(s)"));
+        QCOMPARE(c.VQualityBtn->currentText(), QStringLiteral("Normal"));
+        QCOMPARE(c.afterDoneBox->currentText(), QStringLiteral("No Action"));
+        QCOMPARE(c.pathdir->text(), f.home() + QStringLiteral("/QERO"));
+        QVERIFY(w.destinationHistory().contains(c.pathdir->text()));
         QCOMPARE(w.paths().profileDir, f.home() + QStringLiteral("/Documents/QERO/Qeromux/profile"));
+        int captions = 0;
+        for (const ImageButton *button : w.findChildren<ImageButton *>()) {
+            for (const QLabel *caption : button->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+                ++captions;
+                QVERIFY2(button->rect().contains(caption->geometry()), qPrintable(caption->text()));
+                QVERIFY2(caption->testAttribute(Qt::WA_TransparentForMouseEvents), qPrintable(caption->text()));
+            }
+        }
+        QVERIFY(captions >= 4);
         // The rounded outline cuts the corners and keeps the middle.
         QVERIFY(!w.mask().contains(QPoint(0, 0)));
         QVERIFY(!w.mask().contains(QPoint(794, 561)));
@@ -167,8 +177,8 @@ private slots:
         QVERIFY(f.form->FormCreate());
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        QSignalSpy dragged(f.form->suiImagePanel1, &ImagePanel::mousePressed);
-        QWidget *target = name.isEmpty() ? f.form->suiImagePanel1 : f.form->findChild<QWidget *>(name);
+        QSignalSpy dragged(ui(*f.form).suiImagePanel1, &ImagePanel::mousePressed);
+        QWidget *target = name.isEmpty() ? ui(*f.form).suiImagePanel1 : f.form->findChild<QWidget *>(name);
         QVERIFY(target);
         const QPoint at = name.isEmpty() ? QPoint(300, 12) : target->rect().center();
         QTest::mousePress(target, button, {}, at);
@@ -206,11 +216,11 @@ private slots:
         QVERIFY(f.form->FormCreate());
         f.form->show();
         JobRow row;
-        row.status = QStringLiteral("ready");
+        row.status = JobStatus::ready();
         row.record = sampleJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
         f.form->jobs().append(row);
         f.form->startButtonClick();
-        QTRY_COMPARE(f.form->jobs().row(0).status, QStringLiteral("12%"));
+        QTRY_COMPARE(f.form->jobs().row(0).status, JobStatus::converting(12));
         const qint64 pid = f.form->batchRun().encoderPids().value(0);
         f.prompts.answers = {yes};
         f.form->closeBtnClick();
@@ -408,13 +418,13 @@ private slots:
         }
         f.prompts.fileChoices = {sources, {sources.last()}};
 
-        emit f.form->addButton->clicked(); // as a click: through the window's own wiring
+        emit ui(*f.form).addButton->clicked(); // as a click: through the window's own wiring
         QTRY_VERIFY(!f.form->jobListController().isAdding());
         QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("'abcd' is not a valid integer value")});
         QCOMPARE(f.form->jobs().count(), 1);
         QCOMPARE(f.form->jobs().row(0).caption, QStringLiteral("first.flv"));
 
-        emit f.form->addButton->clicked();
+        emit ui(*f.form).addButton->clicked();
         QTRY_VERIFY(!f.form->jobListController().isAdding());
         QCOMPARE(f.form->jobs().count(), 2);
         QCOMPARE(f.form->jobs().row(1).caption, QStringLiteral("third.flv"));

@@ -87,9 +87,9 @@ private slots:
             writeFile(f.userDir() + QStringLiteral("/profile/userprofile.ini"),
                       "[Pocket (*.mp4)]\r\nVideoSize=320*240\r\n");
         QVERIFY(f.form->FormCreate());
-        QCOMPARE(f.form->profileBox->currentIndex(), profile);
-        QCOMPARE(f.form->VQualityBtn->currentText(), video);
-        QCOMPARE(f.form->AQualityBtn->currentText(), audio);
+        QCOMPARE(ui(*f.form).profileBox->currentIndex(), profile);
+        QCOMPARE(ui(*f.form).VQualityBtn->currentText(), video);
+        QCOMPARE(ui(*f.form).AQualityBtn->currentText(), audio);
     }
 
     // The user's choices are kept at once; a selection made by code is not.
@@ -97,25 +97,25 @@ private slots:
     {
         FormFixture f;
         QVERIFY(f.form->FormCreate());
-        f.form->profileBox->setCurrentIndex(3); // as when a job's own profile is shown
+        ui(*f.form).profileBox->setCurrentIndex(3); // as when a job's own profile is shown
         QCOMPARE(loadChoices(settingsOf(f)).profileName, QString());
-        f.form->profileBox->setCurrentIndex(8);
-        emit f.form->profileBox->activated(8);
-        f.form->AQualityBtn->setCurrentIndex(0);
-        emit f.form->AQualityBtn->activated(0);
-        f.form->profileBox->setCurrentIndex(2);
-        f.form->VQualityBtn->setCurrentIndex(2);
+        ui(*f.form).profileBox->setCurrentIndex(8);
+        emit ui(*f.form).profileBox->activated(8);
+        ui(*f.form).AQualityBtn->setCurrentIndex(0);
+        emit ui(*f.form).AQualityBtn->activated(0);
+        ui(*f.form).profileBox->setCurrentIndex(2);
+        ui(*f.form).VQualityBtn->setCurrentIndex(2);
         const RememberedChoices kept = loadChoices(settingsOf(f));
-        QCOMPARE(kept.profileName, f.form->profileBox->itemText(8));
+        QCOMPARE(kept.profileName, ui(*f.form).profileBox->itemText(8));
         QCOMPARE(kept.audioQuality, QStringLiteral("High"));
         QCOMPARE(kept.videoQuality, QString());
 
         f.form.reset();
         f.form = f.makeForm();
         QVERIFY(f.form->FormCreate());
-        QCOMPARE(f.form->profileBox->currentIndex(), 8);
-        QCOMPARE(f.form->VQualityBtn->currentText(), QStringLiteral("Normal"));
-        QCOMPARE(f.form->AQualityBtn->currentText(), QStringLiteral("High"));
+        QCOMPARE(ui(*f.form).profileBox->currentIndex(), 8);
+        QCOMPARE(ui(*f.form).VQualityBtn->currentText(), QStringLiteral("Normal"));
+        QCOMPARE(ui(*f.form).AQualityBtn->currentText(), QStringLiteral("High"));
     }
 
     // The Add dialog opens where an accepted one was left, also after a restart;

@@ -7,6 +7,7 @@
 #include "samplejob.h"
 #include "tests/app/formfixture.h"
 #include "tests/common/convertall.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QFileInfo>
 
@@ -40,7 +41,7 @@ struct ConvertFixture : FormFixture
     qeromux::JobListModel &jobs() { return form->jobs(); }
 
     // A row as adding a source makes it.
-    int addJob(const QString &source, const QString &destPath, const QString &length, const QString &status = QStringLiteral("ready"))
+    int addJob(const QString &source, const QString &destPath, const QString &length, qeromux::JobStatus status = {})
     {
         qeromux::JobRow row;
         row.caption = QFileInfo(source).fileName();
@@ -51,9 +52,9 @@ struct ConvertFixture : FormFixture
         row.record = sampleJob(source, destPath, length);
         const int at = jobs().append(row);
         // As an add does when the list was empty.
-        form->listview->setVisible(true);
-        form->startButton->setEnabled(true);
+        ui(*form).listview->setVisible(true);
+        ui(*form).startButton->setEnabled(true);
         return at;
     }
-    QString status(int row) { return jobs().row(row).status; }
+    qeromux::JobStatus status(int row) { return jobs().row(row).status; }
 };

@@ -5,6 +5,7 @@
 #include "scriptedencoder.h"
 #include "dialogs/logwindow.h"
 #include "platform/processes.h"
+#include "tests/common/jobstatuses.h"
 #include "tests/common/testclips.h"
 #include "tests/common/programfolder.h"
 
@@ -16,12 +17,12 @@ using namespace qeromux;
 
 namespace {
 
-const QString failed = QStringLiteral(" -  -  -  ");
+const JobStatus failed = JobStatus::failed();
 
 // Every text the row's Status cell showed, in order.
 struct StatusHistory
 {
-    QStringList seen;
+    Statuses seen;
     StatusHistory(JobListModel &jobs, int row)
     {
         QObject::connect(&jobs, &JobListModel::dataChanged, &jobs, [this, &jobs, row](const QModelIndex &from, const QModelIndex &to) {
@@ -45,7 +46,7 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("length");
-        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<Statuses>("statuses");
         QTest::addColumn<QList<int>>("barValues");
         const auto progressThenEnd = [](const char *seconds) {
             return QStringLiteral("printf 'frame=  5 fps=0 q=2.0 size=  1kB time=%1 bitrate= 10.0kbits/s\\n'\n"
@@ -53,62 +54,62 @@ private slots:
                 .arg(QLatin1String(seconds));
         };
         QTest::newRow("45.00 of 90 s") << progressThenEnd("45.00") << QStringLiteral("00:01:30")
-                                       << QStringList{QStringLiteral("0%"), QStringLiteral("50%"), QStringLiteral("100%")}
+                                       << Statuses{JobStatus::converting(0), JobStatus::converting(50), JobStatus::done()}
                                        << QList<int>{45, 90, 0};
         QTest::newRow("1 of 8 s rounds half to even") << progressThenEnd("1.00") << QStringLiteral("00:00:08")
-                                                      << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), QStringLiteral("100%")}
+                                                      << Statuses{JobStatus::converting(0), JobStatus::converting(12), JobStatus::done()}
                                                       << QList<int>{1, 8, 0};
         QTest::newRow("3 of 8 s") << progressThenEnd("3.00") << QStringLiteral("00:00:08")
-                                  << QStringList{QStringLiteral("0%"), QStringLiteral("38%"), QStringLiteral("100%")}
+                                  << Statuses{JobStatus::converting(0), JobStatus::converting(38), JobStatus::done()}
                                   << QList<int>{3, 8, 0};
         QTest::newRow("10 of 90 s") << progressThenEnd("10.00") << QStringLiteral("00:01:30")
-                                    << QStringList{QStringLiteral("0%"), QStringLiteral("11%"), QStringLiteral("100%")}
+                                    << Statuses{JobStatus::converting(0), JobStatus::converting(11), JobStatus::done()}
                                     << QList<int>{10, 90, 0};
         QTest::newRow("the whole length reads 99% until the end word") << progressThenEnd("10.00") << QStringLiteral("00:00:10")
-                                                                       << QStringList{QStringLiteral("0%"), QStringLiteral("99%"), QStringLiteral("100%")}
+                                                                       << Statuses{JobStatus::converting(0), JobStatus::converting(99), JobStatus::done()}
                                                                        << QList<int>{10, 0};
         QTest::newRow("past the length reads 99% until the end word") << progressThenEnd("12.00") << QStringLiteral("00:00:10")
-                                                                      << QStringList{QStringLiteral("0%"), QStringLiteral("99%"), QStringLiteral("100%")}
+                                                                      << Statuses{JobStatus::converting(0), JobStatus::converting(99), JobStatus::done()}
                                                                       << QList<int>{10, 0};
         QTest::newRow("time without bitrate") << QStringLiteral("printf 'time=3.00 \\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 30")
                                               << QStringLiteral("00:00:08")
-                                              << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{8, 0};
+                                              << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{8, 0};
         QTest::newRow("progress not a number") << QStringLiteral("printf 'time=ab.cd bitrate=\\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 30")
                                                << QStringLiteral("00:00:08")
-                                               << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{8, 0};
+                                               << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{8, 0};
         QTest::newRow("unknown length still ends") << progressThenEnd("3.00") << QStringLiteral("--:--:--")
-                                                   << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+                                                   << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{};
         QTest::newRow("zero length still ends") << progressThenEnd("3.00") << QStringLiteral("00:00:00")
-                                                << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{};
+                                                << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{};
         QTest::newRow("error word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.5\nprintf 'Could not write header\\n'\nexec sleep 30")
                                     << QStringLiteral("00:00:08")
-                                    << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 8, 0};
+                                    << Statuses{JobStatus::converting(0), JobStatus::converting(12), failed} << QList<int>{1, 8, 0};
         QTest::newRow("end and error word together") << QStringLiteral("printf 'global Error\\n'\nexec sleep 30") << QStringLiteral("00:00:08")
-                                                     << QStringList{QStringLiteral("0%"), failed} << QList<int>{8, 0};
+                                                     << Statuses{JobStatus::converting(0), failed} << QList<int>{8, 0};
         QTest::newRow("error word split over two polls")
             << QStringLiteral("printf 'time=1.00 bitrate=\\nErr'\nsleep 0.5\nprintf 'or: broken\\n'\nexec sleep 30")
-            << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 8, 0};
+            << QStringLiteral("00:00:08") << Statuses{JobStatus::converting(0), JobStatus::converting(12), failed} << QList<int>{1, 8, 0};
         QTest::newRow("end word split over two polls")
             << QStringLiteral("printf 'muxing glo'\nsleep 0.5\nprintf 'bal headers\\n'\nexec sleep 30")
-            << QStringLiteral("00:00:08") << QStringList{QStringLiteral("0%"), QStringLiteral("100%")} << QList<int>{8, 0};
+            << QStringLiteral("00:00:08") << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{8, 0};
         QTest::newRow("exit without a word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.3")
                                              << QStringLiteral("00:00:08")
-                                             << QStringList{QStringLiteral("0%"), QStringLiteral("12%"), failed} << QList<int>{1, 8, 0};
+                                             << Statuses{JobStatus::converting(0), JobStatus::converting(12), failed} << QList<int>{1, 8, 0};
         QTest::newRow("exit in silence") << QStringLiteral("exit 0") << QStringLiteral("00:00:08")
-                                         << QStringList{QStringLiteral("0%"), failed} << QList<int>{8, 0};
+                                         << Statuses{JobStatus::converting(0), failed} << QList<int>{8, 0};
     }
     void poll()
     {
         QFETCH(QString, script);
         QFETCH(QString, length);
-        QFETCH(QStringList, statuses);
+        QFETCH(Statuses, statuses);
         QFETCH(QList<int>, barValues);
         ScriptedEncoder encoder(script);
         ConvertFixture f(encoder.path());
         f.addJob(QStringLiteral("/in/clip.flv"), f.root.filePath(QStringLiteral("clip.mp4")), length);
         StatusHistory history(f.jobs(), 0);
         QList<int> bar;
-        QObject::connect(f.form->ProgressBar1, &QProgressBar::valueChanged, f.form.get(), [&bar](int v) { bar << v; });
+        QObject::connect(ui(*f.form).ProgressBar1, &QProgressBar::valueChanged, f.form.get(), [&bar](int v) { bar << v; });
         qint64 pid = 0;
         QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&] {
             if (!pid)
@@ -128,9 +129,9 @@ private slots:
         }
         QVERIFY(!f.run().converting());
         QVERIFY(f.run().encoderPids().isEmpty());
-        QVERIFY(f.form->startButton->isEnabled());
-        QVERIFY(f.form->delBtn->isEnabled());
-        QVERIFY(!f.form->progressEdit->isHidden());
+        QVERIFY(ui(*f.form).startButton->isEnabled());
+        QVERIFY(ui(*f.form).delBtn->isEnabled());
+        QVERIFY(!ui(*f.form).progressEdit->isHidden());
         // The shutdown and sleep lock was held for the job and let go after it.
         QTRY_COMPARE(f.power->calls, (QStringList{QStringLiteral("inhibit"), QStringLiteral("release")}));
     }
@@ -162,7 +163,7 @@ private slots:
         const QStringList words = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(words.mid(0, 4), (QStringList{QStringLiteral(QEROMUX_TOOL_MARKER), QStringLiteral("-y"), QStringLiteral("-i"), source}));
         QCOMPARE(words.last(), f.root.filePath(QStringLiteral("out.mp4")));
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::done());
     }
 
     // A failed encoder that goes on printing does not end the next job.
@@ -179,7 +180,7 @@ private slots:
         StatusHistory second(f.jobs(), 1);
         QVERIFY(convertAll(*f.form));
         QCOMPARE(f.status(0), failed);
-        QCOMPARE(second.seen, (QStringList{QStringLiteral("0%"), QStringLiteral("50%"), QStringLiteral("100%")}));
+        QCOMPARE(second.seen, (Statuses{JobStatus::converting(0), JobStatus::converting(50), JobStatus::done()}));
     }
 
     // An encoder that cannot be started leaves its row as it was and nothing running.
@@ -192,14 +193,14 @@ private slots:
         broken.close();
         ConvertFixture f(encoder.path());
         f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
-        f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"), QStringLiteral("37%"));
-        f.form->pathdir->setText(f.root.path());
-        f.form->afterDoneBox->setCurrentIndex(1);
+        f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"), JobStatus::converting(37));
+        ui(*f.form).pathdir->setText(f.root.path());
+        ui(*f.form).afterDoneBox->setCurrentIndex(1);
 
         QVERIFY(convertAll(*f.form));
 
-        QCOMPARE(f.status(0), QStringLiteral("ready"));
-        QCOMPARE(f.status(1), QStringLiteral("37%"));
+        QCOMPARE(f.status(0), JobStatus::ready());
+        QCOMPARE(f.status(1), JobStatus::converting(37));
         QVERIFY(!f.run().converting());
         QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.root.path())});
         // Nothing runs, so closing asks nothing.
@@ -231,10 +232,10 @@ private slots:
         ConvertFixture f(encoder.path());
         for (const QString &name : rows) {
             f.addJob(QStringLiteral("/in/%1.flv").arg(name), f.root.filePath(name + QStringLiteral(".mp4")), QStringLiteral("00:00:08"),
-                     name == u"done" ? QStringLiteral("100%") : QStringLiteral("ready"));
+                     name == u"done" ? JobStatus::done() : JobStatus::ready());
         }
-        f.form->pathdir->setText(f.root.path());
-        f.form->afterDoneBox->setCurrentIndex(afterDone);
+        ui(*f.form).pathdir->setText(f.root.path());
+        ui(*f.form).afterDoneBox->setCurrentIndex(afterDone);
 
         QVERIFY(convertAll(*f.form));
 
@@ -249,7 +250,7 @@ private slots:
             return;
         // The destination box may change later; the action opens the run's folder.
         f.opened.clear();
-        f.form->pathdir->setText(QStringLiteral("/elsewhere"));
+        ui(*f.form).pathdir->setText(QStringLiteral("/elsewhere"));
         f.notifier->invoke(QStringLiteral("open-folder"));
         QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.root.path())});
     }
@@ -270,12 +271,12 @@ private slots:
         f.encoders = 1;
         f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
         f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"));
-        f.form->afterDoneBox->setCurrentIndex(2); // Turn Off
+        ui(*f.form).afterDoneBox->setCurrentIndex(2); // Turn Off
         f.prompts.answers << true;
         f.form->show();
         qint64 pid = 0;
         QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&] {
-            if (f.status(0) != u"12%" || pid)
+            if (f.status(0) != JobStatus::converting(12) || pid)
                 return;
             pid = f.run().encoderPids().value(0);
             QTimer::singleShot(0, f.form.get(), [&] {
@@ -291,7 +292,7 @@ private slots:
         QTRY_VERIFY(f.form->isHidden());
         QVERIFY(!f.run().converting());
         QTRY_VERIFY(!platform::processRuns(pid));
-        QCOMPARE(f.status(1), QStringLiteral("ready"));
+        QCOMPARE(f.status(1), JobStatus::ready());
         QVERIFY(!f.power->calls.contains(QStringLiteral("powerOff")));
         QVERIFY(f.form->isHidden());
         QVERIFY(f.killed.contains(QStringLiteral("vidmill.exe")));
@@ -311,7 +312,7 @@ private slots:
         QTimer::singleShot(300, f.form.get(), [&] { f.form->closeBtnClick(); });
         QVERIFY(convertAll(*f.form));
         QCOMPARE(f.prompts.questions.size(), 1);
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::done());
         QVERIFY(f.form->isVisible());
         QVERIFY(f.killed.isEmpty());
     }
@@ -322,30 +323,30 @@ private slots:
     {
         QTest::addColumn<QStringList>("names"); // a source name picks the stand-in's behaviour
         QTest::addColumn<int>("encoders");
-        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<Statuses>("statuses");
         QTest::addColumn<int>("mostAtOnce");
-        const QString done = QStringLiteral("100%");
+        const JobStatus done = JobStatus::done();
         QTest::newRow("two at once") << QStringList{QStringLiteral("good1"), QStringLiteral("good2")} << 2
-                                     << QStringList{done, done} << 2;
+                                     << Statuses{done, done} << 2;
         QTest::newRow("failure by word") << QStringList{QStringLiteral("byword"), QStringLiteral("good")} << 2
-                                         << QStringList{failed, done} << 2;
+                                         << Statuses{failed, done} << 2;
         QTest::newRow("failure by exit code") << QStringList{QStringLiteral("bycode"), QStringLiteral("good")} << 2
-                                              << QStringList{failed, done} << 2;
+                                              << Statuses{failed, done} << 2;
         QTest::newRow("exit 0 without a word") << QStringList{QStringLiteral("bysilence"), QStringLiteral("good")} << 2
-                                               << QStringList{failed, done} << 2;
+                                               << Statuses{failed, done} << 2;
         QTest::newRow("five rows two at a time")
             << QStringList{QStringLiteral("good1"), QStringLiteral("byword"), QStringLiteral("good2"), QStringLiteral("bycode"),
                            QStringLiteral("good3")}
-            << 2 << QStringList{done, failed, done, failed, done} << 2;
+            << 2 << Statuses{done, failed, done, failed, done} << 2;
         QTest::newRow("one at a time when set to 1")
             << QStringList{QStringLiteral("good1"), QStringLiteral("good2"), QStringLiteral("good3")} << 1
-            << QStringList{done, done, done} << 1;
+            << Statuses{done, done, done} << 1;
     }
     void parallelJobs()
     {
         QFETCH(QStringList, names);
         QFETCH(int, encoders);
-        QFETCH(QStringList, statuses);
+        QFETCH(Statuses, statuses);
         QFETCH(int, mostAtOnce);
         ScriptedEncoder encoder(QStringLiteral(
             "printf 'time=1.00 bitrate=\\n'\nsleep 0.6\n"
@@ -372,7 +373,7 @@ private slots:
 
         QVERIFY(convertAll(*f.form));
 
-        QStringList shown;
+        Statuses shown;
         for (int i = 0; i < names.size(); ++i)
             shown << f.status(i);
         QCOMPARE(shown, statuses);
@@ -383,8 +384,8 @@ private slots:
         QCOMPARE(started, inOrder); // jobs start in list order
         std::sort(ended.begin(), ended.end());
         QCOMPARE(ended, inOrder);
-        QCOMPARE(f.run().tally().converted, int(statuses.count(QStringLiteral("100%"))));
-        QCOMPARE(f.run().tally().failed, int(names.size() - statuses.count(QStringLiteral("100%"))));
+        QCOMPARE(f.run().tally().converted, int(statuses.count(JobStatus::done())));
+        QCOMPARE(f.run().tally().failed, int(names.size() - statuses.count(JobStatus::done())));
     }
 
     // ProgressBar1 shows the seconds converted out of the seconds of all jobs of
@@ -398,21 +399,21 @@ private slots:
         ConvertFixture f(encoder.path());
         f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
         f.addJob(QStringLiteral("/in/done.flv"), f.root.filePath(QStringLiteral("done.mp4")), QStringLiteral("00:01:00"),
-                 QStringLiteral("100%"));
+                 JobStatus::done());
         f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:04"));
         QSignalSpy ended(&f.run(), &BatchRun::finished);
         f.form->startButtonClick();
-        QTRY_VERIFY(f.status(0) == u"25%" && f.status(2) == u"50%");
-        QCOMPARE(f.form->ProgressBar1->maximum(), 12);
-        QCOMPARE(f.form->ProgressBar1->value(), 4);
+        QTRY_VERIFY(f.status(0) == JobStatus::converting(25) && f.status(2) == JobStatus::converting(50));
+        QCOMPARE(ui(*f.form).ProgressBar1->maximum(), 12);
+        QCOMPARE(ui(*f.form).ProgressBar1->value(), 4);
         QVERIFY(f.run().converting());
         QFile go(encoder.dir.filePath(QStringLiteral("go")));
         QVERIFY(go.open(QIODevice::WriteOnly));
         go.close();
         QVERIFY(ended.wait(10000));
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
-        QCOMPARE(f.status(2), QStringLiteral("100%"));
-        QCOMPARE(f.form->ProgressBar1->value(), 0);
+        QCOMPARE(f.status(0), JobStatus::done());
+        QCOMPARE(f.status(2), JobStatus::done());
+        QCOMPARE(ui(*f.form).ProgressBar1->value(), 0);
     }
 
     // START during a run asks to stop; Yes ends every running encoder, removes
@@ -442,12 +443,12 @@ private slots:
         for (const char *name : {"a", "b", "c"})
             f.addJob(QStringLiteral("/in/%1.flv").arg(QLatin1StringView(name)), out + QStringLiteral("/%1.mp4").arg(QLatin1StringView(name)),
                      QStringLiteral("00:00:08"));
-        f.addJob(QStringLiteral("/in/d.flv"), out + QStringLiteral("/d.mp4"), QStringLiteral("00:00:08"), QStringLiteral("100%"));
-        f.form->pathdir->setText(out);
-        f.form->afterDoneBox->setCurrentIndex(1); // Browse Output
+        f.addJob(QStringLiteral("/in/d.flv"), out + QStringLiteral("/d.mp4"), QStringLiteral("00:00:08"), JobStatus::done());
+        ui(*f.form).pathdir->setText(out);
+        ui(*f.form).afterDoneBox->setCurrentIndex(1); // Browse Output
         QSignalSpy ended(&f.run(), &BatchRun::finished);
         f.form->startButtonClick();
-        QTRY_VERIFY(f.status(0) == u"12%" && f.status(1) == u"12%");
+        QTRY_VERIFY(f.status(0) == JobStatus::converting(12) && f.status(1) == JobStatus::converting(12));
         const QList<qint64> pids = f.run().encoderPids();
         QCOMPARE(pids.size(), 2);
         QTRY_COMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -458,24 +459,24 @@ private slots:
         QVERIFY(ended.wait(15000));
 
         if (!answer) {
-            QCOMPARE(f.status(0), QStringLiteral("100%"));
-            QCOMPARE(f.status(2), QStringLiteral("100%"));
+            QCOMPARE(f.status(0), JobStatus::done());
+            QCOMPARE(f.status(2), JobStatus::done());
             QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(out)});
             return;
         }
         for (const qint64 pid : pids)
             QVERIFY(!platform::processRuns(pid));
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{});
-        QCOMPARE(f.status(0), QStringLiteral("ready"));
-        QCOMPARE(f.status(1), QStringLiteral("ready"));
-        QCOMPARE(f.status(2), QStringLiteral("ready")); // never started
-        QCOMPARE(f.status(3), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::ready());
+        QCOMPARE(f.status(1), JobStatus::ready());
+        QCOMPARE(f.status(2), JobStatus::ready()); // never started
+        QCOMPARE(f.status(3), JobStatus::done());
         QVERIFY(!f.run().converting());
         QVERIFY(f.run().encoderPids().isEmpty());
         // A stopped run does nothing after it.
         QVERIFY(f.opened.isEmpty());
         QVERIFY(f.notifier->notices.isEmpty());
-        QVERIFY(f.form->delBtn->isEnabled());
+        QVERIFY(ui(*f.form).delBtn->isEnabled());
         QTRY_VERIFY(!f.power->isInhibited());
     }
 
@@ -502,11 +503,11 @@ private slots:
             QVERIFY(taken.open(QIODevice::WriteOnly));
         }
         f.addJob(first, out + QStringLiteral("/first.mp4"), QStringLiteral("00:00:02"));
-        f.addJob(second, out + QStringLiteral("/done.mp4"), QStringLiteral("00:00:03"), QStringLiteral("100%"));
+        f.addJob(second, out + QStringLiteral("/done.mp4"), QStringLiteral("00:00:03"), JobStatus::done());
         f.addJob(broken, out + QStringLiteral("/broken.mp4"), QStringLiteral("00:00:02"));
         f.addJob(second, out + QStringLiteral("/second.mp4"), QStringLiteral("00:00:03"));
-        f.form->pathdir->setText(out);
-        f.form->afterDoneBox->setCurrentIndex(1);
+        ui(*f.form).pathdir->setText(out);
+        ui(*f.form).afterDoneBox->setCurrentIndex(1);
 
         const QImage running(appDir + QStringLiteral("/skin/start-e.bmp"));
         const QImage idle(appDir + QStringLiteral("/skin/start-a.bmp"));
@@ -518,32 +519,32 @@ private slots:
         QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&](const QModelIndex &at) {
             if (at.row() == 1)
                 startedDone = true;
-            if (f.status(0) == u"0%" && !added) {
+            if (f.status(0) == JobStatus::converting(0) && !added) {
                 added = true;
                 f.addJob(first, out + QStringLiteral("/late.mp4"), QStringLiteral("00:00:02"));
-                sawRunningLook = f.form->startButton->looks().normal.toImage().convertToFormat(QImage::Format_RGB32)
+                sawRunningLook = ui(*f.form).startButton->looks().normal.toImage().convertToFormat(QImage::Format_RGB32)
                               == running.convertToFormat(QImage::Format_RGB32);
                 // START stays pressable while converting: it offers to stop.
-                sawControlsDisabled = f.form->startButton->isEnabled() && !f.form->delBtn->isEnabled()
-                                   && !f.form->clearBtn->isEnabled() && f.form->progressEdit->isHidden();
+                sawControlsDisabled = ui(*f.form).startButton->isEnabled() && !ui(*f.form).delBtn->isEnabled()
+                                   && !ui(*f.form).clearBtn->isEnabled() && ui(*f.form).progressEdit->isHidden();
             }
         });
 
         QVERIFY(convertAll(*f.form));
 
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::done());
         QCOMPARE(f.jobs().record(0).destPath.text(), out + QStringLiteral("/first-1.mp4"));
         QCOMPARE(f.jobs().index(0, JobListModel::DestinationColumn).data().toString(), QStringLiteral("first-1.mp4"));
         QVERIFY(QFileInfo(out + QStringLiteral("/first-1.mp4")).size() > 1000);
         QVERIFY(!startedDone);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("/done.mp4")));
         QCOMPARE(f.status(2), failed);
-        QCOMPARE(f.status(3), QStringLiteral("100%"));
+        QCOMPARE(f.status(3), JobStatus::done());
         QVERIFY(QFileInfo(out + QStringLiteral("/second.mp4")).size() > 1000);
-        QCOMPARE(f.status(4), QStringLiteral("ready")); // added during the run
+        QCOMPARE(f.status(4), JobStatus::ready()); // added during the run
         QVERIFY(sawRunningLook);
         QVERIFY(sawControlsDisabled);
-        QCOMPARE(f.form->startButton->looks().disabled.toImage().convertToFormat(QImage::Format_RGB32),
+        QCOMPARE(ui(*f.form).startButton->looks().disabled.toImage().convertToFormat(QImage::Format_RGB32),
                  idle.convertToFormat(QImage::Format_RGB32));
         QVERIFY(f.form->logFrm()->text().contains(QStringLiteral("global headers")));
         QVERIFY(f.form->logFrm()->text().contains(QStringLiteral("Error")));

@@ -310,7 +310,7 @@ private slots:
         JobListModel jobs;
         JobRow row;
         row.destination = QStringLiteral("clip.mp4");
-        row.status = QStringLiteral("ready");
+        row.status = JobStatus::ready();
         row.record = exampleJob();
         row.record.destPath = taken;
         jobs.append(row);

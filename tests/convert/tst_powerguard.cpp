@@ -6,6 +6,7 @@
 #include "platform/processes.h"
 #include "scriptedencoder.h"
 #include "tests/common/programfolder.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QMessageBox>
 #include <QtTest>
@@ -72,21 +73,21 @@ private slots:
         const QString out = f.root.filePath(QStringLiteral("out folder"));
         if (folderExists)
             QVERIFY(QDir().mkpath(out));
-        f.form->pathdir->setText(out);
-        f.addJob(QStringLiteral("/in/a.flv"), out + QStringLiteral("/a.mp4"), QStringLiteral("00:00:08"), QStringLiteral("100%"));
-        f.addJob(QStringLiteral("/in/b.flv"), out + QStringLiteral("/b.mp4"), QStringLiteral("00:00:08"), QStringLiteral("100%"));
-        f.form->afterDoneBox->setCurrentIndex(index);
+        ui(*f.form).pathdir->setText(out);
+        f.addJob(QStringLiteral("/in/a.flv"), out + QStringLiteral("/a.mp4"), QStringLiteral("00:00:08"), JobStatus::done());
+        f.addJob(QStringLiteral("/in/b.flv"), out + QStringLiteral("/b.mp4"), QStringLiteral("00:00:08"), JobStatus::done());
+        ui(*f.form).afterDoneBox->setCurrentIndex(index);
         f.form->show();
 
         f.form->startButtonClick();
 
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::done());
         QCOMPARE(powerActions(f.power->calls), actions);
         QCOMPARE(f.prompts.notices, QStringList{QStringLiteral("All jobs are converted. Remove them or add new files.")} + notices);
         QCOMPARE(f.opened, opensFolder ? QList<QUrl>{QUrl::fromLocalFile(out)} : QList<QUrl>{});
         QCOMPARE(f.form->isHidden(), windowCloses);
-        QVERIFY(f.form->delBtn->isEnabled());
-        QVERIFY(!f.form->progressEdit->isHidden());
+        QVERIFY(ui(*f.form).delBtn->isEnabled());
+        QVERIFY(!ui(*f.form).progressEdit->isHidden());
         QVERIFY(!f.run().converting());
     }
 
@@ -106,8 +107,8 @@ private slots:
         ConvertFixture f;
         f.power->grant = false;
         const QString out = f.root.filePath(QStringLiteral("out"));
-        f.addJob(QStringLiteral("/in/a.flv"), out + QStringLiteral("/a.mp4"), QStringLiteral("00:00:08"), QStringLiteral("100%"));
-        f.form->afterDoneBox->setCurrentIndex(index);
+        f.addJob(QStringLiteral("/in/a.flv"), out + QStringLiteral("/a.mp4"), QStringLiteral("00:00:08"), JobStatus::done());
+        ui(*f.form).afterDoneBox->setCurrentIndex(index);
         f.form->show();
         endWithWindow(*f.form);
         MessageBoxPrompts boxes;
@@ -152,15 +153,15 @@ private slots:
         ConvertFixture f(encoder.path());
         for (int i = 0; i < rows; ++i)
             f.addJob(QStringLiteral("/in/%1.flv").arg(i), f.root.filePath(QStringLiteral("%1.mp4").arg(i)), QStringLiteral("00:00:08"));
-        f.form->startButton->setEnabled(startEnabled);
+        ui(*f.form).startButton->setEnabled(startEnabled);
         if (running) {
             f.form->startButtonClick();
-            QTRY_COMPARE(f.status(0), QStringLiteral("12%"));
+            QTRY_COMPARE(f.status(0), JobStatus::converting(12));
         }
         const bool converting = running;
         f.form->show();
         f.form->showMinimized();
-        QSignalSpy stopped(f.form->stopBtn, &QAbstractButton::clicked);
+        QSignalSpy stopped(ui(*f.form).stopBtn, &QAbstractButton::clicked);
         QCOMPARE(f.guard().converting(), converting);
 
         QCOMPARE(f.guard().queryEndSessionGuard(), !converting);
@@ -192,7 +193,7 @@ private slots:
         ConvertFixture f(encoder.path());
         f.encoders = 1;
         f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
-        f.form->startButton->setEnabled(false);
+        ui(*f.form).startButton->setEnabled(false);
         QTest::qWait(5);
         QCOMPARE(f.power->calls, QStringList{});
         f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"));
@@ -214,7 +215,7 @@ private slots:
         ScriptedEncoder encoder(QStringLiteral("printf 'global\\n'"));
         ConvertFixture f(encoder.path());
         f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
-        f.form->afterDoneBox->setCurrentIndex(2);
+        ui(*f.form).afterDoneBox->setCurrentIndex(2);
         QVERIFY(convertAll(*f.form));
         QCOMPARE(f.power->calls, (QStringList{QStringLiteral("inhibit"), QStringLiteral("release"), QStringLiteral("powerOff")}));
     }

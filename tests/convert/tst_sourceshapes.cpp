@@ -120,7 +120,7 @@ void TestSourceShapes::convertedAsShown()
     JobListModel jobs;
     const int row = addSourceNow(m_dir.filePath(file), context, jobs, reports);
     QVERIFY2(row >= 0, qPrintable(problems.join(u'\n')));
-    TStartRecord &job = jobs.record(row);
+    TStartRecord job = jobs.record(row); // the conversion below is built from this copy
     QCOMPARE(QSize(job.srcWidth, job.srcHeight), shown);
     QCOMPARE(job.videoSize.text(), u"320*240"_s);
 

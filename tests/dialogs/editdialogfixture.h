@@ -19,20 +19,22 @@ struct EditDialogFixture : FormFixture
     EditDialogFixture() { form->FormCreate(); }
 
     qeromux::JobListModel &jobs() { return form->jobs(); }
-    qeromux::TStartRecord &job(int row) { return jobs().record(row); }
+    const qeromux::TStartRecord &job(int row) { return jobs().record(row); }
+    template<typename Edit>
+    void editJob(int row, Edit &&edit) { jobs().updateRecord(row, std::forward<Edit>(edit)); }
 
     int addJob(const QString &source, int width = 640, int height = 360, const QString &length = QStringLiteral("00:02:30"))
     {
         qeromux::JobRow row;
         row.caption = QFileInfo(source).fileName();
         row.duration = length;
-        row.status = QStringLiteral("ready");
+        row.status = qeromux::JobStatus::ready();
         row.record = sampleJob(source, root.filePath(QStringLiteral("out/") + QFileInfo(source).completeBaseName() + QStringLiteral(".mp4")), length);
         row.record.srcWidth = width;
         row.record.srcHeight = height;
         row.record.videoSize = QStringLiteral("320*240");
         const int at = jobs().append(row);
-        form->listview->setVisible(true);
+        ui(*form).listview->setVisible(true);
         return at;
     }
     void select(int row)

@@ -74,12 +74,13 @@ void TestEditDialogs::cropCases()
     f.addJob(f.root.filePath(QStringLiteral("a.flv")));
     f.addJob(f.root.filePath(QStringLiteral("b.flv")));
     f.select(1);
-    TStartRecord &job = f.job(1);
-    job.zoomMode = zoom;
-    job.cropTop = margins[0];
-    job.cropLeft = margins[1];
-    job.cropRight = margins[2];
-    job.cropBottom = margins[3];
+    f.editJob(1, [&](TStartRecord &job) {
+        job.zoomMode = zoom;
+        job.cropTop = margins[0];
+        job.cropLeft = margins[1];
+        job.cropRight = margins[2];
+        job.cropBottom = margins[3];
+    });
     const TStartRecord other = f.job(0);
     QSignalSpy edited(&f.jobs(), &JobListModel::recordChanged);
 
@@ -113,6 +114,7 @@ void TestEditDialogs::cropCases()
             QTest::mouseClick(crop.titleCloseButton(), Qt::LeftButton);
     });
     QVERIFY(shown);
+    const TStartRecord &job = f.job(1);
     QCOMPARE(job.zoomMode, storedZoom);
     QCOMPARE(job.cropTop.text(), storedMargins[0]);
     QCOMPARE(job.cropLeft.text(), storedMargins[1]);
@@ -278,7 +280,7 @@ void TestEditDialogs::drawnFrameMatchesEncoderCommand()
 
     EditDialogFixture f;
     f.addJob(f.root.filePath(QStringLiteral("a.flv")), source.width(), source.height());
-    f.job(0).videoSize = videoSize;
+    f.editJob(0, [&](TStartRecord &job) { job.videoSize = videoSize; });
     CropLayout drawn;
     f.inDialog([&] { f.form->CropBtnClick(); }, [&](QDialog &d) {
         auto &crop = static_cast<TCropFrm &>(d);
@@ -335,7 +337,7 @@ void TestEditDialogs::volumeBubble()
     QFETCH(int, left);
     EditDialogFixture f;
     f.addJob(f.root.filePath(QStringLiteral("a.flv")));
-    f.job(0).volume = position;
+    f.editJob(0, [&](TStartRecord &job) { job.volume = position; });
     bool bubbleShown = false;
     f.inDialog([&] { f.form->effectBtnClick(); }, [&](QDialog &d) {
         auto &effect = static_cast<TEffectFrm &>(d);
@@ -373,7 +375,7 @@ void TestEditDialogs::volumeResetOkAndCancel()
 {
     EditDialogFixture f;
     f.addJob(f.root.filePath(QStringLiteral("a.flv")));
-    f.job(0).volume = 320;
+    f.editJob(0, [](TStartRecord &job) { job.volume = 320; });
     f.inDialog([&] { f.form->effectBtnClick(); }, [&](QDialog &d) {
         auto &effect = static_cast<TEffectFrm &>(d);
         effect.TrackBar1->setValue(10);

@@ -187,7 +187,7 @@ private slots:
         QVERIFY(testclips::make(clip, testclips::Kind::Mp4, 2, QStringLiteral("640x360")));
         QVERIFY(QDir().mkpath(f.root.filePath(QStringLiteral("out"))));
         f.addJob(clip, 640, 360, QStringLiteral("00:00:02"));
-        f.job(0).videoSize = videoSize;
+        f.editJob(0, [&](TStartRecord &job) { job.videoSize = videoSize; });
         QVERIFY(f.inDialog([&] { f.form->CropBtnClick(); }, [&](QDialog &d) {
             auto &crop = static_cast<TCropFrm &>(d);
             crop.zoomCombox->setCurrentIndex(zoom);
@@ -217,8 +217,8 @@ private slots:
         QVERIFY(QDir().mkpath(f.root.filePath(QStringLiteral("out"))));
         f.addJob(clip, 160, 120, QStringLiteral("00:00:02"));
         f.addJob(clip, 160, 120, QStringLiteral("00:00:02"));
-        f.job(0).destPath = f.root.filePath(QStringLiteral("out/plain.mp4"));
-        f.job(1).destPath = f.root.filePath(QStringLiteral("out/louder.mp4"));
+        f.editJob(0, [&f](TStartRecord &job) { job.destPath = f.root.filePath(QStringLiteral("out/plain.mp4")); });
+        f.editJob(1, [&f](TStartRecord &job) { job.destPath = f.root.filePath(QStringLiteral("out/louder.mp4")); });
         f.select(1);
         QVERIFY(f.inDialog([&] { f.form->effectBtnClick(); }, [&](QDialog &d) {
             auto &effect = static_cast<TEffectFrm &>(d);

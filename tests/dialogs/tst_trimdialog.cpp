@@ -20,14 +20,14 @@ int addRow(TForm1 &w, const QString &duration, const QString &start = QStringLit
     JobRow row;
     row.caption = QStringLiteral("clip.flv");
     row.duration = duration;
-    row.status = QStringLiteral("ready");
+    row.status = JobStatus::ready();
     row.record.sourcePath = QStringLiteral("/v/clip.flv");
     row.record.duration = duration;
     row.record.startTime = start;
     row.record.selLength = length.isEmpty() ? duration : length;
     row.record.destPath = QStringLiteral("/o/clip.mp4");
     const int at = w.jobs().append(row);
-    w.trimBtn->setEnabled(true);
+    ui(w).trimBtn->setEnabled(true);
     return at;
 }
 

@@ -14,6 +14,7 @@
 #include "tests/preview/ourplayers.h"
 #include "tests/preview/displaytestmain.h"
 #include "tests/common/programfolder.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -214,7 +215,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(form().preview().player().state(), State::Playing, 20000);
         withTrimDialog([&](TtrimFrm &d) {
             QCOMPARE(form().preview().player().state(), State::Idle);
-            QVERIFY(form().previewBtn->isVisible() && !form().stopBtn->isEnabled());
+            QVERIFY(ui(form()).previewBtn->isVisible() && !ui(form()).stopBtn->isEnabled());
             d.BitBtn5->click();
         });
     }
@@ -240,7 +241,7 @@ private slots:
         QCOMPARE(form().jobs().record(0).startTime, QStringLiteral("00:00:02"));
         QCOMPARE(form().jobs().record(0).selLength, QStringLiteral("00:00:03"));
         QVERIFY(convertAll(form()));
-        QCOMPARE(m_f->status(0), QStringLiteral("100%"));
+        QCOMPARE(m_f->status(0), JobStatus::done());
         const double seconds = lengthOf(form().jobs().record(0).destPath);
         QVERIFY2(seconds > 2.5 && seconds < 3.6, qPrintable(QString::number(seconds)));
     }

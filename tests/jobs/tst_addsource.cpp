@@ -8,6 +8,7 @@
 #include "profiles/profilechooser.h"
 #include "tools/converterror.h"
 #include "tests/common/programfolder.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QtTest>
 
@@ -109,27 +110,27 @@ private slots:
         const JobRow &first = w.jobs().row(0);
         QCOMPARE(first.caption, QStringLiteral("my clip.flv"));
         QCOMPARE(first.duration, QStringLiteral("00:00:02"));
-        QCOMPARE(first.status, QStringLiteral("ready"));
+        QCOMPARE(first.status, JobStatus::ready());
         QCOMPARE(first.destination, QStringLiteral("my clip.mp4"));
         QCOMPARE(first.record.sourcePath, clip(QStringLiteral("my clip.flv")));
         QCOMPARE(first.record.srcWidth, 320);
         QCOMPARE(first.record.srcHeight, 240);
         QCOMPARE(first.record.startTime, QStringLiteral("00:00:00"));
         QCOMPARE(first.record.selLength, QStringLiteral("00:00:02"));
-        QCOMPARE(first.record.profileName.text(), w.profileBox->itemText(0));
+        QCOMPARE(first.record.profileName.text(), ui(w).profileBox->itemText(0));
         QCOMPARE(first.record.outExt.text(), QStringLiteral(".mp4"));
         QCOMPARE(first.record.zoomMode, 1);
         QCOMPARE(first.record.volume, 100);
-        QCOMPARE(first.record.destPath.text(), w.pathdir->text() + QStringLiteral("/my clip.mp4"));
-        QVERIFY(QFileInfo(w.pathdir->text()).isDir()); // the default destination is made on the first add
+        QCOMPARE(first.record.destPath.text(), ui(w).pathdir->text() + QStringLiteral("/my clip.mp4"));
+        QVERIFY(QFileInfo(ui(w).pathdir->text()).isDir()); // the default destination is made on the first add
         QVERIFY(!first.record.videoBitRate.isEmpty());
         const JobRow &second = w.jobs().row(1);
         QCOMPARE(second.caption, QStringLiteral("Vidéo ünï.mp4"));
         QCOMPARE(second.record.srcWidth, 640);
         QCOMPARE(second.destination, QStringLiteral("Vidéo ünï.mp4"));
-        QVERIFY(w.listview->isVisibleTo(&w));
-        QVERIFY(w.trimBtn->isEnabled() && w.CropBtn->isEnabled() && w.effectBtn->isEnabled());
-        QVERIFY(w.startButton->isEnabled() && w.previewBtn->isEnabled());
+        QVERIFY(ui(w).listview->isVisibleTo(&w));
+        QVERIFY(ui(w).trimBtn->isEnabled() && ui(w).CropBtn->isEnabled() && ui(w).effectBtn->isEnabled());
+        QVERIFY(ui(w).startButton->isEnabled() && ui(w).previewBtn->isEnabled());
         QVERIFY(w.logFrm()->text().contains(QStringLiteral("Duration:")));
         QVERIFY(!QFileInfo::exists(w.paths().scratchPath));
     }
@@ -140,9 +141,9 @@ private slots:
         writeUserProfile(f);
         QVERIFY(f.form->FormCreate());
         TForm1 &w = *f.form;
-        QCOMPARE(w.profileBox->count(), builtInProfileCount + 1);
-        QCOMPARE(w.profileBox->currentIndex(), 0);
-        w.profileBox->setCurrentIndex(builtInProfileCount); // the user profile
+        QCOMPARE(ui(w).profileBox->count(), builtInProfileCount + 1);
+        QCOMPARE(ui(w).profileBox->currentIndex(), 0);
+        ui(w).profileBox->setCurrentIndex(builtInProfileCount); // the user profile
         f.prompts.fileChoices = {{clip(QStringLiteral("say \"hi\".mp3"))}};
         w.addButtonClick();
         waitForAdds(w);
@@ -163,9 +164,9 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(f.form->paths().scratchPath).absolutePath()));
         QFile(f.form->paths().scratchPath).open(QIODevice::WriteOnly);
         f.form->addButtonClick();
-        QVERIFY(!f.form->listview->isVisibleTo(f.form.get()));
+        QVERIFY(!ui(*f.form).listview->isVisibleTo(f.form.get()));
         QVERIFY(!QFileInfo::exists(f.form->paths().scratchPath));
-        QVERIFY(!f.form->trimBtn->isEnabled());
+        QVERIFY(!ui(*f.form).trimBtn->isEnabled());
     }
 
     void drops()
@@ -173,17 +174,17 @@ private slots:
         FormFixture f;
         QVERIFY(f.form->FormCreate());
         TForm1 &w = *f.form;
-        dropOn(w.pathdir, {clip(QStringLiteral("my clip.flv"))});
-        dropOn(w.profileBox, {clip(QStringLiteral("my clip.flv"))});
+        dropOn(ui(w).pathdir, {clip(QStringLiteral("my clip.flv"))});
+        dropOn(ui(w).profileBox, {clip(QStringLiteral("my clip.flv"))});
         QCOMPARE(w.jobs().count(), 0);
-        dropOn(w.listPanel, {clip(QStringLiteral("my clip.flv")), m_clips.path()});
+        dropOn(ui(w).listPanel, {clip(QStringLiteral("my clip.flv")), m_clips.path()});
         waitForAdds(w);
         QCOMPARE(w.jobs().count(), 1);
         QCOMPARE(f.prompts.informs, QStringList{rejection(m_clips.path())}); // a folder is no source
-        dropOn(w.listview->viewport(), {clip(QStringLiteral("Vidéo ünï.mp4"))});
+        dropOn(ui(w).listview->viewport(), {clip(QStringLiteral("Vidéo ünï.mp4"))});
         waitForAdds(w);
         QCOMPARE(w.jobs().count(), 2);
-        dropOn(w.listPanel, {clip(QStringLiteral("notes.flv"))});
+        dropOn(ui(w).listPanel, {clip(QStringLiteral("notes.flv"))});
         waitForAdds(w);
         QCOMPARE(w.jobs().count(), 2);
     }
@@ -192,10 +193,10 @@ private slots:
     {
         FormFixture f;
         QVERIFY(f.form->FormCreate());
-        dropOn(f.form->listPanel, {clip(QStringLiteral("notes.flv")), clip(QStringLiteral("missing.flv"))});
+        dropOn(ui(*f.form).listPanel, {clip(QStringLiteral("notes.flv")), clip(QStringLiteral("missing.flv"))});
         waitForAdds(*f.form);
         QCOMPARE(f.prompts.informs.size(), 2);
-        QVERIFY(!f.form->listview->isVisibleTo(f.form.get()));
+        QVERIFY(!ui(*f.form).listview->isVisibleTo(f.form.get()));
     }
 
     void silentSourceIsGivenUp()
@@ -225,15 +226,15 @@ private slots:
         FormFixture f;
         QVERIFY(f.form->FormCreate());
         TForm1 &w = *f.form;
-        const QString profile = w.profileBox->itemText(0);
+        const QString profile = ui(w).profileBox->itemText(0);
         f.prompts.fileChoices = {{held, clip(QStringLiteral("my clip.flv"))}};
         w.addButtonClick();
         QVERIFY(w.jobListController().isAdding());
-        const QString chosen = w.pathdir->text();
+        const QString chosen = ui(w).pathdir->text();
         QTemporaryDir other;
-        w.pathdir->setText(other.path()); // as a press on a job of that folder shows it
-        w.profileBox->setCurrentIndex(3);
-        w.VQualityBtn->setCurrentIndex(0);
+        ui(w).pathdir->setText(other.path()); // as a press on a job of that folder shows it
+        ui(w).profileBox->setCurrentIndex(3);
+        ui(w).VQualityBtn->setCurrentIndex(0);
         {
             QFile writer(held); // the held source ends empty and is given up
             QVERIFY(writer.open(QIODevice::WriteOnly));
@@ -390,13 +391,13 @@ private slots:
         for (const int row : selected)
             w.jobSelection().select(w.jobs().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         // An existing output makes the rebuilt name unique.
-        QFile(w.pathdir->text() + QStringLiteral("/my clip.mp4")).open(QIODevice::WriteOnly);
+        QFile(ui(w).pathdir->text() + QStringLiteral("/my clip.mp4")).open(QIODevice::WriteOnly);
 
-        w.profileBox->setCurrentIndex(builtInProfileCount); // the user profile
+        ui(w).profileBox->setCurrentIndex(builtInProfileCount); // the user profile
         w.profileBoxSelect();
-        w.VQualityBtn->setCurrentIndex(0);
+        ui(w).VQualityBtn->setCurrentIndex(0);
         w.VQualityBtnSelect();
-        w.AQualityBtn->setCurrentIndex(2);
+        ui(w).AQualityBtn->setCurrentIndex(2);
         w.AQualityBtnSelect();
         for (int row = 0; row < rows; ++row) {
             const TStartRecord &record = w.jobs().record(row);
@@ -406,7 +407,7 @@ private slots:
                 QCOMPARE(record.videoBitRate.text(), QStringLiteral("900 kbps"));
                 QCOMPARE(record.audioBitRate.text(), QStringLiteral("128 kbps")); // the section has no ABRL
                 QCOMPARE(w.jobs().row(row).destination, QStringLiteral("my clip(new).mp4"));
-                QCOMPARE(record.destPath.text(), w.pathdir->text() + QStringLiteral("/my clip(new).mp4"));
+                QCOMPARE(record.destPath.text(), ui(w).pathdir->text() + QStringLiteral("/my clip(new).mp4"));
                 QVERIFY(w.jobSelection().isRowSelected(row));
             } else {
                 QCOMPARE(record.profileName.text(), oldProfile);

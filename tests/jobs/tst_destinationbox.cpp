@@ -1,5 +1,6 @@
 #include "../app/formfixture.h"
 #include "destination/destinationcontroller.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QtTest>
 
@@ -17,7 +18,7 @@ class TestDestinationBox : public QObject
             JobRow row;
             row.caption = QString::fromLatin1(name);
             row.destination = row.caption;
-            row.record.destPath = w.pathdir->text() + QLatin1Char('/') + row.caption;
+            row.record.destPath = ui(w).pathdir->text() + QLatin1Char('/') + row.caption;
             w.jobs().append(row);
         }
     }
@@ -49,26 +50,26 @@ private slots:
         TForm1 &w = *f.form;
         addJobs(w);
         select(w, 1);
-        const QString before = w.pathdir->text();
-        QTest::mouseClick(w.pathdir, Qt::LeftButton); // remembers the text to restore
+        const QString before = ui(w).pathdir->text();
+        QTest::mouseClick(ui(w).pathdir, Qt::LeftButton); // remembers the text to restore
         QCOMPARE(w.destinationController().previousDestination(), before);
-        QCOMPARE(w.pathdir->selectedText(), before);
+        QCOMPARE(ui(w).pathdir->selectedText(), before);
 
-        w.pathdir->setText(typed);
+        ui(w).pathdir->setText(typed);
         f.prompts.answers = answers;
-        QTest::keyClick(w.pathdir, Qt::Key_Return);
+        QTest::keyClick(ui(w).pathdir, Qt::Key_Return);
         QCOMPARE(f.prompts.questions.size(), questions);
         if (questions)
             QCOMPARE(f.prompts.questions.first(), QStringLiteral("Create a new folder? "));
         if (folder.isEmpty()) {
-            QCOMPARE(w.pathdir->text(), before);
+            QCOMPARE(ui(w).pathdir->text(), before);
             QCOMPARE(w.jobs().record(1).destPath.text(), before + QStringLiteral("/b.mp4"));
             if (answers.value(0)) // Yes, but the folder could not be made: the browser opens
                 QCOMPARE(f.prompts.notices, QStringList{QStringLiteral("Destination folder is not valid.\r\n\r\nPlease input another folder.")});
             return;
         }
         const QString expected = w.paths().defaultOutputDir + folder;
-        QCOMPARE(w.pathdir->text(), expected);
+        QCOMPARE(ui(w).pathdir->text(), expected);
         QVERIFY(QFileInfo(expected).isDir());
         QCOMPARE(w.jobs().record(1).destPath.text(), QDir::cleanPath(expected) + QStringLiteral("/b.mp4"));
         QCOMPARE(w.jobs().record(0).destPath.text(), before + QStringLiteral("/a.mp4")); // not selected
@@ -80,14 +81,14 @@ private slots:
         FormFixture f;
         QVERIFY(f.form->FormCreate());
         TForm1 &w = *f.form;
-        const QString start = w.pathdir->text();
-        QTest::mouseClick(w.pathdir, Qt::LeftButton);
-        w.pathdir->setText(f.root.path());
+        const QString start = ui(w).pathdir->text();
+        QTest::mouseClick(ui(w).pathdir, Qt::LeftButton);
+        ui(w).pathdir->setText(f.root.path());
         w.destinationController().pathdirExit();
         QVERIFY(w.destinationHistory().contains(f.root.path()));
-        w.pathdir->setText(f.root.filePath(QStringLiteral("missing")));
+        ui(w).pathdir->setText(f.root.filePath(QStringLiteral("missing")));
         w.destinationController().pathdirExit();
-        QCOMPARE(w.pathdir->text(), start);
+        QCOMPARE(ui(w).pathdir->text(), start);
         QVERIFY(!w.destinationHistory().contains(f.root.filePath(QStringLiteral("missing"))));
     }
 
@@ -98,17 +99,17 @@ private slots:
         TForm1 &w = *f.form;
         w.destinationHistory().add(QStringLiteral("/D/Music"));
         w.destinationHistory().add(QStringLiteral("/D/Movies"));
-        w.pathdir->setFocus();
-        w.pathdir->clear();
-        QTest::keyClicks(w.pathdir, QStringLiteral("/d/m"));
-        QCOMPARE(w.pathdir->text(), QStringLiteral("/D/Movies"));
-        QCOMPARE(w.pathdir->selectedText(), QStringLiteral("ovies"));
-        QTest::keyClick(w.pathdir, Qt::Key_U); // typing on replaces the proposal
-        QCOMPARE(w.pathdir->text(), QStringLiteral("/D/Music"));
-        QCOMPARE(w.pathdir->selectedText(), QStringLiteral("sic"));
-        w.pathdir->setCursorPosition(0);
-        QTest::keyClick(w.pathdir, Qt::Key_Home);
-        QCOMPARE(w.pathdir->text(), QStringLiteral("/D/Music"));
+        ui(w).pathdir->setFocus();
+        ui(w).pathdir->clear();
+        QTest::keyClicks(ui(w).pathdir, QStringLiteral("/d/m"));
+        QCOMPARE(ui(w).pathdir->text(), QStringLiteral("/D/Movies"));
+        QCOMPARE(ui(w).pathdir->selectedText(), QStringLiteral("ovies"));
+        QTest::keyClick(ui(w).pathdir, Qt::Key_U); // typing on replaces the proposal
+        QCOMPARE(ui(w).pathdir->text(), QStringLiteral("/D/Music"));
+        QCOMPARE(ui(w).pathdir->selectedText(), QStringLiteral("sic"));
+        ui(w).pathdir->setCursorPosition(0);
+        QTest::keyClick(ui(w).pathdir, Qt::Key_Home);
+        QCOMPARE(ui(w).pathdir->text(), QStringLiteral("/D/Music"));
     }
 
     void browse()
@@ -117,26 +118,26 @@ private slots:
         QVERIFY(f.form->FormCreate());
         TForm1 &w = *f.form;
         addJobs(w);
-        const QString start = w.pathdir->text();
+        const QString start = ui(w).pathdir->text();
         w.browseBtnClick(); // Cancel
-        QCOMPARE(w.pathdir->text(), start);
+        QCOMPARE(ui(w).pathdir->text(), start);
         QCOMPARE(f.prompts.browsePrompts, QStringList{QStringLiteral("Please select a folder:")});
         f.prompts.folders = {f.root.path()};
         select(w, 0);
         w.browseBtnClick();
-        QCOMPARE(w.pathdir->text(), f.root.path());
+        QCOMPARE(ui(w).pathdir->text(), f.root.path());
         QVERIFY(w.destinationHistory().contains(f.root.path()));
         QCOMPARE(w.jobs().record(0).destPath.text(), f.root.filePath(QStringLiteral("a.mp4")));
         QCOMPARE(w.jobs().record(1).destPath.text(), start + QStringLiteral("/b.mp4"));
         w.OpenBtnClick();
         QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.root.path())});
-        w.pathdir->setText(f.root.filePath(QStringLiteral("missing")));
+        ui(w).pathdir->setText(f.root.filePath(QStringLiteral("missing")));
         w.OpenBtnClick();
         QCOMPARE(f.opened.size(), 1);
         QVERIFY(f.prompts.notices.isEmpty());
         // A desktop with no program for folders: the user is told, with the path.
         f.openSucceeds = false;
-        w.pathdir->setText(f.root.path());
+        ui(w).pathdir->setText(f.root.path());
         w.OpenBtnClick();
         QCOMPARE(f.prompts.notices, QStringList{QStringLiteral("Can't open ") + f.root.path() + QStringLiteral(" !")});
     }
@@ -165,23 +166,23 @@ private slots:
         JobRow row;
         row.caption = QStringLiteral("a.mp4");
         row.destination = row.caption;
-        row.status = QStringLiteral("100%"); // the run itself converts nothing
-        row.record.destPath = w.pathdir->text() + QStringLiteral("/a.mp4");
+        row.status = JobStatus::done(); // the run itself converts nothing
+        row.record.destPath = ui(w).pathdir->text() + QStringLiteral("/a.mp4");
         w.jobs().append(row);
-        const QString before = w.pathdir->text();
+        const QString before = ui(w).pathdir->text();
         const QString folder = f.root.filePath(typed);
         if (exists)
             QVERIFY(QDir().mkpath(folder));
-        QTest::mouseClick(w.pathdir, Qt::LeftButton);
-        w.pathdir->clear();
-        QTest::keyClicks(w.pathdir, folder);
-        QCOMPARE(w.pathdir->text(), folder);
+        QTest::mouseClick(ui(w).pathdir, Qt::LeftButton);
+        ui(w).pathdir->clear();
+        QTest::keyClicks(ui(w).pathdir, folder);
+        QCOMPARE(ui(w).pathdir->text(), folder);
         f.prompts.answers = answers;
 
         w.startButtonClick();
 
         QCOMPARE(f.prompts.questions.size(), answers.size());
-        QCOMPARE(w.pathdir->text(), moved ? folder : before);
+        QCOMPARE(ui(w).pathdir->text(), moved ? folder : before);
         QCOMPARE(w.jobs().record(0).destPath.text(), (moved ? folder : before) + QStringLiteral("/a.mp4"));
         QCOMPARE(w.destinationHistory().contains(folder), moved);
         // Settled once: a second Start asks nothing more.

@@ -2,10 +2,12 @@
 #include "jobs/joblistmodel.h"
 #include "jobs/probe.h"
 #include "tools/converterror.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QtTest>
 
 using namespace qeromux;
+using namespace Qt::StringLiterals;
 
 class TestJobCore : public QObject
 {
@@ -152,6 +154,76 @@ private slots:
         QCOMPARE(jobs.row(1).caption, QStringLiteral("a.flv"));
         QCOMPARE(jobs.record(1).volume, 250); // the record moves with its row
         QVERIFY(!jobs.moveJob(1, 2));
+    }
+
+    // The Status cell's text of each kind of status, and the status read back
+    // from a text, as an earlier copy may have written it.
+    void statusTexts_data()
+    {
+        QTest::addColumn<JobStatus>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<JobStatus::Kind>("kind");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("ready") << JobStatus::ready() << u"ready"_s << JobStatus::Kind::Ready << 0;
+        QTest::newRow("started") << JobStatus::converting(0) << u"0%"_s << JobStatus::Kind::Converting << 0;
+        QTest::newRow("converting") << JobStatus::converting(37) << u"37%"_s << JobStatus::Kind::Converting << 37;
+        QTest::newRow("converting reads 99% until the end") << JobStatus::converting(100) << u"99%"_s << JobStatus::Kind::Converting << 99;
+        QTest::newRow("done") << JobStatus::done() << u"100%"_s << JobStatus::Kind::Done << 100;
+        QTest::newRow("failed") << JobStatus::failed() << u" -  -  -  "_s << JobStatus::Kind::Failed << 0;
+    }
+    void statusTexts()
+    {
+        QFETCH(JobStatus, status);
+        QFETCH(QString, text);
+        QFETCH(JobStatus::Kind, kind);
+        QFETCH(int, percent);
+        QCOMPARE(status.text(), text);
+        QCOMPARE(status.kind(), kind);
+        QCOMPARE(status.percent(), percent);
+        QCOMPARE(JobStatus::fromText(text), status);
+        QCOMPARE(JobStatus(), JobStatus::ready()); // a new row is ready
+    }
+
+    void statusFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<JobStatus>("status");
+        QTest::newRow("leading zero") << u"07%"_s << JobStatus::converting(7);
+        QTest::newRow("past the end, written before the cap") << u"120%"_s << JobStatus::converting(99);
+        QTest::newRow("too long for a number") << u"99999999999999%"_s << JobStatus::converting(99);
+        QTest::newRow("empty") << QString() << JobStatus::ready();
+        QTest::newRow("percent sign alone") << u"%"_s << JobStatus::ready();
+        QTest::newRow("number without percent sign") << u"37"_s << JobStatus::ready();
+        QTest::newRow("negative") << u"-5%"_s << JobStatus::ready();
+        QTest::newRow("blank inside") << u"3 7%"_s << JobStatus::ready();
+        QTest::newRow("other digits") << u"\u0663\u0667%"_s << JobStatus::ready();
+        QTest::newRow("failed, one blank short") << u" -  -  - "_s << JobStatus::ready();
+        QTest::newRow("ready in other case") << u"READY"_s << JobStatus::ready();
+        QTest::newRow("garbage") << u"w\u00e4chst"_s << JobStatus::ready();
+    }
+    void statusFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(JobStatus, status);
+        QCOMPARE(JobStatus::fromText(text), status);
+    }
+
+    // A record changes only through updateRecord, which tells the watchers once.
+    void updateRecordTells()
+    {
+        JobListModel jobs;
+        jobs.append({QStringLiteral("a.flv"), {}, {}, {}, {}, {}});
+        jobs.append({QStringLiteral("b.flv"), {}, {}, {}, {}, {}});
+        QSignalSpy changed(&jobs, &JobListModel::recordChanged);
+        jobs.updateRecord(1, [](TStartRecord &record) {
+            record.volume = 250;
+            record.cropTop = QStringLiteral("8");
+        });
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), 1);
+        QCOMPARE(jobs.record(1).volume, 250);
+        QCOMPARE(jobs.record(1).cropTop.text(), QStringLiteral("8"));
+        QCOMPARE(jobs.record(0).volume, 100);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "jobs/journalrestore.h"
 #include "jobs/joblistcontroller.h"
 #include "tests/app/formfixture.h"
+#include "tests/common/jobstatuses.h"
 #include "tests/convert/samplejob.h"
 
 #include <QtTest>
@@ -13,7 +14,7 @@ using namespace qeromux;
 
 namespace {
 
-JobRow sampleRow(const QString &source, const QString &dest, const QString &status)
+JobRow sampleRow(const QString &source, const QString &dest, JobStatus status)
 {
     JobRow row;
     row.caption = QFileInfo(source).fileName();
@@ -38,15 +39,15 @@ void writeFile(const QString &path, const QByteArray &text)
     file.write(text);
 }
 
-QStringList statuses(const std::vector<JobRow> &rows)
+Statuses statuses(const std::vector<JobRow> &rows)
 {
-    QStringList list;
+    Statuses list;
     for (const JobRow &row : rows)
         list << row.status;
     return list;
 }
 
-QStringList journalStatuses(const QString &path)
+Statuses journalStatuses(const QString &path)
 {
     return statuses(readJournal(fileText(path)).rows);
 }
@@ -70,7 +71,7 @@ private slots:
     void textRoundTrip()
     {
         JobListModel jobs;
-        JobRow first = sampleRow(QStringLiteral("/in/Tänze \"live\" \\ 1.flv"), QStringLiteral("/out/Tänze.mp4"), QStringLiteral(" -  -  -  "));
+        JobRow first = sampleRow(QStringLiteral("/in/Tänze \"live\" \\ 1.flv"), QStringLiteral("/out/Tänze.mp4"), JobStatus::failed());
         first.record.startTime = QStringLiteral("00:00:05");
         first.record.selLength = QStringLiteral("00:00:40");
         first.record.zoomMode = 3;
@@ -79,7 +80,7 @@ private slots:
         first.record.volume = 400;
         first.record.srcWidth = -1;
         jobs.append(first);
-        jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/b.mp4"), QStringLiteral("100%")));
+        jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/b.mp4"), JobStatus::done()));
 
         const JournalRead read = readJournal(journalText(jobs));
         QCOMPARE(read.problem, QString());
@@ -101,13 +102,43 @@ private slots:
         }
     }
 
+    // The status is kept as the text the list shows, which earlier copies of the
+    // program wrote and read: a journal of theirs reads, odd texts included.
+    void statusTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<JobStatus>("status");
+        QTest::addColumn<bool>("writtenSo"); // the text is the one written for the status
+        QTest::newRow("ready") << QByteArray("ready") << JobStatus::ready() << true;
+        QTest::newRow("started") << QByteArray("0%") << JobStatus::converting(0) << true;
+        QTest::newRow("converting") << QByteArray("37%") << JobStatus::converting(37) << true;
+        QTest::newRow("done") << QByteArray("100%") << JobStatus::done() << true;
+        QTest::newRow("failed") << QByteArray(" -  -  -  ") << JobStatus::failed() << true;
+        QTest::newRow("percentage past the end, uncapped") << QByteArray("120%") << JobStatus::converting(99) << false;
+        QTest::newRow("garbage") << QByteArray("w\u00e4chst") << JobStatus::ready() << false;
+    }
+    void statusTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(JobStatus, status);
+        QFETCH(bool, writtenSo);
+        JobListModel jobs;
+        jobs.append(sampleRow(QStringLiteral("/in/a.flv"), QStringLiteral("/out/a.mp4"), JobStatus::ready()));
+        const QByteArray journal = QByteArray(journalText(jobs)).replace("\"status\":\"ready\"", "\"status\":\"" + text + '"');
+        const JournalRead read = readJournal(journal);
+        QCOMPARE(read.problem, QString());
+        QCOMPARE(read.rows.at(0).status, status);
+        jobs.setStatus(0, status);
+        QCOMPARE(journalText(jobs) == journal, writtenSo);
+    }
+
     // A damaged or foreign text gives no rows and says why.
     void unreadable_data()
     {
         QTest::addColumn<QByteArray>("text");
         JobListModel jobs;
         for (int i = 0; i < 3; ++i)
-            jobs.append(sampleRow(QStringLiteral("/in/%1.flv").arg(i), QStringLiteral("/out/%1.mp4").arg(i), QStringLiteral("ready")));
+            jobs.append(sampleRow(QStringLiteral("/in/%1.flv").arg(i), QStringLiteral("/out/%1.mp4").arg(i), JobStatus::ready()));
         const QByteArray good = journalText(jobs);
         QTest::newRow("truncated") << good.left(good.size() / 2);
         QTest::newRow("empty") << QByteArray();
@@ -131,30 +162,29 @@ private slots:
     // Which rows come back and with which status.
     void restoreRules_data()
     {
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<JobStatus>("status");
         QTest::addColumn<bool>("sourceThere");
         QTest::addColumn<bool>("outputThere");
-        QTest::addColumn<QString>("restored"); // empty: left out
-        const QString ready = QStringLiteral("ready");
-        const QString done = QStringLiteral("100%");
-        const QString failed = QStringLiteral(" -  -  -  ");
-        QTest::newRow("ready stays ready") << ready << true << true << ready;
-        QTest::newRow("finished stays finished") << done << true << false << done;
-        QTest::newRow("failed stays failed") << failed << true << false << failed;
-        QTest::newRow("started, output there") << QStringLiteral("0%") << true << true << done;
-        QTest::newRow("started, no output") << QStringLiteral("0%") << true << false << ready;
-        QTest::newRow("half way, output there") << QStringLiteral("37%") << true << true << done;
-        QTest::newRow("half way, no output") << QStringLiteral("37%") << true << false << ready;
-        QTest::newRow("past its length, no output") << QStringLiteral("120%") << true << false << ready;
-        QTest::newRow("source gone") << ready << false << false << QString();
-        QTest::newRow("source gone while converting") << QStringLiteral("37%") << false << true << QString();
+        QTest::addColumn<Statuses>("restored"); // empty: left out
+        const Statuses ready{JobStatus::ready()};
+        const Statuses done{JobStatus::done()};
+        QTest::newRow("ready stays ready") << JobStatus::ready() << true << true << ready;
+        QTest::newRow("finished stays finished") << JobStatus::done() << true << false << done;
+        QTest::newRow("failed stays failed") << JobStatus::failed() << true << false << Statuses{JobStatus::failed()};
+        QTest::newRow("started, output there") << JobStatus::converting(0) << true << true << done;
+        QTest::newRow("started, no output") << JobStatus::converting(0) << true << false << ready;
+        QTest::newRow("half way, output there") << JobStatus::converting(37) << true << true << done;
+        QTest::newRow("half way, no output") << JobStatus::converting(37) << true << false << ready;
+        QTest::newRow("at its end, no output") << JobStatus::converting(99) << true << false << ready;
+        QTest::newRow("source gone") << JobStatus::ready() << false << false << Statuses();
+        QTest::newRow("source gone while converting") << JobStatus::converting(37) << false << true << Statuses();
     }
     void restoreRules()
     {
-        QFETCH(QString, status);
+        QFETCH(JobStatus, status);
         QFETCH(bool, sourceThere);
         QFETCH(bool, outputThere);
-        QFETCH(QString, restored);
+        QFETCH(Statuses, restored);
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("in.flv"));
         const QString output = dir.filePath(QStringLiteral("in.mp4"));
@@ -169,7 +199,7 @@ private slots:
             QVERIFY(result.rows.empty());
             QCOMPARE(result.missingSources, QStringList{source});
         } else {
-            QCOMPARE(statuses(result.rows), QStringList{restored});
+            QCOMPARE(statuses(result.rows), restored);
             QVERIFY(result.missingSources.isEmpty());
         }
     }
@@ -182,28 +212,27 @@ private slots:
         const QString path = journalPath(dir.path());
         JobListModel jobs;
         JobJournal journal(jobs);
-        jobs.append(sampleRow(QStringLiteral("/in/a.flv"), QStringLiteral("/out/a.mp4"), QStringLiteral("ready")));
+        jobs.append(sampleRow(QStringLiteral("/in/a.flv"), QStringLiteral("/out/a.mp4"), JobStatus::ready()));
         QCoreApplication::processEvents();
         QVERIFY2(!QFile::exists(path), "nothing is written before the journal has its file");
 
         journal.keepIn(path);
-        QCOMPARE(journalStatuses(path), QStringList{QStringLiteral("ready")});
+        QCOMPARE(journalStatuses(path), Statuses{JobStatus::ready()});
 
-        jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/b.mp4"), QStringLiteral("ready")));
-        jobs.append(sampleRow(QStringLiteral("/in/c.flv"), QStringLiteral("/out/c.mp4"), QStringLiteral("ready")));
+        jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/b.mp4"), JobStatus::ready()));
+        jobs.append(sampleRow(QStringLiteral("/in/c.flv"), QStringLiteral("/out/c.mp4"), JobStatus::ready()));
         QTRY_COMPARE(journalStatuses(path).size(), 3);
 
-        jobs.setStatus(1, QStringLiteral("0%"));
-        QTRY_COMPARE(journalStatuses(path).at(1), QStringLiteral("0%"));
-        jobs.setStatus(1, QStringLiteral("37%"));
+        jobs.setStatus(1, JobStatus::converting(0));
+        QTRY_COMPARE(journalStatuses(path).at(1), JobStatus::converting(0));
+        jobs.setStatus(1, JobStatus::converting(37));
         QTest::qWait(50);
-        QCOMPARE(journalStatuses(path).at(1), QStringLiteral("0%"));
-        jobs.setStatus(1, QStringLiteral("100%"));
-        QTRY_COMPARE(journalStatuses(path).at(1), QStringLiteral("100%"));
+        QCOMPARE(journalStatuses(path).at(1), JobStatus::converting(0));
+        jobs.setStatus(1, JobStatus::done());
+        QTRY_COMPARE(journalStatuses(path).at(1), JobStatus::done());
 
-        // An edit in place of a record, said once the edit is done.
-        jobs.record(2).volume = 250;
-        jobs.recordEdited(2);
+        // An edit of a record in place.
+        jobs.updateRecord(2, [](TStartRecord &record) { record.volume = 250; });
         QTRY_COMPARE(readJournal(fileText(path)).rows.at(2).record.volume, 250);
 
         jobs.moveJob(2, 0);
@@ -221,11 +250,11 @@ private slots:
         QTRY_VERIFY(!QFile::exists(path));
 
         // A clean end removes the journal, and nothing is written after it.
-        jobs.append(sampleRow(QStringLiteral("/in/d.flv"), QStringLiteral("/out/d.mp4"), QStringLiteral("ready")));
+        jobs.append(sampleRow(QStringLiteral("/in/d.flv"), QStringLiteral("/out/d.mp4"), JobStatus::ready()));
         QTRY_VERIFY(QFile::exists(path));
         journal.discard();
         QVERIFY(!QFile::exists(path));
-        jobs.append(sampleRow(QStringLiteral("/in/e.flv"), QStringLiteral("/out/e.mp4"), QStringLiteral("ready")));
+        jobs.append(sampleRow(QStringLiteral("/in/e.flv"), QStringLiteral("/out/e.mp4"), JobStatus::ready()));
         QTest::qWait(50);
         QVERIFY(!QFile::exists(path));
     }
@@ -238,9 +267,9 @@ private slots:
         JobJournal journal(jobs);
         QStringList failures;
         connect(&journal, &JobJournal::writeFailed, this, [&failures](const QString &message) { failures << message; });
-        jobs.append(sampleRow(QStringLiteral("/in/a.flv"), QStringLiteral("/out/a.mp4"), QStringLiteral("ready")));
+        jobs.append(sampleRow(QStringLiteral("/in/a.flv"), QStringLiteral("/out/a.mp4"), JobStatus::ready()));
         journal.keepIn(dir.filePath(QStringLiteral("no such folder/joblist.journal")));
-        jobs.setStatus(0, QStringLiteral("0%"));
+        jobs.setStatus(0, JobStatus::converting(0));
         journal.flush();
         QCOMPARE(failures.size(), 1);
         QVERIFY(failures.first().contains(QLatin1StringView("no such folder")));
@@ -253,27 +282,27 @@ private slots:
         QTest::addColumn<QByteArray>("journal"); // empty: a list of four jobs, one source gone
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("questions");
-        QTest::addColumn<QStringList>("restored"); // statuses of the rows put back
+        QTest::addColumn<Statuses>("restored"); // statuses of the rows put back
         QTest::addColumn<int>("logLines");
         QTest::addColumn<QList<qint64>>("ended"); // encoders ended
         const QStringList question{QStringLiteral("Qeromux did not close normally. Restore its 4 jobs?")};
         QTest::newRow("yes") << QByteArray() << true << question
-                             << QStringList{QStringLiteral("100%"), QStringLiteral("ready"), QStringLiteral("ready")} << 1
+                             << Statuses{JobStatus::done(), JobStatus::ready(), JobStatus::ready()} << 1
                              << QList<qint64>{4242, 4343};
-        QTest::newRow("no") << QByteArray() << false << question << QStringList() << 0 << QList<qint64>();
+        QTest::newRow("no") << QByteArray() << false << question << Statuses() << 0 << QList<qint64>();
         QTest::newRow("truncated") << QByteArray("{\"format\": \"Qeromux job list\", \"version\": 1, \"jobs\": [{\"capt")
-                                   << true << QStringList() << QStringList() << 1 << QList<qint64>();
-        QTest::newRow("foreign") << QByteArray("[Desktop Entry]\nName=Something\n") << true << QStringList() << QStringList() << 1
+                                   << true << QStringList() << Statuses() << 1 << QList<qint64>();
+        QTest::newRow("foreign") << QByteArray("[Desktop Entry]\nName=Something\n") << true << QStringList() << Statuses() << 1
                                  << QList<qint64>();
         QTest::newRow("no jobs") << QByteArray(R"({"format": "Qeromux job list", "version": 1, "jobs": []})") << true
-                                 << QStringList() << QStringList() << 0 << QList<qint64>();
+                                 << QStringList() << Statuses() << 0 << QList<qint64>();
     }
     void offerAtStart()
     {
         QFETCH(QByteArray, journal);
         QFETCH(bool, answer);
         QFETCH(QStringList, questions);
-        QFETCH(QStringList, restored);
+        QFETCH(Statuses, restored);
         QFETCH(int, logLines);
         QFETCH(QList<qint64>, ended);
         QTemporaryDir dir;
@@ -281,16 +310,16 @@ private slots:
         const QString gone = dir.filePath(QStringLiteral("gone.flv"));
         if (journal.isEmpty()) {
             JobListModel before;
-            const auto add = [&](const QString &name, const QString &status) {
+            const auto add = [&](const QString &name, JobStatus status) {
                 const QString source = dir.filePath(name + QStringLiteral(".flv"));
                 if (source != gone)
                     writeFile(source, "source");
                 before.append(sampleRow(source, dir.filePath(name + QStringLiteral(".mp4")), status));
             };
-            add(QStringLiteral("done"), QStringLiteral("100%"));
-            add(QStringLiteral("gone"), QStringLiteral("ready"));
-            add(QStringLiteral("running"), QStringLiteral("37%")); // its output never appeared
-            add(QStringLiteral("waiting"), QStringLiteral("ready"));
+            add(QStringLiteral("done"), JobStatus::done());
+            add(QStringLiteral("gone"), JobStatus::ready());
+            add(QStringLiteral("running"), JobStatus::converting(37)); // its output never appeared
+            add(QStringLiteral("waiting"), JobStatus::ready());
             journal = journalText(before, {4242, 4343}); // two encoders were running
         }
         writeFile(path, journal);
@@ -312,7 +341,7 @@ private slots:
         restoreJobListAtStart(keeper, path, services);
 
         QCOMPARE(prompts.questions, questions);
-        QStringList shown;
+        Statuses shown;
         for (int i = 0; i < jobs.count(); ++i)
             shown << jobs.row(i).status;
         QCOMPARE(shown, restored);
@@ -339,7 +368,7 @@ private slots:
         for (const char *name : {"a", "b"}) {
             const QString source = f.root.filePath(QLatin1StringView(name) + QStringLiteral(".flv"));
             writeFile(source, "source");
-            before.append(sampleRow(source, f.root.filePath(QLatin1StringView(name) + QStringLiteral(".mp4")), QStringLiteral("ready")));
+            before.append(sampleRow(source, f.root.filePath(QLatin1StringView(name) + QStringLiteral(".mp4")), JobStatus::ready()));
         }
         writeFile(path, journalText(before));
         f.prompts.answers << true;
@@ -348,9 +377,9 @@ private slots:
 
         QCOMPARE(f.prompts.questions, QStringList{QStringLiteral("Qeromux did not close normally. Restore its 2 jobs?")});
         QCOMPARE(f.form->jobs().count(), 2);
-        QVERIFY(!f.form->listview->isHidden());
-        QVERIFY(f.form->startButton->isEnabled());
-        QVERIFY(f.form->trimBtn->isEnabled());
+        QVERIFY(!ui(*f.form).listview->isHidden());
+        QVERIFY(ui(*f.form).startButton->isEnabled());
+        QVERIFY(ui(*f.form).trimBtn->isEnabled());
         QVERIFY(QFile::exists(path));
         f.form->close();
         QVERIFY(!QFile::exists(path));

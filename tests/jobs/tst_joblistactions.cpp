@@ -152,7 +152,7 @@ struct ListHost
         row.fileSize = QStringLiteral("1 MB");
         row.duration = duration;
         row.destination = name + QStringLiteral(".mp4");
-        row.status = QStringLiteral("ready");
+        row.status = JobStatus::ready();
         row.record.sourcePath = QStringLiteral("/videos/") + row.caption;
         row.record.duration = duration;
         row.record.profileName = QStringLiteral("iPod (*.mp4)");
@@ -295,11 +295,12 @@ private slots:
         ListHost h;
         h.addJobs({QStringLiteral("P"), QStringLiteral("Q")});
         h.profileBox->setCurrentIndex(1);
-        TStartRecord &job = h.jobs.record(1);
-        job.profileName = profileName;
-        job.videoBitRate = videoBitRate;
-        job.audioBitRate = audioBitRate;
-        job.destPath = QStringLiteral("/elsewhere/out/Q.mp4");
+        h.jobs.updateRecord(1, [&](TStartRecord &job) {
+            job.profileName = profileName;
+            job.videoBitRate = videoBitRate;
+            job.audioBitRate = audioBitRate;
+            job.destPath = QStringLiteral("/elsewhere/out/Q.mp4");
+        });
         h.handlersRun = 0;
         h.press(h.at(1, 20));
         QVERIFY2(h.prompts.errors.isEmpty(), qPrintable(h.prompts.errors.join(u'\n')));
@@ -312,6 +313,7 @@ private slots:
         QVERIFY(h.TrackBar1->isEnabled());
         QVERIFY(h.previewBtn->isEnabled());
         QCOMPARE(h.handlersRun, 0);
+        const TStartRecord &job = h.jobs.record(1);
         QCOMPARE(job.profileName.text(), profileName);
         QCOMPARE(job.videoBitRate.text(), videoBitRate);
         QCOMPARE(job.destPath.text(), QStringLiteral("/elsewhere/out/Q.mp4"));
@@ -342,10 +344,11 @@ private slots:
         ListHost h;
         h.addJob(QStringLiteral("P"), duration);
         h.listview->show();
-        TStartRecord &job = h.jobs.record(0);
-        job.profileName = profileName;
-        job.videoBitRate = videoBitRate;
-        job.audioBitRate = QStringLiteral("64 kbps");
+        h.jobs.updateRecord(0, [&](TStartRecord &job) {
+            job.profileName = profileName;
+            job.videoBitRate = videoBitRate;
+            job.audioBitRate = QStringLiteral("64 kbps");
+        });
         h.profileBox->setCurrentIndex(1);
         const QString pathBefore = h.pathdir->text();
         h.press(h.at(0, 20));
@@ -356,7 +359,7 @@ private slots:
         QCOMPARE(h.AQualityBtn->currentText(), QStringLiteral("Normal"));
         QVERIFY(!h.preview.calls.contains(QStringLiteral("snapshotDir")));
         QCOMPARE(h.TrackBar1->value(), 5);
-        QCOMPARE(job.videoBitRate.text(), videoBitRate);
+        QCOMPARE(h.jobs.record(0).videoBitRate.text(), videoBitRate);
         QCOMPARE(h.jobs.row(0).destination, QStringLiteral("P.mp4"));
     }
 

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include "tests/common/convertall.h"
 #include "tests/common/programfolder.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QtTest>
 
@@ -50,14 +51,14 @@ struct RecordingEncoder
 
 QPoint cellPoint(TForm1 &w, int row, int column, int dx = 0)
 {
-    const QRect cell = w.listview->visualRect(w.jobs().index(row, column));
-    return {dx ? w.listview->header()->sectionViewportPosition(column) + dx : cell.center().x(), cell.center().y()};
+    const QRect cell = ui(w).listview->visualRect(w.jobs().index(row, column));
+    return {dx ? ui(w).listview->header()->sectionViewportPosition(column) + dx : cell.center().x(), cell.center().y()};
 }
 
 void press(TForm1 &w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
 {
-    QTest::mousePress(w.listview->viewport(), button, {}, at);
-    QTest::mouseRelease(w.listview->viewport(), button, {}, at);
+    QTest::mousePress(ui(w).listview->viewport(), button, {}, at);
+    QTest::mouseRelease(ui(w).listview->viewport(), button, {}, at);
 }
 
 void selectOnly(TForm1 &w, int row)
@@ -102,53 +103,54 @@ private slots:
         QVERIFY(QDir().mkpath(out));
         f.addJob(QStringLiteral("/videos/first.flv"), out + QStringLiteral("/first.mp4"), QStringLiteral("00:00:04"));
         f.addJob(QStringLiteral("/videos/second.flv"), out + QStringLiteral("/second.mp4"), QStringLiteral("--:--:--"));
-        w.jobs().record(0).profileName = w.profileBox->itemText(3).toUpper();
+        const QString upper = ui(w).profileBox->itemText(3).toUpper();
+        w.jobs().updateRecord(0, [&upper](TStartRecord &job) { job.profileName = upper; });
         QVERIFY(showActive(w));
 
         press(w, cellPoint(w, 0, JobListModel::SourceColumn), Qt::RightButton);
         QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join(u'\n')));
-        QCOMPARE(w.pathdir->text(), out + u'/');
-        QCOMPARE(w.profileBox->currentIndex(), 3);
-        QVERIFY(w.TrackBar1->isEnabled());
-        QVERIFY(w.previewBtn->isEnabled());
+        QCOMPARE(ui(w).pathdir->text(), out + u'/');
+        QCOMPARE(ui(w).profileBox->currentIndex(), 3);
+        QVERIFY(ui(w).TrackBar1->isEnabled());
+        QVERIFY(ui(w).previewBtn->isEnabled());
 
         press(w, cellPoint(w, 1, JobListModel::DurationColumn));
         QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("'--' is not a valid integer value")});
-        QCOMPARE(w.pathdir->text(), out + u'/');
+        QCOMPARE(ui(w).pathdir->text(), out + u'/');
 
         QFile old(out + QStringLiteral("/holiday.mp4"));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.close();
         f.prompts.answers = {true};
         press(w, cellPoint(w, 1, JobListModel::DestinationColumn, 1)); // one pixel inside: the editor
-        QVERIFY(w.listEdit->isVisible());
-        QVERIFY(w.listEdit->hasFocus());
-        w.listEdit->selectAll();
-        QTest::keyClicks(w.listEdit, QStringLiteral("holiday"));
+        QVERIFY(ui(w).listEdit->isVisible());
+        QVERIFY(ui(w).listEdit->hasFocus());
+        ui(w).listEdit->selectAll();
+        QTest::keyClicks(ui(w).listEdit, QStringLiteral("holiday"));
         QCOMPARE(w.jobs().row(1).destination, QStringLiteral("holiday"));
-        QTest::keyClick(w.listEdit, Qt::Key_Return);
+        QTest::keyClick(ui(w).listEdit, Qt::Key_Return);
         QCOMPARE(f.prompts.questions, QStringList{QStringLiteral("File exists,rewrite?")});
         QCOMPARE(w.jobs().row(1).destination, QStringLiteral("holiday.mp4"));
         QCOMPARE(w.jobs().record(1).destPath.text(), out + QStringLiteral("/holiday.mp4"));
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("/holiday.mp4")));
         QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files/holiday.mp4")));
-        QVERIFY(w.OpenBtn->hasFocus());
-        QVERIFY(w.listEdit->isHidden());
+        QVERIFY(ui(w).OpenBtn->hasFocus());
+        QVERIFY(ui(w).listEdit->isHidden());
 
         // A name leading out of the folder is refused with a message.
         press(w, cellPoint(w, 0, JobListModel::DestinationColumn, 1));
-        w.listEdit->selectAll();
-        QTest::keyClicks(w.listEdit, QStringLiteral("../escape"));
-        QTest::mouseClick(w.pathdir, Qt::LeftButton); // leaving the cell for another control ends the edit
+        ui(w).listEdit->selectAll();
+        QTest::keyClicks(ui(w).listEdit, QStringLiteral("../escape"));
+        QTest::mouseClick(ui(w).pathdir, Qt::LeftButton); // leaving the cell for another control ends the edit
         QCOMPARE(f.prompts.notices.size(), 1);
         QCOMPARE(w.jobs().row(0).destination, QStringLiteral("first.mp4"));
         QCOMPARE(w.jobs().record(0).destPath.text(), out + QStringLiteral("/first.mp4"));
 
         // Clear empties the list and turns off the buttons that need a job.
-        QTest::mouseClick(w.clearBtn, Qt::LeftButton);
+        QTest::mouseClick(ui(w).clearBtn, Qt::LeftButton);
         QCOMPARE(w.jobs().count(), 0);
-        QVERIFY(w.listview->isHidden());
-        QVERIFY(!w.startButton->isEnabled() && !w.trimBtn->isEnabled() && !w.CropBtn->isEnabled() && !w.effectBtn->isEnabled());
+        QVERIFY(ui(w).listview->isHidden());
+        QVERIFY(!ui(w).startButton->isEnabled() && !ui(w).trimBtn->isEnabled() && !ui(w).CropBtn->isEnabled() && !ui(w).effectBtn->isEnabled());
     }
 
     // Jobs moved with the buttons convert each with its own trim, crop, volume and output.
@@ -161,20 +163,21 @@ private slots:
         for (const QString &name : {QStringLiteral("P"), QStringLiteral("Q"), QStringLiteral("R")}) {
             const int row = f.addJob(QStringLiteral("/videos/%1.flv").arg(name), f.root.filePath(name + QStringLiteral(".mp4")),
                                      QStringLiteral("00:00:08"));
-            TStartRecord &job = f.jobs().record(row);
-            job.startTime = QStringLiteral("00:00:0%1").arg(row + 1);
-            job.selLength = QStringLiteral("00:00:0%1").arg(row + 2);
-            job.cropTop = QString::number(2 * (row + 1));
-            job.volume = 50 * (row + 1);
+            f.jobs().updateRecord(row, [row](TStartRecord &job) {
+                job.startTime = QStringLiteral("00:00:0%1").arg(row + 1);
+                job.selLength = QStringLiteral("00:00:0%1").arg(row + 2);
+                job.cropTop = QString::number(2 * (row + 1));
+                job.volume = 50 * (row + 1);
+            });
         }
         QList<TStartRecord> before;
         for (int row = 0; row < 3; ++row)
             before << f.jobs().record(row);
         QVERIFY(showActive(w));
         selectOnly(w, 1);
-        QTest::mouseClick(w.mUpBtn, Qt::LeftButton); // Q, P, R
+        QTest::mouseClick(ui(w).mUpBtn, Qt::LeftButton); // Q, P, R
         selectOnly(w, 1);
-        QTest::mouseClick(w.mDownBtn, Qt::LeftButton); // Q, R, P
+        QTest::mouseClick(ui(w).mDownBtn, Qt::LeftButton); // Q, R, P
         QVERIFY(f.prompts.errors.isEmpty());
         QVERIFY(convertAll(w));
 
@@ -186,7 +189,7 @@ private slots:
             TStartRecord job = before.at(order[i]);
             const QStringList expected = platform::splitCommandLine(composeEncoderCommand(job, [](const QString &) { return false; }).commandLine);
             QVERIFY2(runs.contains(expected.mid(1)), qPrintable(expected.join(u' ')));
-            QCOMPARE(f.status(i), QStringLiteral("100%"));
+            QCOMPARE(f.status(i), JobStatus::done());
         }
     }
 
@@ -204,22 +207,22 @@ private slots:
         QVERIFY(testclips::make(second, testclips::Kind::FlashVideo, 3, QStringLiteral("160x120")));
         f.addJob(first, out + QStringLiteral("/first.mp4"), QStringLiteral("00:00:02"));
         f.addJob(second, out + QStringLiteral("/second.mp4"), QStringLiteral("00:00:03"));
-        w.pathdir->setText(out);
+        ui(w).pathdir->setText(out);
         QVERIFY(showActive(w));
 
         selectOnly(w, 1);
-        QTest::mouseClick(w.mUpBtn, Qt::LeftButton);
+        QTest::mouseClick(ui(w).mUpBtn, Qt::LeftButton);
         QCOMPARE(w.jobs().row(0).caption, QStringLiteral("second.flv"));
         press(w, cellPoint(w, 1, JobListModel::DestinationColumn, 5));
-        QVERIFY(w.listEdit->hasFocus());
-        w.listEdit->selectAll();
-        QTest::keyClicks(w.listEdit, QStringLiteral("renamed first"));
-        QTest::keyClick(w.listEdit, Qt::Key_Return);
+        QVERIFY(ui(w).listEdit->hasFocus());
+        ui(w).listEdit->selectAll();
+        QTest::keyClicks(ui(w).listEdit, QStringLiteral("renamed first"));
+        QTest::keyClick(ui(w).listEdit, Qt::Key_Return);
         QCOMPARE(w.jobs().record(1).destPath.text(), out + QStringLiteral("/renamed first.mp4"));
 
         QVERIFY(convertAll(w));
-        QCOMPARE(f.status(0), QStringLiteral("100%"));
-        QCOMPARE(f.status(1), QStringLiteral("100%"));
+        QCOMPARE(f.status(0), JobStatus::done());
+        QCOMPARE(f.status(1), JobStatus::done());
         QVERIFY(QFileInfo(out + QStringLiteral("/second.mp4")).size() > 1000);
         QVERIFY(QFileInfo(out + QStringLiteral("/renamed first.mp4")).size() > 1000);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("/first.mp4")));

@@ -16,12 +16,12 @@ int addRow(TForm1 &w, const QString &source, const QString &duration, const QStr
     JobRow row;
     row.caption = QFileInfo(source).fileName();
     row.duration = duration;
-    row.status = QStringLiteral("ready");
+    row.status = JobStatus::ready();
     row.record.sourcePath = source;
     row.record.duration = duration;
     row.record.destPath = destPath;
     const int index = w.jobs().append(row);
-    w.previewBtn->setEnabled(true);
+    ui(w).previewBtn->setEnabled(true);
     return index;
 }
 
@@ -41,27 +41,27 @@ private slots:
         FormFixture f;
         QVERIFY(f.form->FormCreate());
         TForm1 &w = *f.form;
-        w.TrackBar1->setRange(0, 500);
-        w.TrackBar1->setValue(300);
+        ui(w).TrackBar1->setRange(0, 500);
+        ui(w).TrackBar1->setValue(300);
         const QString path = QStringLiteral("/v/my_holiday_video_2008.flv");
         TStartRecord job;
         job.sourcePath = path;
         job.duration = QStringLiteral("00:02:30");
         w.previewControl().loadPreviewSource(job);
-        QCOMPARE(w.videoNamelabel->text(), QStringLiteral("my_h...2008.flv"));
-        QCOMPARE(w.videoNamelabel->toolTip(), path);
-        QCOMPARE(w.TrackBar1->maximum(), 150);
-        QCOMPARE(w.TrackBar1->value(), 150); // clamped into the new range
-        QCOMPARE(w.pretimeLabel->text(), QStringLiteral("00:02:30 / 00:02:30"));
-        QVERIFY(w.TrackBar1->isEnabled());
-        w.TrackBar1->setValue(61);
-        QCOMPARE(w.pretimeLabel->text(), QStringLiteral("00:01:01 / 00:02:30"));
+        QCOMPARE(ui(w).videoNamelabel->text(), QStringLiteral("my_h...2008.flv"));
+        QCOMPARE(ui(w).videoNamelabel->toolTip(), path);
+        QCOMPARE(ui(w).TrackBar1->maximum(), 150);
+        QCOMPARE(ui(w).TrackBar1->value(), 150); // clamped into the new range
+        QCOMPARE(ui(w).pretimeLabel->text(), QStringLiteral("00:02:30 / 00:02:30"));
+        QVERIFY(ui(w).TrackBar1->isEnabled());
+        ui(w).TrackBar1->setValue(61);
+        QCOMPARE(ui(w).pretimeLabel->text(), QStringLiteral("00:01:01 / 00:02:30"));
 
         // A length the probe did not find is refused by the general error report.
         job.duration = QStringLiteral("--:--:--");
         w.guard([&] { w.previewControl().loadPreviewSource(job); });
         QCOMPARE(f.prompts.errors.size(), 1);
-        QCOMPARE(w.videoNamelabel->text(), QStringLiteral("my_h...2008.flv"));
+        QCOMPARE(ui(w).videoNamelabel->text(), QStringLiteral("my_h...2008.flv"));
     }
 
     void playWithoutJob_data()
@@ -104,26 +104,26 @@ private slots:
         w.show();
         const int row = addRow(w, QStringLiteral("/v/clip.flv"), QStringLiteral("00:00:20"), QStringLiteral("/o/clip.mp4"));
         w.previewControl().loadPreviewSource(w.jobs().record(row));
-        w.TrackBar1->setValue(12);
+        ui(w).TrackBar1->setValue(12);
 
         // Stop with a row selected keeps the name; without, the name goes back.
         select(w, row);
         w.stopBtnClick();
-        QCOMPARE(w.TrackBar1->value(), 0);
-        QCOMPARE(w.videoNamelabel->text(), QStringLiteral("clip.flv"));
-        QVERIFY(w.previewBtn->isEnabled() && w.previewBtn->isVisible());
-        QVERIFY(!w.pauseBtn->isVisible() && !w.stopBtn->isEnabled());
+        QCOMPARE(ui(w).TrackBar1->value(), 0);
+        QCOMPARE(ui(w).videoNamelabel->text(), QStringLiteral("clip.flv"));
+        QVERIFY(ui(w).previewBtn->isEnabled() && ui(w).previewBtn->isVisible());
+        QVERIFY(!ui(w).pauseBtn->isVisible() && !ui(w).stopBtn->isEnabled());
         w.jobSelection().clearSelection();
         w.stopBtnClick();
-        QCOMPARE(w.videoNamelabel->text(), QStringLiteral("Preview the source file"));
+        QCOMPARE(ui(w).videoNamelabel->text(), QStringLiteral("Preview the source file"));
 
         w.previewControl().resetPreview();
         QCOMPARE(w.preview().previewSourcePath(), QString());
-        QCOMPARE(w.pretimeLabel->text(), QStringLiteral("00:00:00 / 00:00:00"));
-        QVERIFY(!w.TrackBar1->isEnabled());
-        QVERIFY(!w.previewBtn->isEnabled() && w.previewBtn->isVisible());
-        QVERIFY(!w.pauseBtn->isEnabled() && !w.pauseBtn->isVisible());
-        QVERIFY(!w.stopBtn->isEnabled());
+        QCOMPARE(ui(w).pretimeLabel->text(), QStringLiteral("00:00:00 / 00:00:00"));
+        QVERIFY(!ui(w).TrackBar1->isEnabled());
+        QVERIFY(!ui(w).previewBtn->isEnabled() && ui(w).previewBtn->isVisible());
+        QVERIFY(!ui(w).pauseBtn->isEnabled() && !ui(w).pauseBtn->isVisible());
+        QVERIFY(!ui(w).stopBtn->isEnabled());
     }
 
     void snapshotWithoutPlayerDoesNothing()
@@ -172,7 +172,7 @@ private slots:
             const int row = addRow(w, QStringLiteral("/v/clip.flv"), QStringLiteral("00:00:20"), path + QStringLiteral("/clip.mp4"));
             select(w, row);
         } else {
-            w.pathdir->setText(path);
+            ui(w).pathdir->setText(path);
         }
         w.shotDirButtonClick();
         if (exists)

@@ -40,7 +40,7 @@ class TestPreviewPlay : public QObject
     qint64 playerPid() { return preview().player().process() ? preview().player().process()->processId() : 0; }
     QImage grabPanel()
     {
-        const QRect panel(form().playpanel->mapTo(&form(), QPoint(0, 0)), form().playpanel->size());
+        const QRect panel(ui(form()).playpanel->mapTo(&form(), QPoint(0, 0)), ui(form()).playpanel->size());
         return form().screen()->grabWindow(form().winId(), panel.x(), panel.y(), panel.width(), panel.height())
             .toImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -56,7 +56,7 @@ class TestPreviewPlay : public QObject
         form().guard([this] { form().addButtonClick(); });
         QTRY_VERIFY_WITH_TIMEOUT(!form().jobListController().isAdding(), 20000);
         QCOMPARE(form().jobs().count(), 1);
-        QVERIFY(form().previewBtn->isEnabled());
+        QVERIFY(ui(form()).previewBtn->isEnabled());
     }
 
     void play()
@@ -67,11 +67,11 @@ class TestPreviewPlay : public QObject
 
     void verifyButtons(bool playShown, bool pauseShown, bool stopEnabled)
     {
-        QCOMPARE(form().previewBtn->isVisible(), playShown);
-        QCOMPARE(form().previewBtn->isEnabled(), playShown);
-        QCOMPARE(form().pauseBtn->isVisible(), pauseShown);
-        QCOMPARE(form().pauseBtn->isEnabled(), pauseShown);
-        QCOMPARE(form().stopBtn->isEnabled(), stopEnabled);
+        QCOMPARE(ui(form()).previewBtn->isVisible(), playShown);
+        QCOMPARE(ui(form()).previewBtn->isEnabled(), playShown);
+        QCOMPARE(ui(form()).pauseBtn->isVisible(), pauseShown);
+        QCOMPARE(ui(form()).pauseBtn->isEnabled(), pauseShown);
+        QCOMPARE(ui(form()).stopBtn->isEnabled(), stopEnabled);
     }
 
 private slots:
@@ -97,7 +97,7 @@ private slots:
         play();
         // Play on the only row selects it; the player's window lives in the panel.
         QCOMPARE(selectedRows(form().jobSelection()), QList<int>{0});
-        QCOMPARE(preview().player().host()->parentWidget(), form().playpanel);
+        QCOMPARE(preview().player().host()->parentWidget(), ui(form()).playpanel);
         QCOMPARE(platform::parentWindow(preview().player().window()), platform::NativeWindow(preview().player().host()->winId()));
         verifyButtons(false, true, true);
         QTRY_VERIFY_WITH_TIMEOUT(nonBlackShare(grabPanel()) > 0.6, 5000);
@@ -106,7 +106,7 @@ private slots:
         QVERIFY2(grabPanel() != first, "the adopted picture does not move");
         const qint64 pid = playerPid();
         QTRY_VERIFY_WITH_TIMEOUT(preview().previewSeconds() >= 1, 3000);
-        QCOMPARE(form().pretimeLabel->text(), QStringLiteral("%1 / 00:00:12").arg(secondsToTimeText(preview().previewSeconds())));
+        QCOMPARE(ui(form()).pretimeLabel->text(), QStringLiteral("%1 / 00:00:12").arg(secondsToTimeText(preview().previewSeconds())));
 
         form().pauseBtnClick();
         QCOMPARE(preview().player().state(), State::Paused);
@@ -124,7 +124,7 @@ private slots:
 
         form().stopBtnClick();
         verifyButtons(true, false, false);
-        QCOMPARE(form().TrackBar1->value(), 0);
+        QCOMPARE(ui(form()).TrackBar1->value(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(ourPlayers().isEmpty(), 3000);
 
         // After Stop, Play starts at second 0 again.
@@ -142,12 +142,12 @@ private slots:
         form().pauseBtnClick();
         for (int i = 0; i < 10; ++i)
             preview().previewTick();
-        QCOMPARE(form().pretimeLabel->text(), QStringLiteral("00:00:10 / 00:00:10"));
-        QCOMPARE(form().TrackBar1->value(), 10);
+        QCOMPARE(ui(form()).pretimeLabel->text(), QStringLiteral("00:00:10 / 00:00:10"));
+        QCOMPARE(ui(form()).TrackBar1->value(), 10);
         const qint64 pid = playerPid();
         preview().previewTick();
-        QCOMPARE(form().pretimeLabel->text(), QStringLiteral("00:00:00 / 00:00:10"));
-        QCOMPARE(form().TrackBar1->value(), 0);
+        QCOMPARE(ui(form()).pretimeLabel->text(), QStringLiteral("00:00:00 / 00:00:10"));
+        QCOMPARE(ui(form()).TrackBar1->value(), 0);
         QCOMPARE(preview().player().state(), State::Idle);
         verifyButtons(true, false, false);
         QTRY_VERIFY_WITH_TIMEOUT(!ourPlayers().contains(pid), 3000);
@@ -162,15 +162,15 @@ private slots:
         play();
         form().pauseBtnClick();
         const qint64 old = playerPid();
-        form().TrackBar1->setValue(5);
-        QTest::mouseRelease(form().TrackBar1, Qt::LeftButton);
+        ui(form()).TrackBar1->setValue(5);
+        QTest::mouseRelease(ui(form()).TrackBar1, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(playerPid() != old && preview().player().state() == State::Playing, 5000);
         QCOMPARE(preview().player().process()->arguments().mid(1, 2), (QStringList{QStringLiteral("-ss"), QStringLiteral("5")}));
         QCOMPARE(preview().previewSeconds(), 5);
-        QVERIFY(!form().moveEdit->isVisible());
+        QVERIFY(!ui(form()).moveEdit->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(ourPlayers(), QList<qint64>{playerPid()}, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(preview().previewSeconds() >= 6, 3000);
-        QCOMPARE(form().TrackBar1->value(), preview().previewSeconds());
+        QCOMPARE(ui(form()).TrackBar1->value(), preview().previewSeconds());
     }
 
     void playerEndsByItself()
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(::kill(static_cast<pid_t>(playerPid()), SIGKILL) == 0);
         QTRY_COMPARE_WITH_TIMEOUT(preview().player().state(), State::Idle, 3000);
         verifyButtons(true, false, false);
-        QCOMPARE(form().TrackBar1->value(), 0);
+        QCOMPARE(ui(form()).TrackBar1->value(), 0);
         const int seconds = preview().previewSeconds();
         QTest::qWait(1300);
         QCOMPARE(preview().previewSeconds(), seconds); // the counter does not run on

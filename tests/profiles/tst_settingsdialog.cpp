@@ -47,10 +47,10 @@ struct Fixture : FormFixture
     int addJob(const QString &caption, const QString &profile)
     {
         const ProfileFiles files{w().paths().appDir, w().paths().configIniPath, w().paths().userProfileIniPath};
-        const QStringList names = itemTexts(*w().profileBox);
+        const QStringList names = itemTexts(*ui(w()).profileBox);
         JobRow row;
         row.caption = caption;
-        row.status = QStringLiteral("ready");
+        row.status = JobStatus::ready();
         row.record.sourcePath = root.filePath(caption);
         row.record.profileName = profile;
         row.record.outExt = profileExtension(profile);
@@ -59,7 +59,7 @@ struct Fixture : FormFixture
         row.record.destPath = outDir() + QLatin1Char('/') + outputNameFor(caption, row.record.outExt);
         row.destination = QFileInfo(row.record.destPath.text()).fileName();
         const int at = w().jobs().append(row);
-        w().listview->setVisible(true);
+        ui(w()).listview->setVisible(true);
         return at;
     }
     void select(const QList<int> &rows)
@@ -69,7 +69,7 @@ struct Fixture : FormFixture
             w().jobSelection().select(w().jobs().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     TStartRecord job(int row) { return w().jobs().record(row); }
-    QStringList profileItems() { return itemTexts(*w().profileBox); }
+    QStringList profileItems() { return itemTexts(*ui(w()).profileBox); }
 };
 
 void choose(QComboBox *box, const QString &text)
@@ -140,7 +140,7 @@ private slots:
             shown = true;
             d.reject();
         });
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
 
         QVERIFY(!shown);
         QCOMPARE(f.prompts.notices, notice.isEmpty() ? QStringList() : QStringList{notice});
@@ -156,19 +156,21 @@ private slots:
         QVERIFY(f.form->FormCreate());
         f.w().show();
         const int row = f.addJob(QStringLiteral("clip.flv"), largeProfile);
-        f.w().jobs().record(row).videoBitRate = QStringLiteral("1000 KBPS");
-        f.w().jobs().record(row).audioBitRate = QStringLiteral("100 kbps");
-        f.w().jobs().record(row).frameRate = QStringLiteral("25");
-        f.w().jobs().record(row).channels = QStringLiteral("1 channel mono");
-        f.w().jobs().record(row).videoSize = QStringLiteral("176*144");
-        f.w().jobs().record(row).videoCodec = QStringLiteral("h263");
+        f.w().jobs().updateRecord(row, [](TStartRecord &job) {
+            job.videoBitRate = QStringLiteral("1000 KBPS");
+            job.audioBitRate = QStringLiteral("100 kbps");
+            job.frameRate = QStringLiteral("25");
+            job.channels = QStringLiteral("1 channel mono");
+            job.videoSize = QStringLiteral("176*144");
+            job.videoCodec = QStringLiteral("h263");
+        });
         const TStartRecord before = f.job(row);
 
         ModalScript script;
         script.on<TSettingFrm>([&](TSettingFrm &d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Advanced Profile Settings"));
             QCOMPARE(d.pos(), dialogPositionOver(f.w().frameGeometry(), d.frameGeometry().width()));
-            QCOMPARE(d.profileComBox->count(), f.w().profileBox->count());
+            QCOMPARE(d.profileComBox->count(), ui(f.w()).profileBox->count());
             QCOMPARE(d.profileComBox->currentText(), largeProfile);
             QCOMPARE(d.VBitRateCombox->currentText(), QStringLiteral("1000 kbps"));
             QCOMPARE(d.ABitRateCombox->currentIndex(), -1);
@@ -182,7 +184,7 @@ private slots:
             QCOMPARE(d.AencoderCombox->currentText(), QStringLiteral("libfaac"));
             d.BitBtn3->click();
         });
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
         QVERIFY(script.done());
         QCOMPARE(f.job(row).videoSize.text(), before.videoSize.text());
         QCOMPARE(f.job(row).videoBitRate.text(), before.videoBitRate.text());
@@ -198,16 +200,16 @@ private slots:
         QVERIFY(f.form->FormCreate());
         const int a = f.addJob(QStringLiteral("a.flv"), firstProfile);
         const int b = f.addJob(QStringLiteral("b.flv"), firstProfile);
-        f.w().jobs().record(a).videoBitRate = QStringLiteral("700 kbps");
+        f.w().jobs().updateRecord(a, [](TStartRecord &job) { job.videoBitRate = QStringLiteral("700 kbps"); });
         f.select({a, b});
-        f.w().AQualityBtn->setCurrentIndex(2);
+        ui(f.w()).AQualityBtn->setCurrentIndex(2);
 
         ModalScript script;
         script.on<TSettingFrm>([](TSettingFrm &d) {
             QCOMPARE(d.VBitRateCombox->currentText(), QString());
             d.okBtn->click();
         });
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
 
         QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("'' is not a valid integer value")});
         for (const int row : {a, b}) {
@@ -215,8 +217,8 @@ private slots:
             QCOMPARE(f.job(row).audioBitRate.text(), QStringLiteral("96 kbps"));
             QCOMPARE(f.job(row).videoSize.text(), QStringLiteral("320*240"));
         }
-        QCOMPARE(f.w().VQualityBtn->currentText(), QStringLiteral("Normal"));
-        QCOMPARE(f.w().AQualityBtn->currentText(), QStringLiteral("Low")); // the audio level was skipped
+        QCOMPARE(ui(f.w()).VQualityBtn->currentText(), QStringLiteral("Normal"));
+        QCOMPARE(ui(f.w()).AQualityBtn->currentText(), QStringLiteral("Low")); // the audio level was skipped
     }
 
     void qualityLevelsAfterOk_data()
@@ -239,7 +241,7 @@ private slots:
         Fixture f;
         QVERIFY(f.form->FormCreate());
         const int row = f.addJob(QStringLiteral("clip.flv"), largeProfile);
-        f.w().profileBox->setCurrentIndex(5);
+        ui(f.w()).profileBox->setCurrentIndex(5);
 
         ModalScript script;
         script.on<TSettingFrm>([&](TSettingFrm &d) {
@@ -248,12 +250,12 @@ private slots:
             choose(d.ABitRateCombox, audio);
             d.okBtn->click();
         });
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
 
         QVERIFY(f.prompts.errors.isEmpty());
-        QCOMPARE(f.w().profileBox->currentText(), firstProfile);
-        QCOMPARE(f.w().VQualityBtn->currentText(), videoLevel);
-        QCOMPARE(f.w().AQualityBtn->currentText(), audioLevel);
+        QCOMPARE(ui(f.w()).profileBox->currentText(), firstProfile);
+        QCOMPARE(ui(f.w()).VQualityBtn->currentText(), videoLevel);
+        QCOMPARE(ui(f.w()).AQualityBtn->currentText(), audioLevel);
         // The jobs keep the dialog's rates, not the presets of the levels.
         QCOMPARE(f.job(row).videoBitRate.text(), video);
         QCOMPARE(f.job(row).audioBitRate.text(), audio);
@@ -279,7 +281,7 @@ private slots:
             choose(d.AsampleRateCombox, QStringLiteral("22050 Hz"));
             d.okBtn->click();
         });
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
 
         for (const int row : {a, b}) {
             QCOMPARE(f.job(row).profileName.text(), firstProfile);
@@ -315,7 +317,7 @@ private slots:
         QVERIFY(f.form->FormCreate());
         const int row = f.addJob(QStringLiteral("clip.flv"), firstProfile);
         const QString typed = f.outDir() + QStringLiteral("/typed name.mp4");
-        f.w().jobs().record(row).destPath = typed;
+        f.w().jobs().updateRecord(row, [&typed](TStartRecord &job) { job.destPath = typed; });
         f.w().jobs().setDestination(row, QStringLiteral("typed name.mp4"));
         QVERIFY(QDir().mkpath(f.outDir()));
         if (taken) {
@@ -328,7 +330,7 @@ private slots:
             chooseProfile(d, profile);
             d.okBtn->click();
         });
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
 
         QVERIFY(script.done());
         QCOMPARE(f.job(row).profileName.text(), profile);
@@ -376,12 +378,12 @@ private slots:
             QVERIFY(!d.VresolutionCombox->isEnabled());
             d.reject();
         });
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
 
         QVERIFY(script.done());
         QCOMPARE(f.job(row).profileName.text(), before.profileName.text());
         QCOMPARE(f.job(row).videoBitRate.text(), before.videoBitRate.text());
-        QCOMPARE(f.w().profileBox->currentIndex(), 0);
+        QCOMPARE(ui(f.w()).profileBox->currentIndex(), 0);
     }
 
     // Names typed into Save as: saved with the source's tail, or refused with the name
@@ -413,7 +415,7 @@ private slots:
         QVERIFY(f.form->FormCreate());
         const int row = f.addJob(QStringLiteral("clip.flv"), firstProfile);
         const TStartRecord before = f.job(row);
-        f.w().profileBox->setCurrentIndex(3);
+        ui(f.w()).profileBox->setCurrentIndex(3);
         QCOMPARE(f.w().saveasFrm()->profileEdit1->text(), QStringLiteral(" "));
 
         QString textShownAgain;
@@ -437,15 +439,15 @@ private slots:
                 s.cancelBtn->click();
             });
         }
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
 
         QVERIFY(script.done());
         QCOMPARE(f.prompts.notices, notice.isEmpty() ? QStringList() : QStringList{notice});
         QVERIFY(f.prompts.questions.isEmpty());
         const QStringList sections = readIniSectionNames(f.userIni());
         QCOMPARE(sections, saved.isEmpty() ? QStringList() : QStringList{saved});
-        QCOMPARE(f.w().profileBox->currentIndex(), 3); // Cancel: the choice shown stays
-        QCOMPARE(f.w().profileBox->count(), builtInProfileCount + (saved.isEmpty() ? 0 : 1));
+        QCOMPARE(ui(f.w()).profileBox->currentIndex(), 3); // Cancel: the choice shown stays
+        QCOMPARE(ui(f.w()).profileBox->count(), builtInProfileCount + (saved.isEmpty() ? 0 : 1));
         QCOMPARE(f.job(row).profileName.text(), before.profileName.text());
         QCOMPARE(f.job(row).videoBitRate.text(), before.videoBitRate.text());
         QCOMPARE(f.w().saveasFrm()->profileEdit1->text(), typed); // kept for the next use
@@ -456,7 +458,7 @@ private slots:
             QCOMPARE(files, QStringList());
             return;
         }
-        QCOMPARE(f.w().profileBox->itemText(builtInProfileCount), saved);
+        QCOMPARE(ui(f.w()).profileBox->itemText(builtInProfileCount), saved);
         const QString library = f.profileDir() + QStringLiteral("/My clips");
         QCOMPARE(readIniString(f.userIni(), saved, QStringLiteral("filename"), QString(), iniRoomLong), library);
         QCOMPARE(readIniString(f.userIni(), saved, QStringLiteral("VBR"), QString()), QStringLiteral("512 kbps"));
@@ -503,7 +505,7 @@ private slots:
         script.on<TsaveasFrm>([](TsaveasFrm &s) { typeName(s, QStringLiteral(" Mine ")); });
         if (!yes)
             script.on<TsaveasFrm>([](TsaveasFrm &s) { s.reject(); });
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
 
         QVERIFY(script.done());
         QCOMPARE(f.prompts.questions, QStringList{QStringLiteral("Would you like to replace the existing profile   Mine  ?")});
@@ -537,12 +539,12 @@ private slots:
             d.reject();
         });
         script.on<TsaveasFrm>([](TsaveasFrm &s) { typeName(s, QStringLiteral("Orphan")); });
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
 
         QCOMPARE(f.prompts.questions.size(), 1);
         QCOMPARE(readIniSectionNames(f.userIni()), QStringList{QStringLiteral("Orphan (*.mp4)")});
         QCOMPARE(f.profileItems().last(), QStringLiteral("Orphan (*.mp4)"));
-        QCOMPARE(f.w().profileBox->currentIndex(), 0);
+        QCOMPARE(ui(f.w()).profileBox->currentIndex(), 0);
     }
 
     // A user profile as the source: its presets come from userprofile.ini.
@@ -567,7 +569,7 @@ private slots:
             d.okBtn->click();
         });
         script.on<TsaveasFrm>([](TsaveasFrm &s) { typeName(s, QStringLiteral("Copy")); });
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
 
         const QString copy = QStringLiteral("Copy (*.mp4)");
         const QList<std::pair<const char *, QString>> expected = {
@@ -577,7 +579,7 @@ private slots:
         for (const auto &[key, value] : expected)
             QCOMPARE(readIniString(f.userIni(), copy, QString::fromLatin1(key), QStringLiteral("?")), value);
         QCOMPARE(f.job(0).profileName.text(), copy);
-        QCOMPARE(f.w().profileBox->currentText(), copy);
+        QCOMPARE(ui(f.w()).profileBox->currentText(), copy);
         // The copy's Normal rate is the chosen one, so the OK that follows reads a number
         // where the source profile had none.
         QCOMPARE(f.prompts.errors, QStringList{});
@@ -612,14 +614,14 @@ private slots:
             d.reject();
         });
         script.on<TsaveasFrm>([](TsaveasFrm &s) { typeName(s, QStringLiteral("Mine")); });
-        f.w().settingBtn->click();
+        ui(f.w()).settingBtn->click();
 
         QVERIFY(script.done());
         QCOMPARE(f.prompts.notices.size(), 1);
         const QString failed = broken == u"folder" ? f.profileDir() + QStringLiteral("/Mine") : f.userIni();
         QVERIFY2(f.prompts.notices.first().contains(failed), qPrintable(f.prompts.notices.first()));
         QCOMPARE(QFileInfo(f.profileDir() + QStringLiteral("/Mine")).isFile(), written == u"library");
-        QCOMPARE(f.w().profileBox->count(), builtInProfileCount);
+        QCOMPARE(ui(f.w()).profileBox->count(), builtInProfileCount);
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include "tests/common/convertall.h"
 #include "tests/common/programfolder.h"
+#include "tests/common/jobstatuses.h"
 
 #include <QtTest>
 
@@ -75,7 +76,7 @@ bool saveInDialog(FormFixture &f, const QString &profile, const std::function<vo
         s.profileEdit1->setText(name);
         s.okBtn->click();
     });
-    f.form->settingBtn->click();
+    ui(*f.form).settingBtn->click();
     return script.done() && f.prompts.notices.isEmpty() && f.prompts.errors.isEmpty();
 }
 
@@ -90,8 +91,8 @@ bool restart(FormFixture &f)
 // The user's choice of the profile at position in the main window's list.
 void chooseProfile(TForm1 &w, int position)
 {
-    w.profileBox->setCurrentIndex(position);
-    emit w.profileBox->activated(position);
+    ui(w).profileBox->setCurrentIndex(position);
+    emit ui(w).profileBox->activated(position);
 }
 
 } // namespace
@@ -128,9 +129,9 @@ private slots:
         QVERIFY(restart(f));
         TForm1 &w = *f.form;
         const QString tiny = QStringLiteral("Tiny (*.mp4)");
-        QCOMPARE(w.profileBox->count(), builtInProfileCount + 1);
-        QCOMPARE(w.profileBox->itemText(builtInProfileCount), tiny);
-        QCOMPARE(w.profileBox->currentIndex(), 0);
+        QCOMPARE(ui(w).profileBox->count(), builtInProfileCount + 1);
+        QCOMPARE(ui(w).profileBox->itemText(builtInProfileCount), tiny);
+        QCOMPARE(ui(w).profileBox->currentIndex(), 0);
 
         // Its library file reads back through the profile tool.
         const QString library = w.paths().profileDir + QStringLiteral("/Tiny");
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(QFileInfo(output).fileName(), QStringLiteral("holiday clip.mp4"));
 
         QVERIFY(convertAll(w));
-        QCOMPARE(w.jobs().row(0).status, QStringLiteral("100%"));
+        QCOMPARE(w.jobs().row(0).status, JobStatus::done());
 
         const QJsonArray streams = probeStreams(output);
         const QJsonObject video = stream(streams, QStringLiteral("video"));
@@ -193,7 +194,7 @@ private slots:
         QVERIFY(restart(f));
         TForm1 &w = *f.form;
         const QString saved = QStringLiteral("Commute (*.mp4)");
-        QCOMPARE(w.profileBox->itemText(builtInProfileCount), saved);
+        QCOMPARE(ui(w).profileBox->itemText(builtInProfileCount), saved);
         QCOMPARE(readIniString(w.paths().userProfileIniPath, saved, QStringLiteral("VideoCodec"), QString()),
                  QStringLiteral("h264"));
 
@@ -201,7 +202,7 @@ private slots:
         chooseProfile(w, builtInProfileCount);
         QCOMPARE(w.jobs().record(0).videoCodec.text(), QStringLiteral("h264"));
         QVERIFY(convertAll(w));
-        QCOMPARE(w.jobs().row(0).status, QStringLiteral("100%"));
+        QCOMPARE(w.jobs().row(0).status, JobStatus::done());
         const QJsonObject video = stream(probeStreams(w.jobs().record(0).destPath.text()), QStringLiteral("video"));
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
         QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Constrained Baseline"));
