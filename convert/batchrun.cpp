@@ -351,7 +351,7 @@ void BatchRun::showProgress(Job &job, const QString &text)
     if (job.lengthSecs <= 0 || !job.row.isValid())
         return;
     job.doneSecs = qBound(0, seconds, job.lengthSecs);
-    const JobStatus status = JobStatus::converting(int(qMin(qint64(99), roundHalfEven(qint64(seconds) * 100, job.lengthSecs))));
+    const JobStatus status = JobStatus::converting(int(roundHalfEven(qint64(job.doneSecs) * 100, job.lengthSecs)));
     m_services.jobs->setStatus(job.row.row(), status);
     emit jobProgress(job.row.row(), status.percent());
     showListProgress();

@@ -7,6 +7,7 @@
 #include "platform/processes.h"
 #include "profiles/profileaccess.h"
 #include "tests/common/programfolder.h"
+#include "tests/common/shownpicture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,17 +22,6 @@ using namespace Qt::StringLiterals;
 using namespace qeromux;
 
 namespace {
-
-QByteArray run(const QString &program, const QStringList &args, QString *errors = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(300000))
-        qFatal("%s did not finish", qPrintable(program));
-    if (errors)
-        *errors = QString::fromUtf8(p.readAllStandardError());
-    return p.readAllStandardOutput();
-}
 
 double rate(const QString &fraction)
 {
@@ -64,13 +54,13 @@ void TestDeviceLimits::initTestCase()
     QVERIFY(QFileInfo(m_appDir + u"/vidmill"_s).isExecutable());
     // Moving detail with grain that changes every picture, and a 48 kHz stereo tone.
     m_source = m_dir.filePath(u"detailed.mp4"_s);
-    QString errors;
-    run(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+    QByteArray errors;
+    shownpicture::run(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
                       u"testsrc2=s=854x480:r=30:d=5,noise=alls=30:allf=t+u"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
                       u"sine=f=440:d=5:sample_rate=48000"_s, u"-ac"_s, u"2"_s, u"-c:v"_s, u"mpeg4"_s,
                       u"-q:v"_s, u"2"_s, u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"192k"_s, m_source},
         &errors);
-    QVERIFY2(QFileInfo(m_source).size() > 0, qPrintable(errors));
+    QVERIFY2(QFileInfo(m_source).size() > 0, errors.constData());
 }
 
 void TestDeviceLimits::highLevelsStayWithinThePlayers_data()
@@ -118,10 +108,10 @@ void TestDeviceLimits::highLevelsStayWithinThePlayers()
     QStringList words = platform::splitCommandLine(command.commandLine);
     QVERIFY(words.size() > 2);
     words.removeFirst(); // the program's name
-    const QString report = QString::fromUtf8(run(m_appDir + u"/vidmill"_s, words));
+    const QString report = QString::fromUtf8(shownpicture::run(m_appDir + u"/vidmill"_s, words));
     QVERIFY2(report.contains(u"global"), qPrintable(command.commandLine + u'\n' + report));
 
-    const QJsonArray streams = QJsonDocument::fromJson(run(u"ffprobe"_s,
+    const QJsonArray streams = QJsonDocument::fromJson(shownpicture::run(u"ffprobe"_s,
         {u"-v"_s, u"error"_s, u"-show_entries"_s,
          u"stream=codec_type,codec_name,profile,level,pix_fmt,width,height,r_frame_rate,avg_frame_rate,"
          "bit_rate,sample_rate,channels"_s,

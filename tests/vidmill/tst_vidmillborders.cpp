@@ -31,6 +31,21 @@ QString runVidmill(const QStringList &arguments)
     return QString::fromUtf8(vidmill.readAll());
 }
 
+// Whether the border search reported borders (top, left, right, bottom) each within
+// two lines of the expected ones.
+bool bordersNear(const QString &output, const QList<int> &expected)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(u"Borders: top (\\d+) left (\\d+) right (\\d+) bottom (\\d+)"_s).match(output);
+    if (!m.hasMatch())
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (std::abs(m.captured(i + 1).toInt() - expected.value(i)) > 2)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestVidmillBorders : public QObject
@@ -125,11 +140,7 @@ private slots:
         const QString clip = dir.filePath(u"clip with blanks.mp4"_s);
         QVERIFY(makeClip(clip, video, 10));
         const QString output = runVidmill({u"-i"_s, clip, u"-cropdetect"_s});
-        const QRegularExpressionMatch m =
-            QRegularExpression(u"Borders: top (\\d+) left (\\d+) right (\\d+) bottom (\\d+)"_s).match(output);
-        QVERIFY2(m.hasMatch(), qPrintable(output));
-        for (int i = 0; i < 4; ++i)
-            QVERIFY2(std::abs(m.captured(i + 1).toInt() - borders[i]) <= 2, qPrintable(output));
+        QVERIFY2(bordersNear(output, borders), qPrintable(output));
         if (!line.isEmpty())
             QVERIFY(output.contains(line));
         QVERIFY(!output.contains(u"Error"_s));
@@ -163,11 +174,7 @@ private slots:
             clip = turned;
         }
         const QString output = runVidmill({u"-i"_s, clip, u"-cropdetect"_s});
-        const QRegularExpressionMatch m =
-            QRegularExpression(u"Borders: top (\\d+) left (\\d+) right (\\d+) bottom (\\d+)"_s).match(output);
-        QVERIFY2(m.hasMatch(), qPrintable(output));
-        for (int i = 0; i < 4; ++i)
-            QVERIFY2(std::abs(m.captured(i + 1).toInt() - borders[i]) <= 2, qPrintable(output));
+        QVERIFY2(bordersNear(output, borders), qPrintable(output));
     }
 
     void sourceWithoutPicture()
