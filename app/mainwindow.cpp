@@ -50,42 +50,57 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     const auto guarded = [this](const std::function<void()> &handler) { guard(handler); };
     const auto destinationFolder = [this] { return m_destination->ensureDestinationFolder(); };
     m_jobList = new JobListController(
-        {this, listview, listPanel, profileBox, VQualityBtn, AQualityBtn, trimBtn, CropBtn, effectBtn, previewBtn,
-         startButton},
-        {&m_jobs, &m_paths, m_services.prompts, guarded, [this] { return m_profiles->positionShown(); },
-         [this] { return m_profiles->files(); }, destinationFolder, [this] { return m_choices->addDialogPlace(); }},
+        {.form = this, .listview = listview, .listPanel = listPanel, .profileBox = profileBox, .VQualityBtn = VQualityBtn,
+         .AQualityBtn = AQualityBtn, .trimBtn = trimBtn, .CropBtn = CropBtn, .effectBtn = effectBtn,
+         .previewBtn = previewBtn, .startButton = startButton},
+        {.jobs = &m_jobs, .paths = &m_paths, .prompts = m_services.prompts, .guard = guarded,
+         .profilePosition = [this] { return m_profiles->positionShown(); },
+         .profileFiles = [this] { return m_profiles->files(); }, .destinationFolder = destinationFolder,
+         .addDialogPlace = [this] { return m_choices->addDialogPlace(); }},
         this);
     connect(m_jobList, &JobListController::logLine, m_logFrm, &TlogFrm::append);
     m_destination = new DestinationController(
-        {this, pathdir, browseBtn, OpenBtn},
-        {m_services.prompts, &m_jobs, listview->selectionModel(), &m_paths, &m_history, m_services.folders.homeDir, guarded,
-         [this](const QString &path) { return openLocalPath(path); }},
+        {.form = this, .pathdir = pathdir, .browseBtn = browseBtn, .OpenBtn = OpenBtn},
+        {.prompts = m_services.prompts, .jobs = &m_jobs, .selection = listview->selectionModel(), .paths = &m_paths,
+         .history = &m_history, .homeDir = m_services.folders.homeDir, .guard = guarded,
+         .openLocalPath = [this](const QString &path) { return openLocalPath(path); }},
         this);
-    m_profiles = new ProfileChooser({profileBox, VQualityBtn, AQualityBtn},
-                                    {&m_jobs, listview->selectionModel(), &m_paths, guarded, destinationFolder}, this);
-    m_choices = new ChoiceKeeper({profileBox, VQualityBtn, AQualityBtn}, this);
+    m_profiles = new ProfileChooser(
+        {.profileBox = profileBox, .VQualityBtn = VQualityBtn, .AQualityBtn = AQualityBtn},
+        {.jobs = &m_jobs, .selection = listview->selectionModel(), .paths = &m_paths, .guard = guarded,
+         .destinationFolder = destinationFolder,
+         .notice = [this](const QString &text) { m_services.prompts->notice(this, text); }},
+        this);
+    m_choices = new ChoiceKeeper({.profileBox = profileBox, .VQualityBtn = VQualityBtn, .AQualityBtn = AQualityBtn}, this);
     connect(m_jobList, &JobListController::addDialogPlaceKept, m_choices, &ChoiceKeeper::keepAddDialogPlace);
-    m_settings = new SettingsController(m_skin, {this, m_services.prompts, m_saveasFrm, profileBox, VQualityBtn, AQualityBtn,
-                                                 &m_jobs, listview->selectionModel(), &m_paths,
-                                                 destinationFolder}, this);
+    m_settings = new SettingsController(
+        m_skin,
+        {.mainWindow = this, .prompts = m_services.prompts, .saveasFrm = m_saveasFrm, .profileBox = profileBox,
+         .VQualityBtn = VQualityBtn, .AQualityBtn = AQualityBtn, .jobs = &m_jobs, .selection = listview->selectionModel(),
+         .paths = &m_paths, .ensureDestinationFolder = destinationFolder},
+        this);
     onClick(settingBtn, m_settings, &SettingsController::settingBtnClick);
     onClick(addButton, m_jobList, &JobListController::addButtonClick);
     // Preview and snapshots; the job list drives the preview too.
-    m_preview = new MainPreview({this, playpanel, previewBtn, pauseBtn, stopBtn, TrackBar1, pretimeLabel, videoNamelabel,
-                                 moveEdit, listEdit, pathdir, &m_jobs, listview->selectionModel()},
-                                {m_services.prompts, m_services.folders.appDir, m_services.killProcessByName,
-                                 m_services.openUrl, guarded},
-                                this);
+    m_preview = new MainPreview(
+        {.form = this, .playpanel = playpanel, .previewBtn = previewBtn, .pauseBtn = pauseBtn, .stopBtn = stopBtn,
+         .TrackBar1 = TrackBar1, .pretimeLabel = pretimeLabel, .videoNamelabel = videoNamelabel, .moveEdit = moveEdit,
+         .listEdit = listEdit, .pathdir = pathdir, .jobs = &m_jobs, .selection = listview->selectionModel()},
+        {.prompts = m_services.prompts, .appDir = m_services.folders.appDir,
+         .killProcessByName = m_services.killProcessByName, .openUrl = m_services.openUrl, .guard = guarded},
+        this);
     JobListServices listServices{
-        [this](const QString &text) { return m_services.prompts->askYesNo(this, text); },
-        [this](const QString &text) { m_services.prompts->notice(this, text); },
-        discardFile,
-        [this] { return m_profiles->files(); },
+        .askYesNo = [this](const QString &text) { return m_services.prompts->askYesNo(this, text); },
+        .notice = [this](const QString &text) { m_services.prompts->notice(this, text); },
+        .discardFile = discardFile,
+        .profileFiles = [this] { return m_profiles->files(); },
     };
-    m_listActions = new JobListActions(m_jobs,
-                                       {listview, listEdit, videoNamelabel, TrackBar1, previewBtn, pathdir, profileBox,
-                                        VQualityBtn, AQualityBtn, OpenBtn, {startButton, trimBtn, CropBtn, effectBtn}},
-                                       *m_preview, std::move(listServices), this);
+    m_listActions = new JobListActions(
+        m_jobs,
+        {.listview = listview, .listEdit = listEdit, .videoNamelabel = videoNamelabel, .TrackBar1 = TrackBar1,
+         .previewBtn = previewBtn, .pathdir = pathdir, .profileBox = profileBox, .VQualityBtn = VQualityBtn,
+         .AQualityBtn = AQualityBtn, .OpenBtn = OpenBtn, .jobButtons = {startButton, trimBtn, CropBtn, effectBtn}},
+        *m_preview, std::move(listServices), this);
     connect(listview, &JobListView::mouseDown, m_listActions,
             [this](Qt::MouseButton button, QPoint at) { guard([&] { m_listActions->listviewMouseDown(button, at); }); });
     onClick(mUpBtn, m_listActions, &JobListActions::mUpBtnClick);
@@ -98,17 +113,24 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     // Conversion: BatchRun owns the run, ends it when the window closes and
     // guards the session while converting.
     m_batchRun = std::make_unique<BatchRun>(
-        BatchRunControls{this, startButton, {delBtn, mUpBtn, mDownBtn, clearBtn}, ProgressBar1, progressEdit, logBtn,
-                         afterDoneBox, pathdir, stopBtn, m_logFrm},
-        BatchRunServices{&m_jobs, m_services.prompts, m_services.folders.appDir,
-                         [this] {
-                             const QString settings = m_paths.profileDir.isEmpty() ? QString() : runSettingsPath(m_paths.profileDir);
-                             return encoderLimit(settings, QThread::idealThreadCount());
-                         },
-                         [this] { OpenBtnClick(); }, [this] { restoreRequested(); }, m_services.openUrl});
+        BatchRunControls{.window = this, .startButton = startButton, .listButtons = {delBtn, mUpBtn, mDownBtn, clearBtn},
+                         .ProgressBar1 = ProgressBar1, .progressEdit = progressEdit, .logBtn = logBtn,
+                         .afterDoneBox = afterDoneBox, .pathdir = pathdir, .stopBtn = stopBtn, .log = m_logFrm},
+        BatchRunServices{.jobs = &m_jobs, .prompts = m_services.prompts, .appDir = m_services.folders.appDir,
+                         .encoderLimit =
+                             [this] {
+                                 const QString settings =
+                                     m_paths.profileDir.isEmpty() ? QString() : runSettingsPath(m_paths.profileDir);
+                                 return encoderLimit(settings, QThread::idealThreadCount());
+                             },
+                         .openOutput = [this] { OpenBtnClick(); }, .bringToFront = [this] { restoreRequested(); },
+                         .openUrl = m_services.openUrl});
     onClick(startButton, this, &TForm1::startButtonClick);
     connect(this, &TForm1::formClosed, m_batchRun.get(), &BatchRun::windowClosed);
-    m_editDialogs = new EditDialogs({this, &m_skin, &m_jobs, listview->selectionModel(), m_services.prompts, &m_paths}, this);
+    m_editDialogs = new EditDialogs({.mainWindow = this, .skin = &m_skin, .jobs = &m_jobs,
+                                     .selection = listview->selectionModel(), .prompts = m_services.prompts,
+                                     .paths = &m_paths},
+                                    this);
     onClick(CropBtn, m_editDialogs, &EditDialogs::CropBtnClick);
     onClick(effectBtn, m_editDialogs, &EditDialogs::effectBtnClick);
     onClick(previewBtn, m_preview, &MainPreview::previewBtnClick);
@@ -139,7 +161,9 @@ void TForm1::trimBtnClick()
                                           m_services.killProcessByName,
                                           [this](const std::function<void()> &handler) { guard(handler); }},
                                  this);
-    trimCurrentJob(*m_trimFrm, {this, m_services.prompts, &m_jobs, listview->selectionModel(), stopBtn->isEnabled(), m_preview});
+    trimCurrentJob(*m_trimFrm, {.mainWindow = this, .prompts = m_services.prompts, .jobs = &m_jobs,
+                                .selection = listview->selectionModel(), .previewStoppable = stopBtn->isEnabled(),
+                                .preview = m_preview});
 }
 
 void TForm1::previewBtnClick()

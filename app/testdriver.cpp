@@ -38,6 +38,7 @@ TestDriver *TestDriver::createFromEnvironment(TForm1 &form)
 TestDriver::TestDriver(TForm1 &form, const QString &socketName)
     : QObject(&form), m_form(form)
 {
+    qApp->installEventFilter(this);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(socketName))
         qWarning("qeromux: the test driver cannot listen on %s", qPrintable(socketName));
@@ -61,6 +62,8 @@ QByteArray TestDriver::answer(const QByteArray &line)
     const QString argument = text.section(QLatin1Char(' '), 1);
     if (command == QLatin1String("state"))
         return state();
+    if (command == QLatin1String("handled"))
+        return QByteArray::number(m_handled);
     if (command == QLatin1String("where"))
         return where(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("text"))
@@ -102,6 +105,17 @@ QByteArray screenPoint(const QWidget &widget, QPoint local)
 }
 
 } // namespace
+
+bool TestDriver::eventFilter(QObject *watched, QEvent *event)
+{
+    // A release is counted once its handling is over: the next pass of the event
+    // loop, which is the loop of a box its handler opened too. Only events of
+    // windows count, so that one press is not counted for every widget it passes.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease) && watched->isWindowType())
+        QTimer::singleShot(0, this, [this] { ++m_handled; });
+    return QObject::eventFilter(watched, event);
+}
 
 QByteArray TestDriver::where(const QString &window, const QString &child) const
 {

@@ -19,6 +19,9 @@ class TForm1;
 //   text <window> <child>  answers the text of an edit box, label or drop-down list
 //                          of a shown window
 //   cell <row> <column>    answers "x y", the centre of a job list cell on the screen
+//   handled                answers how many presses and key strokes (mouse button
+//                          or key releases) the program has finished handling; a
+//                          handler that opens a box counts once the box is up
 //   state                  answers {"visible":..,"rows":[{"source","destination",
 //                          "status"}..],"profiles":[..],"pretime":..,"log":"..",
 //                          "profile":..,"videoQuality":..,"audioQuality":..,
@@ -41,9 +44,11 @@ private:
     QByteArray where(const QString &window, const QString &child) const;
     QByteArray textOf(const QString &window, const QString &child) const;
     QByteArray cell(int row, int column) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     TForm1 &m_form;
     QLocalServer m_server;
+    qint64 m_handled = 0;
 };
 
 } // namespace qeromux

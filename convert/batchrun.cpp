@@ -2,20 +2,14 @@
 
 #include "ui/imagebutton.h"
 #include "ui/prompts.h"
-#include "convert/encodercommand.h"
 #include "convert/powerguard.h"
-#include "convert/rounding.h"
 #include "destination/destinationfolder.h"
 #include "dialogs/logwindow.h"
 #include "jobs/joblistmodel.h"
 #include "platform/processes.h"
-#include "tools/converterror.h"
-#include "tools/encoderwords.h"
-#include "tools/timecode.h"
 
 #include <QComboBox>
 #include <QEventLoopLocker>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -23,75 +17,26 @@
 
 namespace qeromux {
 
-namespace {
-
-// A word longer than this never gets split so far apart; the cap keeps a read's
-// search proportional to its new text even when the encoder prints no line breaks.
-constexpr qsizetype carryLimit = 4096;
-
-// How long a stopped encoder may take to tidy up before it is killed.
-constexpr int stopGraceMs = 3000;
-
-// The length of a job in whole seconds. A length the probe could not find
-// ("--:--:--") counts as 0: its row then stays at "0%" until the job ends.
-int jobSeconds(const TStartRecord &record)
-{
-    try {
-        return qMax(0, timeTextToSeconds(record.selLength));
-    } catch (const ConvertError &) {
-        return 0;
-    }
-}
-
-} // namespace
-
-QString unfinishedLine(const QString &text)
-{
-    qsizetype at = text.size();
-    while (at > 0 && text.at(at - 1) != QLatin1Char('\n') && text.at(at - 1) != QLatin1Char('\r'))
-        --at;
-    return text.mid(qMax(at, text.size() - carryLimit));
-}
-
-bool containsErrorWord(const QString &text)
-{
-    return encoderwords::containsAny(text, encoderwords::errorWords);
-}
-
-// One job being converted: its row, its encoder and what was read of it.
-struct BatchRun::Job
-{
-    QPersistentModelIndex row;
-    ToolProcess encoder;
-    QString carry; // the unfinished last line of the output so far
-    QString output;
-    qint64 pid = 0;
-    int lengthSecs = 0;
-    int doneSecs = 0;
-    bool stopping = false;
-};
-
 BatchRun::BatchRun(const BatchRunControls &controls, const BatchRunServices &services, QObject *parent)
-    : QObject(parent), m_controls(controls), m_services(services)
+    : QObject(parent)
+    , m_controls(controls)
+    , m_services(services)
+    , m_run(ConversionRunServices{.jobs = services.jobs, .appDir = services.appDir, .encoderLimit = services.encoderLimit})
 {
     m_guard = std::make_unique<PowerGuard>(
         PowerGuardParts{m_controls.window, [this] { return converting(); },
                         [stopBtn = m_controls.stopBtn] { emit stopBtn->clicked(false); }, m_services.bringToFront});
+    connect(&m_run, &ConversionRun::started, this, &BatchRun::runStarted);
+    connect(&m_run, &ConversionRun::encoderText, this, [this](int, const QString &text) { feedLog(text); });
+    connect(&m_run, &ConversionRun::jobStarted, this, [this] { m_controls.logBtn->setVisible(true); });
+    connect(&m_run, &ConversionRun::jobProgress, this, &BatchRun::jobProgress);
+    connect(&m_run, &ConversionRun::jobEnded, this, &BatchRun::jobEnded);
+    connect(&m_run, &ConversionRun::listProgress, this, &BatchRun::showListProgress);
+    connect(&m_run, &ConversionRun::encodersChanged, this, &BatchRun::encodersChanged);
+    connect(&m_run, &ConversionRun::finished, this, &BatchRun::runFinished);
 }
 
-BatchRun::~BatchRun()
-{
-    while (!m_running.empty())
-        forget(m_running.back().get());
-}
-
-QList<qint64> BatchRun::encoderPids() const
-{
-    QList<qint64> pids;
-    for (const auto &job : m_running)
-        pids << job->pid;
-    return pids;
-}
+BatchRun::~BatchRun() = default;
 
 void BatchRun::setRunningLook(bool running)
 {
@@ -114,164 +59,36 @@ void BatchRun::setRunningLook(bool running)
 
 void BatchRun::startButtonClick()
 {
-    if (m_converting) {
-        if (!m_stopping
+    if (m_run.converting()) {
+        if (m_run.state() == ConversionRun::State::Converting
             && m_services.prompts->askYesNo(m_controls.window,
                                             QStringLiteral("Stop converting? The jobs not finished go back to ready.")))
             stop();
         return;
     }
-    if (m_closing)
-        return;
-    JobListModel &jobs = *m_services.jobs;
-    m_tally = {};
-    m_waiting.clear();
-    m_listSeconds = 0;
-    m_endedSeconds = 0;
-    // Rows added while the run goes on are left for the next run.
-    for (int i = 0; i < jobs.count(); ++i) {
-        if (jobs.row(i).status.isDone())
-            continue;
-        m_waiting << QPersistentModelIndex(jobs.index(i, 0));
-        m_listSeconds += jobSeconds(jobs.record(i));
-    }
-    if (m_waiting.isEmpty() && jobs.count() > 0)
-        m_services.prompts->notice(m_controls.window, QStringLiteral("All jobs are converted. Remove them or add new files."));
-    m_limit = m_services.encoderLimit ? qMax(1, m_services.encoderLimit()) : 1;
+    m_run.start();
+}
 
-    m_converting = true;
+void BatchRun::runStarted()
+{
+    if (m_run.queuedJobs() == 0 && m_services.jobs->count() > 0)
+        m_services.prompts->notice(m_controls.window, QStringLiteral("All jobs are converted. Remove them or add new files."));
     m_controls.ProgressBar1->setTextVisible(true);
     for (ImageButton *button : std::as_const(m_controls.listButtons))
         button->setEnabled(false);
     m_controls.progressEdit->setVisible(false);
-    if (!m_waiting.isEmpty()) {
+    if (m_run.queuedJobs() > 0) {
         setRunningLook(true);
         m_controls.ProgressBar1->setVisible(true);
-        m_controls.ProgressBar1->setRange(0, int(qBound(qint64(1), m_listSeconds, qint64(INT_MAX))));
+        m_controls.ProgressBar1->setRange(0, int(qBound(qint64(1), m_run.listSeconds(), qint64(INT_MAX))));
         m_controls.ProgressBar1->setValue(0);
     }
     m_guard->updateLock();
     emit started();
-    startJobs();
 }
 
-void BatchRun::startJobs()
+void BatchRun::runFinished(bool completed)
 {
-    bool changed = false;
-    while (!m_stopping && !m_closing && int(m_running.size()) < m_limit && !m_waiting.isEmpty()) {
-        const QPersistentModelIndex row = m_waiting.takeFirst();
-        if (!row.isValid())
-            continue; // removed meanwhile
-        if (startJob(row)) {
-            changed = true;
-            continue;
-        }
-        // Nothing runs for this row; its status stays as it was.
-        ++m_tally.failed;
-        m_endedSeconds += jobSeconds(m_services.jobs->record(row.row()));
-    }
-    if (changed)
-        emit encodersChanged(encoderPids());
-    if (m_running.empty())
-        endRun();
-}
-
-bool BatchRun::startJob(const QPersistentModelIndex &row)
-{
-    JobListModel &jobs = *m_services.jobs;
-    const EncoderCommand command = buildEncoderCommand(jobs, row.row());
-    if (command.commandLine.isEmpty())
-        return false;
-    auto job = std::make_unique<Job>();
-    if (!startTool(command.commandLine, StartDescription::Encoder, job->encoder, m_services.appDir))
-        return false;
-    Job *raw = job.get();
-    QProcess *process = job->encoder.process();
-    connect(process, &QProcess::readyReadStandardOutput, this, [this, raw] { readOutput(raw); });
-    connect(process, &QProcess::finished, this, [this, raw] { encoderExited(raw); });
-    job->row = row;
-    job->pid = job->encoder.pid();
-    job->output = jobs.record(row.row()).destPath.text();
-    job->lengthSecs = jobSeconds(jobs.record(row.row()));
-    m_running.push_back(std::move(job));
-    jobs.setStatus(row.row(), JobStatus::converting(0));
-    m_controls.logBtn->setVisible(true);
-    emit jobProgress(row.row(), 0);
-    return true;
-}
-
-bool BatchRun::readOutput(Job *job)
-{
-    const QString text = takeBufferedText(job->encoder);
-    if (text.isEmpty())
-        return false;
-    feedLog(text);
-    if (job->stopping)
-        return false; // its words no longer decide anything
-    // The unfinished line of the last read joins this one, so a word split
-    // between two reads is still found.
-    const QString seen = job->carry + text;
-    showProgress(*job, seen);
-    const bool failed = containsErrorWord(seen);
-    if (failed || seen.contains(encoderwords::endWord)) {
-        endJob(job, failed);
-        return true;
-    }
-    job->carry = unfinishedLine(seen);
-    return false;
-}
-
-void BatchRun::encoderExited(Job *job)
-{
-    if (job->stopping) {
-        takeBufferedText(job->encoder);
-        // A stopped vidmill removes its unfinished output itself; one that had to
-        // be killed leaves it behind.
-        if (!job->output.isEmpty())
-            QFile::remove(encoderwords::unfinishedOutputName(job->output, job->pid));
-        forget(job);
-        emit encodersChanged(encoderPids());
-        if (m_running.empty())
-            endRun();
-        return;
-    }
-    // Whatever came with the end is read first: its words decide the job.
-    if (readOutput(job))
-        return;
-    endJob(job, true); // an encoder that ended without either word has failed
-}
-
-void BatchRun::endJob(Job *job, bool failed)
-{
-    const int row = job->row.isValid() ? job->row.row() : -1;
-    if (row >= 0)
-        m_services.jobs->setStatus(row, failed ? JobStatus::failed() : JobStatus::done());
-    ++(failed ? m_tally.failed : m_tally.converted);
-    m_endedSeconds += job->lengthSecs;
-    // A failed encoder may go on running; its output is no longer read by anyone.
-    forget(job);
-    emit jobEnded(row, failed);
-    emit encodersChanged(encoderPids());
-    showListProgress();
-    startJobs();
-}
-
-void BatchRun::forget(Job *job)
-{
-    if (QProcess *process = job->encoder.process())
-        process->disconnect(this);
-    job->encoder.close();
-    std::erase_if(m_running, [job](const std::unique_ptr<Job> &j) { return j.get() == job; });
-}
-
-void BatchRun::endRun()
-{
-    if (!m_converting)
-        return;
-    m_converting = false;
-    const bool stopped = m_stopping;
-    m_stopping = false;
-    m_waiting.clear();
     setRunningLook(false);
     for (ImageButton *button : std::as_const(m_controls.listButtons))
         button->setEnabled(true);
@@ -280,47 +97,19 @@ void BatchRun::endRun()
     m_controls.ProgressBar1->setValue(0);
     m_guard->updateLock();
     // A stopped run and a closing window do nothing more.
-    if (!stopped && !m_closing)
+    if (completed)
         runCompletionAction();
     emit finished();
 }
 
 void BatchRun::stop()
 {
-    if (!m_converting || m_stopping)
-        return;
-    m_stopping = true;
-    m_waiting.clear();
-    if (m_running.empty()) {
-        endRun();
-        return;
-    }
-    for (const auto &job : m_running) {
-        job->stopping = true;
-        if (job->row.isValid())
-            m_services.jobs->setStatus(job->row.row(), JobStatus::ready());
-        QProcess *process = job->encoder.process();
-        process->terminate();
-        QTimer::singleShot(stopGraceMs, process, [process] { process->kill(); });
-    }
+    m_run.stop();
 }
 
 void BatchRun::windowClosed()
 {
-    m_closing = true;
-    m_waiting.clear();
-    // The program ends: every encoder goes now, with the chance to tidy up.
-    while (!m_running.empty()) {
-        Job *job = m_running.back().get();
-        if (QProcess *process = job->encoder.process()) {
-            process->disconnect(this);
-            process->terminate();
-            if (!process->waitForFinished(1500))
-                process->kill();
-        }
-        forget(job);
-    }
-    endRun();
+    m_run.close();
 }
 
 void BatchRun::feedLog(const QString &text)
@@ -333,35 +122,8 @@ void BatchRun::feedLog(const QString &text)
         log->append(text);
 }
 
-void BatchRun::showProgress(Job &job, const QString &text)
+void BatchRun::showListProgress(qint64 done, qint64)
 {
-    const qsizetype p = text.indexOf(QLatin1StringView("time="));
-    if (p < 0)
-        return;
-    // "time=" S "." CC " bitrate": the whole seconds end four characters before "bitrate".
-    const qsizetype count = text.indexOf(QLatin1StringView("bitrate")) - p - 9;
-    if (count <= 0)
-        return;
-    int seconds = 0;
-    try {
-        seconds = strToInt(text.mid(p + 5, count));
-    } catch (const ConvertError &) {
-        return;
-    }
-    if (job.lengthSecs <= 0 || !job.row.isValid())
-        return;
-    job.doneSecs = qBound(0, seconds, job.lengthSecs);
-    const JobStatus status = JobStatus::converting(int(roundHalfEven(qint64(job.doneSecs) * 100, job.lengthSecs)));
-    m_services.jobs->setStatus(job.row.row(), status);
-    emit jobProgress(job.row.row(), status.percent());
-    showListProgress();
-}
-
-void BatchRun::showListProgress()
-{
-    qint64 done = m_endedSeconds;
-    for (const auto &job : m_running)
-        done += job->doneSecs;
     m_controls.ProgressBar1->setValue(int(qMin(done, qint64(m_controls.ProgressBar1->maximum()))));
 }
 
@@ -395,7 +157,7 @@ void BatchRun::runCompletionAction()
     default:
         break;
     }
-    if (wantsRunNotice(action, m_tally))
+    if (wantsRunNotice(action, m_run.tally()))
         sendRunNotice();
 }
 
@@ -419,7 +181,7 @@ void BatchRun::setNotifier(std::unique_ptr<platform::Notifier> notifier)
 void BatchRun::sendRunNotice()
 {
     m_noticeFolder = m_controls.pathdir->text();
-    notifier().notify(runNoticeSummary(), runNoticeBody(m_tally), runNoticeActions());
+    notifier().notify(runNoticeSummary(), runNoticeBody(m_run.tally()), runNoticeActions());
 }
 
 } // namespace qeromux

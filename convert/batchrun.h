@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/skin.h"
+#include "convert/conversionrun.h"
 #include "convert/runnotice.h"
 #include "platform/notifications.h"
-#include "tools/processrunner.h"
 
 #include <QList>
 #include <QObject>
@@ -56,12 +56,10 @@ struct BatchRunServices
     std::function<bool(const QUrl &)> openUrl;       // the desktop's opener
 };
 
-// The conversion of the job list. It owns the run's state: which jobs run,
-// their progress, the tally and whether the program is converting. Up to
-// encoderLimit() encoders run at once, each watched through its own process
-// events; the next job starts as soon as one ends. START pressed during a run
-// offers to stop it. When the last job has ended the action chosen in
-// "After  Done :" runs.
+// The view of a conversion run: it drives the main window's controls from the
+// run's signals (START's look, the list buttons, the progress bar, the log)
+// and runs the action chosen in "After  Done :" when a run has completed.
+// START pressed during a run offers to stop it.
 class BatchRun : public QObject
 {
     Q_OBJECT
@@ -72,23 +70,22 @@ public:
     // Starts a run over every row not at "100%", or, while converting, asks
     // whether to stop. Returns at once; finished() tells the end.
     void startButtonClick();
-    // Ends every running encoder (TERM, then KILL after a grace), removes their
-    // unfinished outputs and sets their rows back to "ready"; no further job
-    // starts and no action follows. finished() comes once all have exited.
+    // Stops the run (see ConversionRun::stop).
     void stop();
-    // The window is closing: no further job and no action after the run.
+    // The window is closing: the encoders end now, no action after the run.
     void windowClosed();
     // The action chosen in afterDoneBox, run once at the end of every run.
     void runCompletionAction();
 
     // A run goes on: encoders run or wait to be started.
-    bool converting() const { return m_converting; }
+    bool converting() const { return m_run.converting(); }
+    ConversionRun &run() { return m_run; }
     // The processes of the encoders now running, in the order they started.
-    QList<qint64> encoderPids() const;
-    const RunTally &tally() const { return m_tally; }
+    QList<qint64> encoderPids() const { return m_run.encoderPids(); }
+    const RunTally &tally() const { return m_run.tally(); }
     PowerGuard &guard() { return *m_guard; }
     // How many encoders a run keeps busy, read at each start; tests replace it.
-    void setEncoderLimit(std::function<int()> limit) { m_services.encoderLimit = std::move(limit); }
+    void setEncoderLimit(std::function<int()> limit) { m_run.setEncoderLimit(std::move(limit)); }
 
     // The desktop notice service; the first call makes the session bus one
     // unless a stand-in was set.
@@ -104,43 +101,20 @@ signals:
     void encodersChanged(const QList<qint64> &pids);
 
 private:
-    struct Job;
-
-    void startJobs();
-    bool startJob(const QPersistentModelIndex &row);
-    bool readOutput(Job *job); // true when the job ended
-    void encoderExited(Job *job);
-    void endJob(Job *job, bool failed);
-    void forget(Job *job);
-    void endRun();
+    void runStarted();
+    void runFinished(bool completed);
     void feedLog(const QString &text);
-    void showProgress(Job &job, const QString &text);
-    void showListProgress();
+    void showListProgress(qint64 done, qint64 total);
     void setRunningLook(bool running);
     void sendRunNotice();
 
     BatchRunControls m_controls;
     BatchRunServices m_services;
+    ConversionRun m_run;
     std::unique_ptr<PowerGuard> m_guard;
     std::unique_ptr<platform::Notifier> m_notifier;
-    std::vector<std::unique_ptr<Job>> m_running;
-    QList<QPersistentModelIndex> m_waiting; // rows still to start, in list order
-    RunTally m_tally;
     QString m_noticeFolder; // the destination folder when the last notice went out
-    qint64 m_listSeconds = 0;  // seconds of all jobs of the run
-    qint64 m_endedSeconds = 0; // seconds of the jobs that have ended
     ButtonLooks m_idleLooks; // the start button's looks outside a run
-    int m_limit = 1;
-    bool m_converting = false;
-    bool m_stopping = false;
-    bool m_closing = false;
 };
-
-// The line the encoder has not finished yet: the text after its last line break
-// (all of it when it has none), kept to at most a few kilobytes.
-QString unfinishedLine(const QString &text);
-
-// Whether the encoder's output holds one of the words that mean a failed job.
-bool containsErrorWord(const QString &text);
 
 } // namespace qeromux

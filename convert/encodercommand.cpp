@@ -3,6 +3,7 @@
 #include "convert/rounding.h"
 #include "jobs/joblistmodel.h"
 #include "platform/processes.h"
+#include "tools/outputnames.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -63,21 +64,6 @@ QString sizeOptions(const OutputFrame &frame)
     else if (frame.padding == OutputFrame::LeftRight)
         out = QStringLiteral("  -padleft %1  -padright %1").arg(frame.padLeft);
     return out + QStringLiteral("  -s ") + commandWord(frame.widthText + star + frame.heightText);
-}
-
-// The output path with "-1" put in front of the extension.
-QString withMinusOne(const QString &path, const QString &outExt)
-{
-    const qsizetype nameAt = path.lastIndexOf(QLatin1Char('/')) + 1;
-    // Only the file name is searched: an extension-like folder name must not cut the path.
-    const qsizetype extAt = outExt.isEmpty() ? -1 : path.indexOf(outExt, nameAt);
-    if (extAt >= 0)
-        return path.left(extAt) + QStringLiteral("-1") + outExt;
-    // A name without the profile's extension keeps its folder and its own extension.
-    qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= nameAt)
-        dot = path.size();
-    return path.left(dot) + QStringLiteral("-1") + path.mid(dot);
 }
 
 // The output-name step: a free name in the same folder; empty when none fits the field.
@@ -241,13 +227,11 @@ EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists
     return result;
 }
 
-EncoderCommand buildEncoderCommand(JobListModel &jobs, int rowIndex)
+EncoderCommand buildEncoderCommand(JobListModel &jobs, int rowIndex, const FileExists &taken)
 {
     // The size and output-name steps may write the record.
     EncoderCommand command;
-    jobs.updateRecord(rowIndex, [&](TStartRecord &job) {
-        command = composeEncoderCommand(job, [](const QString &path) { return QFileInfo::exists(path); });
-    });
+    jobs.updateRecord(rowIndex, [&](TStartRecord &job) { command = composeEncoderCommand(job, taken); });
     if (command.destPathChanged)
         jobs.setDestination(rowIndex, QFileInfo(jobs.record(rowIndex).destPath.text()).fileName());
     return command;

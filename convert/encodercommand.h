@@ -50,9 +50,10 @@ OutputFrame outputFrame(TStartRecord &job);
 // already queued.
 EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists);
 
-// The same for the job of a list row, looking at the disk; a renamed output also
-// shows in the row's Destination cell.
-EncoderCommand buildEncoderCommand(JobListModel &jobs, int rowIndex);
+// The same for the job of a list row; taken tells the names that cannot be its
+// output (files on disk, outputs of other jobs). A renamed output also shows in
+// the row's Destination cell.
+EncoderCommand buildEncoderCommand(JobListModel &jobs, int rowIndex, const FileExists &taken);
 
 // A text as one argument of a command line split by the Windows rules: unchanged
 // when it holds no blank, tab or double quote, else quoted with its quotes and the

@@ -155,6 +155,8 @@ void DestinationController::applyFolderToJobs()
 {
     const QList<int> rows = jobsToChange(*m_services.selection);
     qeromux::applyFolderToJobs(*m_services.jobs, rows, m_controls.pathdir->text());
+    if (allLocked(*m_services.jobs, rows))
+        m_services.prompts->notice(m_controls.form, lockedJobNotice());
 }
 
 } // namespace qeromux

@@ -52,10 +52,11 @@ QString ensureDestinationFolder(const QString &text, const QString &defaultDesti
     return defaultOutputDir;
 }
 
-QString outputPathFor(const QString &folder, const QString &name, const QString &ext)
+QString outputPathFor(const QString &folder, const QString &name, const QString &ext, const JobListModel &jobs,
+                      int exceptRow)
 {
     QString fileName = name;
-    while (QFileInfo::exists(joined(folder, fileName))) {
+    while (QFileInfo::exists(joined(folder, fileName)) || jobs.holdsOutput(joined(folder, fileName), exceptRow)) {
         fileName = withNewMark(fileName, ext);
         QThread::msleep(10);
     }
@@ -71,7 +72,12 @@ QString outputNameFor(const QString &sourceFileName, const QString &ext)
 void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString &folder)
 {
     for (const int row : rows) {
-        const QString path = joinPath(folder, jobs.row(row).destination);
+        if (jobs.isLocked(row))
+            continue;
+        QString path = joinPath(folder, jobs.row(row).destination);
+        if (QDir::cleanPath(path) != QDir::cleanPath(jobs.record(row).destPath.text()))
+            path = outputPathFor(folder, jobs.row(row).destination, jobs.record(row).outExt, jobs, row);
+        jobs.setDestination(row, QFileInfo(path).fileName());
         jobs.updateRecord(row, [&](TStartRecord &record) { record.destPath = path; });
     }
 }

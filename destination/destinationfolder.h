@@ -25,13 +25,16 @@ QString joined(const QString &folder, const QString &name);
 // gives "clip(new).mp4"), or at the end of a name that does not end with ext.
 QString withNewMark(const QString &name, const QString &ext);
 
-// folder + name, with "(new)" inserted before ext as long as a file of that path exists.
-QString outputPathFor(const QString &folder, const QString &name, const QString &ext);
+// folder + name, with "(new)" inserted before ext as long as a file of that path
+// exists or another job of the list writes to it (jobs, leaving out exceptRow).
+QString outputPathFor(const QString &folder, const QString &name, const QString &ext, const JobListModel &jobs,
+                      int exceptRow = -1);
 
 // The output name of a source file name: its extension replaced by ext.
 QString outputNameFor(const QString &sourceFileName, const QString &ext);
 
-// Moves the given jobs into folder, keeping their output names.
+// Moves the given jobs into folder, keeping their output names unless a file or
+// another job holds one there (then the "(new)" naming). Converting jobs stay.
 void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString &folder);
 
 } // namespace qeromux

@@ -22,14 +22,15 @@ void EditDialogs::CropBtnClick()
         m_cropFrm = new TCropFrm(*m_context.skin, paths.appDir, QFileInfo(paths.scratchPath).absolutePath(),
                                  m_context.mainWindow);
     }
-    const int row = jobToEdit(*m_context.selection, *m_context.prompts, m_context.mainWindow);
+    const int row = jobToChange(*m_context.selection, *m_context.jobs, *m_context.prompts, m_context.mainWindow);
     if (row < 0)
         return;
     m_cropFrm->loadJob(m_context.jobs->record(row));
     m_cropFrm->placeOver(*m_context.mainWindow);
-    if (m_cropFrm->exec() == QDialog::Accepted && row < m_context.jobs->count()) {
+    if (m_cropFrm->exec() == QDialog::Accepted) {
         const auto settings = m_cropFrm->settings();
-        m_context.jobs->updateRecord(row, [&](TStartRecord &record) { storeCropSettings(record, settings); });
+        storeIntoJob(*m_context.jobs, row, *m_context.prompts, m_context.mainWindow,
+                     [&](TStartRecord &record) { storeCropSettings(record, settings); });
     }
 }
 
@@ -37,14 +38,15 @@ void EditDialogs::effectBtnClick()
 {
     if (!m_effectFrm)
         m_effectFrm = new TEffectFrm(*m_context.skin, m_context.mainWindow);
-    const int row = jobToEdit(*m_context.selection, *m_context.prompts, m_context.mainWindow);
+    const int row = jobToChange(*m_context.selection, *m_context.jobs, *m_context.prompts, m_context.mainWindow);
     if (row < 0)
         return;
     m_effectFrm->TrackBar1->setValue(m_context.jobs->record(row).volume);
     m_effectFrm->placeOver(*m_context.mainWindow);
-    if (m_effectFrm->exec() == QDialog::Accepted && row < m_context.jobs->count()) {
+    if (m_effectFrm->exec() == QDialog::Accepted) {
         const int volume = m_effectFrm->TrackBar1->value();
-        m_context.jobs->updateRecord(row, [volume](TStartRecord &record) { record.volume = volume; });
+        storeIntoJob(*m_context.jobs, row, *m_context.prompts, m_context.mainWindow,
+                     [volume](TStartRecord &record) { record.volume = volume; });
     }
 }
 

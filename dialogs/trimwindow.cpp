@@ -494,7 +494,7 @@ void TtrimFrm::BitBtn5Click()
 
 void trimCurrentJob(TtrimFrm &dialog, const TrimOpening &opening)
 {
-    const int row = jobToEdit(*opening.selection, *opening.prompts, opening.mainWindow);
+    const int row = jobToChange(*opening.selection, *opening.jobs, *opening.prompts, opening.mainWindow);
     if (row < 0)
         return;
     const TStartRecord &job = opening.jobs->record(row);
@@ -520,9 +520,9 @@ void trimCurrentJob(TtrimFrm &dialog, const TrimOpening &opening)
     dialog.jobStartTime = job.startTime;
     dialog.jobSelLength = job.selLength;
     dialog.placeOver(*opening.mainWindow);
-    if (dialog.exec() != QDialog::Accepted || row >= opening.jobs->count())
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    opening.jobs->updateRecord(row, [&dialog](TStartRecord &edited) {
+    storeIntoJob(*opening.jobs, row, *opening.prompts, opening.mainWindow, [&dialog](TStartRecord &edited) {
         edited.startTime = dialog.edit1->text();
         edited.selLength = dialog.Edit3->text();
     });

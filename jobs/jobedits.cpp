@@ -22,8 +22,10 @@ void applyProfileToJobs(JobListModel &jobs, const QList<int> &rows, const QStrin
                         const ProfileSettings &settings, const QString &folder)
 {
     for (const int row : rows) {
+        if (jobs.isLocked(row))
+            continue; // its encoder converts what it was given
         const QString ext = profileExtension(profileName);
-        const QString path = outputPathFor(folder, outputNameFor(jobs.row(row).caption, ext), ext);
+        const QString path = outputPathFor(folder, outputNameFor(jobs.row(row).caption, ext), ext, jobs, row);
         jobs.setDestination(row, QFileInfo(path).fileName());
         jobs.updateRecord(row, [&](TStartRecord &record) {
             record.profileName = profileName;

@@ -112,6 +112,10 @@ void JobListActions::listviewMouseDown(Qt::MouseButton, QPoint position)
                  + header->sectionSize(JobListModel::DurationColumn);
     // Both edges of the Destination cell belong to the row, not to the editor.
     if (x0 < position.x() && position.x() < x0 + header->sectionSize(JobListModel::DestinationColumn)) {
+        if (m_jobs.isLocked(at.row())) {
+            m_services.notice(lockedJobNotice());
+            return;
+        }
         startEditing(x0);
         return;
     }
@@ -272,7 +276,7 @@ void JobListActions::listEditExit()
                 m_boxOnExit = true;
                 return m_services.askYesNo(QStringLiteral("File exists,rewrite?"));
             },
-            m_services.discardFile);
+            m_services.discardFile, [this, row](const QString &path) { return m_jobs.holdsOutput(path, row); });
         edit->setText(name);
         const int rowNow = editRow(); // the same row, looked up again after the question
         if (rowNow >= 0) {

@@ -1,5 +1,8 @@
 #include "jobs/joblistmodel.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <functional>
 
@@ -77,8 +80,35 @@ void JobListModel::setStatus(int i, JobStatus status)
 
 void JobListModel::setDestination(int i, const QString &fileName)
 {
-    m_rows.at(static_cast<size_t>(i)).destination = fileName;
+    JobRow &job = m_rows.at(static_cast<size_t>(i));
+    if (job.locked)
+        return;
+    job.destination = fileName;
     cellChanged(i, DestinationColumn);
+}
+
+void JobListModel::setLocked(int i, bool locked)
+{
+    m_rows.at(static_cast<size_t>(i)).locked = locked;
+}
+
+void JobListModel::setOutputPath(int i, const QString &path)
+{
+    JobRow &job = m_rows.at(static_cast<size_t>(i));
+    job.record.destPath = path;
+    job.destination = QFileInfo(path).fileName();
+    cellChanged(i, DestinationColumn);
+    emit recordChanged(i);
+}
+
+bool JobListModel::holdsOutput(const QString &path, int exceptRow) const
+{
+    const QString clean = QDir::cleanPath(path);
+    for (int i = 0; i < count(); ++i) {
+        if (i != exceptRow && QDir::cleanPath(record(i).destPath.text()) == clean)
+            return true;
+    }
+    return false;
 }
 
 bool JobListModel::moveJob(int from, int to)
@@ -107,7 +137,7 @@ void JobListModel::removeJobs(QList<int> rows)
     std::sort(rows.begin(), rows.end(), std::greater<>());
     int last = -1;
     for (const int i : rows) {
-        if (i == last || i < 0 || i >= count())
+        if (i == last || i < 0 || i >= count() || isLocked(i))
             continue;
         removeJob(i);
         last = i;
@@ -146,6 +176,17 @@ int currentJob(QItemSelectionModel &selection)
 {
     const QList<int> rows = jobsToChange(selection);
     return rows.isEmpty() ? -1 : rows.first();
+}
+
+bool allLocked(const JobListModel &jobs, const QList<int> &rows)
+{
+    return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [&jobs](int row) { return jobs.isLocked(row); });
+}
+
+QString lockedJobNotice()
+{
+    return QStringLiteral("This job is being converted. It can be changed once it has finished, or after the run "
+                          "has been stopped.");
 }
 
 } // namespace qeromux

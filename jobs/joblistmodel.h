@@ -19,6 +19,7 @@ struct JobRow
     QString destination; // file name of destPath
     JobStatus status;    // shown as the "Status" cell
     TStartRecord record;
+    bool locked = false; // its encoder runs: the record stays as the encoder got it
 };
 
 // The job list: rows with their records, shown by the list view in five columns.
@@ -39,22 +40,38 @@ public:
     const JobRow &row(int i) const { return m_rows.at(static_cast<size_t>(i)); }
     const TStartRecord &record(int i) const { return m_rows.at(static_cast<size_t>(i)).record; }
     // Edits row i's record through edit(record) and tells the watchers (the
-    // journal) that it changed; the only way to change a record in place.
+    // journal) that it changed; the only way to change a record in place. A
+    // locked row is left as it is and false comes back.
     template<typename Edit>
-    void updateRecord(int i, Edit &&edit)
+    bool updateRecord(int i, Edit &&edit)
     {
-        edit(m_rows.at(static_cast<size_t>(i)).record);
+        JobRow &job = m_rows.at(static_cast<size_t>(i));
+        if (job.locked)
+            return false;
+        edit(job.record);
         emit recordChanged(i);
+        return true;
     }
+
+    // A row whose encoder runs is locked: its record, its Destination cell and
+    // the row itself stay until the run unlocks it.
+    bool isLocked(int i) const { return row(i).locked; }
+    void setLocked(int i, bool locked);
+    // The output of a running job as its encoder named it, in the record and
+    // the Destination cell; locked or not.
+    void setOutputPath(int i, const QString &path);
+    // Whether a row other than exceptRow writes to path.
+    bool holdsOutput(const QString &path, int exceptRow = -1) const;
 
     int append(JobRow row);
     void setStatus(int i, JobStatus status);
+    // The Destination cell; a locked row keeps its own.
     void setDestination(int i, const QString &fileName);
     // Moves a row with its record; false when 'to' lies outside the list.
     bool moveJob(int from, int to);
     void removeJob(int i);
-    // Removes the given rows with their records, in any order; repeated or
-    // out-of-range rows are passed over.
+    // Removes the given rows with their records, in any order; repeated,
+    // out-of-range and locked rows are passed over.
     void removeJobs(QList<int> rows);
     void clear();
 signals:
@@ -74,5 +91,11 @@ QList<int> jobsToChange(QItemSelectionModel &selection);
 
 // The current job: the first selected row after the same refinement; -1 for none.
 int currentJob(QItemSelectionModel &selection);
+
+// What the user is told when a job they want to change is being converted.
+QString lockedJobNotice();
+
+// Whether some rows are given and every one of them is being converted.
+bool allLocked(const JobListModel &jobs, const QList<int> &rows);
 
 } // namespace qeromux

@@ -57,11 +57,12 @@ QString outputNameRefusal(const QString &typed, const QString &completed, const 
 }
 
 QString settleNameClash(const QString &folder, QString name, const QString &outExt,
-                        const std::function<bool()> &askRewrite, const std::function<bool(const QString &)> &discard)
+                        const std::function<bool()> &askRewrite, const std::function<bool(const QString &)> &discard,
+                        const std::function<bool(const QString &)> &heldByJob)
 {
-    while (QFileInfo::exists(joined(folder, name))) {
+    while (QFileInfo::exists(joined(folder, name)) || heldByJob(joined(folder, name))) {
         const QString candidate = joined(folder, name);
-        if (askRewrite()) {
+        if (!heldByJob(candidate) && askRewrite()) {
             if (!QFileInfo(candidate).isDir())
                 discard(candidate); // a file that stays is renamed by the run
             break;

@@ -23,9 +23,11 @@ QString outputNameRefusal(const QString &typed, const QString &completed, const 
 // Settles a clash with an existing file at folder/name: askRewrite is put for every
 // name that exists; Yes discards that file and keeps the name, No moves on to the
 // "(new)" name. A folder of that name is never discarded: the name is kept and the
-// run renames the output when it converts.
+// run renames the output when it converts. A name another job of the list writes
+// to (heldByJob) is not asked about: it moves on to the "(new)" name.
 QString settleNameClash(const QString &folder, QString name, const QString &outExt,
-                        const std::function<bool()> &askRewrite, const std::function<bool(const QString &)> &discard);
+                        const std::function<bool()> &askRewrite, const std::function<bool(const QString &)> &discard,
+                        const std::function<bool(const QString &)> &heldByJob);
 
 // Puts a file out of the way so a new one can take its name: into the desktop's
 // trash, so that nothing is lost before the new file exists; deleted only where no

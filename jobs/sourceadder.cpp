@@ -68,7 +68,7 @@ int takeProbeRun(const QString &fileName, const ProbeRun &run, const AddContext 
     row.fileSize = fileSizeText(QFileInfo::exists(sourceFull) ? QFileInfo(sourceFull).size() : -1, context.locale);
     row.duration = probe.durationText;
     const QString ext = profileExtension(context.profileName);
-    const QString destination = outputPathFor(context.destinationFolder(), outputNameFor(row.caption, ext), ext);
+    const QString destination = outputPathFor(context.destinationFolder(), outputNameFor(row.caption, ext), ext, jobs);
     row.destination = QFileInfo(destination).fileName();
     row.status = JobStatus::ready();
     const ProfileSettings settings = readProfileSettings(context.profileName, context.videoQuality, context.audioQuality,

@@ -19,6 +19,7 @@ bool DesktopOpener::open(const QUrl &url)
         process->deleteLater();
         if (status != QProcess::NormalExit || exitCode != 0)
             emit failed(url);
+        emit openerEnded(url);
     });
     process->start();
     if (process->waitForStarted())

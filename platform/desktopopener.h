@@ -21,6 +21,8 @@ public:
 
 signals:
     void failed(const QUrl &url);
+    // The opener program for url has ended, well or not (after failed()).
+    void openerEnded(const QUrl &url);
 
 private:
     QString m_program;

@@ -48,12 +48,14 @@ void applySettingsToJobs(JobListModel &jobs, const QList<int> &rows, const QStri
     settings.audioCodec = boxes[AencoderBox].text;
     settings.audioBitRate = boxes[ABitRateBox].text;
     for (const int row : rows) {
+        if (jobs.isLocked(row))
+            continue; // its encoder converts what it was given
         const bool newExt = ext != jobs.record(row).outExt.text();
         QString path;
         if (newExt) {
             if (!folder)
                 folder = destinationFolder();
-            path = outputPathFor(*folder, outputNameFor(jobs.row(row).caption, ext), ext);
+            path = outputPathFor(*folder, outputNameFor(jobs.row(row).caption, ext), ext, jobs, row);
             jobs.setDestination(row, QFileInfo(path).fileName());
         }
         jobs.updateRecord(row, [&](TStartRecord &record) {

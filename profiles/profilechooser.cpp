@@ -64,6 +64,14 @@ void ProfileChooser::profileBoxSelect()
                                                          m_controls.AQualityBtn->currentIndex(), positionShown(), files());
     const QString folder = m_services.destinationFolder();
     applyProfileToJobs(*m_services.jobs, rows, name, settings, folder);
+    tellWhenLocked(rows);
+}
+
+void ProfileChooser::tellWhenLocked(const QList<int> &rows)
+{
+    // The choice stays shown for the jobs added next; the converting ones keep theirs.
+    if (allLocked(*m_services.jobs, rows) && m_services.notice)
+        m_services.notice(lockedJobNotice());
 }
 
 void ProfileChooser::applyQuality(int quality, QString (*key)(int), const QString &defaultValue, BitRateField field)
@@ -73,6 +81,7 @@ void ProfileChooser::applyQuality(int quality, QString (*key)(int), const QStrin
         return;
     const QString bitRate = readProfileValue(positionShown(), m_controls.profileBox->currentText(), key(quality), defaultValue, files());
     applyBitRateToJobs(*m_services.jobs, rows, field, bitRate);
+    tellWhenLocked(rows);
 }
 
 void ProfileChooser::VQualityBtnSelect()

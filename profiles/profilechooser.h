@@ -29,6 +29,7 @@ struct ProfileChooserServices
     // The general error report around handlers that Qt calls directly.
     std::function<void(const std::function<void()> &)> guard;
     std::function<QString()> destinationFolder; // makes the box hold an existing folder
+    std::function<void(const QString &)> notice; // a plain message to the user
 };
 
 // The texts of a list's items, in order.
@@ -57,6 +58,8 @@ private:
     // A quality choice: the bit rate of the profile shown, read from its index
     // file at each choice, goes into that field of the jobs to change.
     void applyQuality(int quality, QString (*key)(int), const QString &defaultValue, BitRateField field);
+    // Tells the user when every job of the choice is converting and kept its settings.
+    void tellWhenLocked(const QList<int> &rows);
     ProfileChooserControls m_controls;
     ProfileChooserServices m_services;
 };

@@ -23,6 +23,11 @@ void SettingsController::settingBtnClick()
         m_host.prompts->notice(m_host.mainWindow, QStringLiteral("First select a file(s)!"));
         return;
     }
+    // Jobs being converted keep their settings; with nothing else chosen, say why.
+    if (allLocked(*m_host.jobs, rows)) {
+        m_host.prompts->notice(m_host.mainWindow, lockedJobNotice());
+        return;
+    }
     const TStartRecord job = m_host.jobs->record(rows.first());
     const QStringList names = itemTexts(*m_host.profileBox);
     m_dialog->prepare(*m_host.paths, names);

@@ -15,6 +15,11 @@ namespace qeromux::encoderwords {
 // A conversion printed this once its output file is complete.
 inline constexpr QLatin1StringView endWord{"global"};
 
+// A conversion printed this line, followed by the file's absolute path, once its
+// output stands under its final name. That is another name than the one asked
+// for when a file took that name meanwhile; the line is never read for words.
+inline constexpr QLatin1StringView writtenWord{"Written to: "};
+
 // Any of these in a conversion's output means the job failed (exact case).
 inline constexpr QLatin1StringView errorWords[] = {
     QLatin1StringView("Unknown"), QLatin1StringView("Incorrect"), QLatin1StringView("incorrect"),
@@ -26,6 +31,14 @@ inline constexpr QLatin1StringView errorWords[] = {
 inline constexpr QLatin1StringView probeRejectionWords[] = {
     QLatin1StringView("Unknown"), QLatin1StringView("no such file"), QLatin1StringView("Incorrect"),
     QLatin1StringView("no file"), QLatin1StringView("Unable"),       QLatin1StringView("Unsupported"),
+};
+
+// Lines vidmill keeps out of its report: any word that would make the app take
+// a report or a conversion for a failure.
+inline constexpr QLatin1StringView alarmWords[] = {
+    QLatin1StringView("Unknown"), QLatin1StringView("no such file"), QLatin1StringView("Incorrect"),
+    QLatin1StringView("incorrect"), QLatin1StringView("no file"),    QLatin1StringView("Unable"),
+    QLatin1StringView("Unsupported"), QLatin1StringView("Could not"), QLatin1StringView("Error"),
 };
 
 inline bool containsAny(const QString &text, std::span<const QLatin1StringView> words)

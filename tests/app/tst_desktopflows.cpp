@@ -90,7 +90,7 @@ private slots:
         QVERIFY(app.start({notes}));
         const QString expected = QStringLiteral("Video or audio file: \"%1\"  is not valid and fails to load. ").arg(notes);
         QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(), expected, 20000);
-        AppSession::keys({QStringLiteral("Return")});
+        app.keys({QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(), QString(), 10000);
         QCOMPARE(app.column("source"), QStringList());
         QVERIFY(app.close());

@@ -71,8 +71,8 @@ private slots:
         QCOMPARE(app.send("choose afterDoneBox 0"), QByteArray("ok"));
 
         QVERIFY(app.pressCell(0, 3));
-        AppSession::keys({QStringLiteral("ctrl+a")});
-        AppSession::type(QStringLiteral("renamed"));
+        app.keys({QStringLiteral("ctrl+a")});
+        app.type(QStringLiteral("renamed"));
         QVERIFY(app.press("Form1 startButton"));
         QVERIFY(app.waitForStatuses(1, QStringLiteral("100%"), 180000));
         QCOMPARE(app.column("destination"), QStringList{QStringLiteral("renamed.mp4")});
@@ -98,18 +98,16 @@ private slots:
         const int windows = int(app.shownWindows().size());
 
         QVERIFY(app.pressCell(0, 3));
-        QVERIFY(app.pressCell(0, 0)); // leaves the cell as it was
-        QTest::qWait(500);
+        QVERIFY(app.pressCell(0, 0)); // leaves the cell as it was, once handled
         QCOMPARE(app.shownWindows().size(), windows); // no box came up
         QCOMPARE(app.column("destination"), QStringList{QStringLiteral("done.mp4")});
 
         QVERIFY(app.pressCell(0, 3));
-        AppSession::keys({QStringLiteral("ctrl+a")});
-        AppSession::type(QStringLiteral("other"));
+        app.keys({QStringLiteral("ctrl+a")});
+        app.type(QStringLiteral("other"));
         QTRY_COMPARE_WITH_TIMEOUT(app.column("destination"), QStringList{QStringLiteral("other")}, 5000);
-        AppSession::keys({QStringLiteral("Escape")});
+        app.keys({QStringLiteral("Escape")});
         QTRY_COMPARE_WITH_TIMEOUT(app.column("destination"), QStringList{QStringLiteral("done.mp4")}, 5000);
-        QTest::qWait(500);
         QCOMPARE(app.shownWindows().size(), windows);
         QCOMPARE(app.column("status"), QStringList{QStringLiteral("100%")});
         QVERIFY(QFileInfo(output).size() > 0);
@@ -133,13 +131,13 @@ private slots:
         QVERIFY(app.clickAt(play));
         QVERIFY(app.clickAt(trim));
         QTRY_VERIFY_WITH_TIMEOUT(!app.send("where trimFrm BitBtn5").startsWith("error"), 5000);
-        QTest::qWait(3000); // longer than the player needs to show its window
+        // Both presses were handled, so the player started by Play is there or
+        // ended: it must end, and no window of it stays.
+        QTRY_COMPARE_WITH_TIMEOUT(app.children(QStringLiteral("preview")), QStringList(), 10000);
         QVERIFY(!holdsWindow(app.mainWindow(), QStringLiteral("Preview")));
-        QCOMPARE(app.children(QStringLiteral("preview")), QStringList());
 
-        QVERIFY(app.press("trimFrm BitBtn5")); // Cancel
+        QVERIFY(app.press("trimFrm BitBtn5")); // Cancel, handled
         QTRY_VERIFY_WITH_TIMEOUT(app.send("where trimFrm BitBtn5").startsWith("error"), 5000);
-        QTest::qWait(1000);
         QVERIFY(!holdsWindow(app.mainWindow(), QStringLiteral("Preview")));
         QCOMPARE(app.children(QStringLiteral("preview")), QStringList());
         QVERIFY(app.close());
@@ -162,12 +160,12 @@ private slots:
             QVERIFY(app.press("Form1 settingBtn"));
             QTRY_COMPARE_WITH_TIMEOUT(app.send("text SettingFrm VBitRateCombox"), QByteArray("1000 kbps"), 5000);
             QVERIFY(app.press("SettingFrm VBitRateCombox")); // opens its list
-            AppSession::keys({QStringLiteral("Up"), QStringLiteral("Return")});
+            app.keys({QStringLiteral("Up"), QStringLiteral("Return")});
             QTRY_COMPARE_WITH_TIMEOUT(app.send("text SettingFrm VBitRateCombox"), QByteArray("512 kbps"), 5000);
             QVERIFY(app.press("SettingFrm saveasBtn"));
             QVERIFY(app.press("saveasFrm profileEdit1"));
-            AppSession::keys({QStringLiteral("ctrl+a")});
-            AppSession::type(QStringLiteral("Half"));
+            app.keys({QStringLiteral("ctrl+a")});
+            app.type(QStringLiteral("Half"));
             QVERIFY(app.press("saveasFrm okBtn"));
             QVERIFY(app.press("SettingFrm BitBtn3")); // Cancel: the job stays as it was
             QTRY_COMPARE_WITH_TIMEOUT(app.profiles().value(builtIns), saved, 5000);
@@ -210,17 +208,16 @@ private slots:
         QVERIFY(app.addAndWait({source}));
         QVERIFY(app.press("Form1 trimBtn"));
         QVERIFY(app.press("trimFrm edit2"));
-        AppSession::keys({QStringLiteral("Home")});
-        AppSession::type(QStringLiteral("000008"));
+        app.keys({QStringLiteral("Home")});
+        app.type(QStringLiteral("000008"));
         QCOMPARE(app.send("text trimFrm edit2"), QByteArray("00:00:08"));
         const int windows = int(app.shownWindows().size());
         QVERIFY(app.press("trimFrm edit1"));
-        AppSession::keys({QStringLiteral("Home")});
-        AppSession::type(QStringLiteral("3")); // hour 30
+        app.keys({QStringLiteral("Home")});
+        app.type(QStringLiteral("3")); // hour 30
         QTRY_COMPARE_WITH_TIMEOUT(int(app.shownWindows().size()), windows + 1, 5000); // the error box
-        AppSession::keys({QStringLiteral("Return")});
+        app.keys({QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(int(app.shownWindows().size()), windows, 5000);
-        QTest::qWait(500);
         QCOMPARE(app.send("text trimFrm edit2"), QByteArray("00:00:08"));
         QCOMPARE(app.send("text trimFrm edit1"), QByteArray("30:00:00"));
         QVERIFY(app.press("trimFrm BitBtn5"));
@@ -239,8 +236,8 @@ private slots:
         QVERIFY(app.addAndWait({source}));
         QVERIFY(app.press("Form1 trimBtn"));
         QVERIFY(app.press("trimFrm edit1"));
-        AppSession::keys({QStringLiteral("Home")});
-        AppSession::type(QStringLiteral("000130"));
+        app.keys({QStringLiteral("Home")});
+        app.type(QStringLiteral("000130"));
         QCOMPARE(app.send("text trimFrm edit1"), QByteArray("00:01:30"));
         QCOMPARE(app.send("text trimFrm Edit3"), QByteArray("00:00:30"));
         QVERIFY(app.press("trimFrm BitBtn5"));

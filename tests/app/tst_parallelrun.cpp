@@ -100,15 +100,29 @@ class TestParallelRun : public QObject
     }
 
     // A press of START with the real pointer, where the program says it is.
-    bool pressStart()
+    bool pressStart() { return pressAt(send("where Form1 startButton")); }
+
+    // A press with the real pointer at "x y" as the driver gave it.
+    bool pressAt(const QByteArray &where)
     {
-        const QList<QByteArray> xy = send("where Form1 startButton").split(' ');
+        const QList<QByteArray> xy = where.split(' ');
         if (xy.size() != 2)
             return false;
         run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::fromLatin1(xy[0]), QString::fromLatin1(xy[1])});
         QTest::qWait(100);
         run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
         return true;
+    }
+
+    QString shownMessage()
+    {
+        return QJsonDocument::fromJson(send("state")).object().value(QStringLiteral("message")).toString();
+    }
+
+    static QString lockedNotice()
+    {
+        return QStringLiteral("This job is being converted. It can be changed once it has finished, or after the run has "
+                              "been stopped.");
     }
 
     QStringList makeClips(const QString &prefix, int count, int seconds)
@@ -171,6 +185,49 @@ private slots:
         closeApp();
     }
 
+    // Sources of one name, from two folders or one file twice, converted two at
+    // a time: each row writes a file of its own, with its own length.
+    void sameNamesTwoAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("sources"); // in the test's folder
+        QTest::addColumn<QList<double>>("seconds");
+        QTest::newRow("one name in two folders") << QStringList{QStringLiteral("a/clip.flv"), QStringLiteral("b/clip.flv")}
+                                                 << QList<double>{2, 4};
+        QTest::newRow("one file twice") << QStringList{QStringLiteral("a/clip.flv"), QStringLiteral("a/clip.flv")}
+                                        << QList<double>{2, 2};
+    }
+    void sameNamesTwoAtOnce()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(QList<double>, seconds);
+        QStringList files;
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString file = m_root.filePath(sources.at(i));
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            if (!QFileInfo::exists(file))
+                QVERIFY(testclips::make(file, testclips::Kind::FlashVideo, int(seconds.at(i)), QStringLiteral("320x240")));
+            files << file;
+        }
+        QVERIFY(QDir(destination()).removeRecursively() && QDir().mkpath(destination()));
+        QVERIFY(startApp(QString()));
+        QCOMPARE(send("choose afterDoneBox 0"), QByteArray("ok"));
+        QVERIFY(addFiles(files));
+        QVERIFY(pressStart());
+        QTRY_COMPARE_WITH_TIMEOUT(statuses(), QStringList(2, QStringLiteral("100%")), 120000);
+        const QJsonArray rows = QJsonDocument::fromJson(send("state")).object().value(QStringLiteral("rows")).toArray();
+        QCOMPARE(rows.size(), 2);
+        QStringList names;
+        for (int i = 0; i < 2; ++i) {
+            const QString name = rows.at(i).toObject().value(QStringLiteral("destination")).toString();
+            names << name;
+            const double written = videoSeconds(destination() + QLatin1Char('/') + name);
+            QVERIFY2(qAbs(written - seconds.at(i)) < 0.3, qPrintable(QStringLiteral("%1: %2 s").arg(name).arg(written)));
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("clip.mp4"), QStringLiteral("clip(new).mp4")}));
+        QCOMPARE(QDir(destination()).entryList(QDir::Files | QDir::Hidden), names);
+        closeApp();
+    }
+
     // START pressed again in the middle of a run and answered Yes: the running
     // encoders end, nothing half-written is left, their rows are "ready" again
     // and a finished row keeps its file and its "100%".
@@ -203,6 +260,24 @@ private slots:
         }(), 60000);
         QCOMPARE(processesOf(vidmill).size(), 2);
         QVERIFY(QDir(destination()).entryList(QDir::Files | QDir::Hidden).size() > before.size());
+
+        // A converting row takes no rename and no trim: a message says why, and it keeps its output.
+        const QString converting = QJsonDocument::fromJson(send("state"))
+                                       .object().value(QStringLiteral("rows")).toArray().at(1).toObject()
+                                       .value(QStringLiteral("destination")).toString();
+        QVERIFY(pressAt(send("cell 1 0")));  // selects the row
+        QVERIFY(pressAt(send("cell 1 3")));  // its Destination cell
+        QTRY_COMPARE(shownMessage(), lockedNotice());
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QTRY_COMPARE(shownMessage(), QString());
+        QCOMPARE(send("click trimBtn"), QByteArray("ok"));
+        QTRY_COMPARE(shownMessage(), lockedNotice());
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QTRY_COMPARE(shownMessage(), QString());
+        QCOMPARE(QJsonDocument::fromJson(send("state"))
+                     .object().value(QStringLiteral("rows")).toArray().at(1).toObject()
+                     .value(QStringLiteral("destination")).toString(),
+                 converting);
 
         QVERIFY(pressStart());
         QTRY_VERIFY_WITH_TIMEOUT(processesOf(vidmill).isEmpty(), 15000);

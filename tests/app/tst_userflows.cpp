@@ -78,9 +78,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(app.column("source"), (QStringList{QStringLiteral("q.flv"), QStringLiteral("p.flv"), QStringLiteral("r.flv")}), 5000);
 
         QVERIFY(app.pressCell(0, 3)); // the Destination cell opens its editor
-        AppSession::keys({QStringLiteral("ctrl+a")});
-        AppSession::type(QStringLiteral("renamed"));
-        AppSession::keys({QStringLiteral("Return")});
+        app.keys({QStringLiteral("ctrl+a")});
+        app.type(QStringLiteral("renamed"));
+        app.keys({QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(app.column("destination"), (QStringList{QStringLiteral("renamed.mp4"), QStringLiteral("p.mp4"), QStringLiteral("r.mp4")}), 5000);
 
         QVERIFY(app.pressCell(2, 0));
@@ -108,9 +108,9 @@ private slots:
         QVERIFY(app.press("Form1 trimBtn")); // the only row is the current job
         QVERIFY(app.press("trimFrm edit1"));
         // One digit is selected at the caret; Right moves it on by one.
-        AppSession::keys({QStringLiteral("Home"), QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right"),
+        app.keys({QStringLiteral("Home"), QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right"),
                           QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right")});
-        AppSession::type(QStringLiteral("4"));
+        app.type(QStringLiteral("4"));
         QVERIFY(app.press("trimFrm BitBtn3")); // OK
         QTRY_VERIFY_WITH_TIMEOUT(app.send("where trimFrm BitBtn3").startsWith("error"), 5000);
 
@@ -137,8 +137,8 @@ private slots:
             QVERIFY(app.press("Form1 settingBtn"));
             QVERIFY(app.press("SettingFrm saveasBtn"));
             QVERIFY(app.press("saveasFrm profileEdit1"));
-            AppSession::keys({QStringLiteral("ctrl+a")});
-            AppSession::type(QStringLiteral("Pocket"));
+            app.keys({QStringLiteral("ctrl+a")});
+            app.type(QStringLiteral("Pocket"));
             QVERIFY(app.press("saveasFrm okBtn"));
             QVERIFY(app.press("SettingFrm BitBtn3")); // Cancel still keeps the saved profile
             QTRY_COMPARE_WITH_TIMEOUT(app.profiles().value(builtIns), saved, 5000);

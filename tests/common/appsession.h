@@ -72,7 +72,9 @@ public:
             if (m_mainWindow.isEmpty())
                 QTest::qWait(200);
         }
-        QTest::qWait(500); // the window manager settles the window
+        // The window manager has settled the window once it has made it the active one.
+        if (!m_mainWindow.isEmpty())
+            QTest::qWaitFor([this] { return xdotool({QStringLiteral("getactivewindow")}) == m_mainWindow; }, 5000);
         return !m_mainWindow.isEmpty();
     }
 
@@ -103,17 +105,35 @@ public:
 
     QString pretime() { return state().value(QStringLiteral("pretime")).toString(); }
 
-    // A left click of the real pointer at a point the driver named.
+    // The presses and key strokes the program has finished handling; -1 once it has ended.
+    qint64 handled()
+    {
+        bool number = false;
+        const qint64 count = send("handled").toLongLong(&number);
+        return number ? count : -1;
+    }
+
+    // Waits until the program has handled count more presses or key strokes than
+    // it had at before, or has ended (its close button, say).
+    bool waitHandled(qint64 before, qint64 count = 1)
+    {
+        return QTest::qWaitFor([&] {
+            const qint64 now = handled();
+            return now < 0 || now >= before + count;
+        }, 10000);
+    }
+
+    // A left click of the real pointer at a point the driver named, once the
+    // program has handled it.
     bool clickAt(const QByteArray &where)
     {
         const QList<QByteArray> xy = where.split(' ');
         if (xy.size() != 2 || where.startsWith("error"))
             return false;
-        xdotool({QStringLiteral("mousemove"), QString::fromLatin1(xy[0]), QString::fromLatin1(xy[1])});
-        QTest::qWait(100);
+        const qint64 before = handled();
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::fromLatin1(xy[0]), QString::fromLatin1(xy[1])});
         xdotool({QStringLiteral("click"), QStringLiteral("1")});
-        QTest::qWait(300);
-        return true;
+        return waitHandled(before);
     }
 
     // "Form1 previewBtn": a control of a shown window, waiting for it to show.
@@ -131,17 +151,22 @@ public:
 
     bool pressCell(int row, int column) { return clickAt(send("cell " + QByteArray::number(row) + ' ' + QByteArray::number(column))); }
 
-    static void keys(const QStringList &names)
+    // Key strokes, each handled by the program before the next.
+    void keys(const QStringList &names)
     {
-        for (const QString &name : names)
+        for (const QString &name : names) {
+            const qint64 before = handled();
             xdotool({QStringLiteral("key"), name});
-        QTest::qWait(200);
+            waitHandled(before);
+        }
     }
 
-    static void type(const QString &text)
+    // Typed text (one key stroke a character), handled by the program.
+    void type(const QString &text)
     {
+        const qint64 before = handled();
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-        QTest::qWait(200);
+        waitHandled(before, text.size());
     }
 
     // Closes the program with its close button: true when it ended cleanly.

@@ -50,7 +50,7 @@ private slots:
         QTest::addColumn<QList<int>>("barValues");
         const auto progressThenEnd = [](const char *seconds) {
             return QStringLiteral("printf 'frame=  5 fps=0 q=2.0 size=  1kB time=%1 bitrate= 10.0kbits/s\\n'\n"
-                                  "sleep 0.5\nprintf 'video:1kB global headers:0kB\\n'\nexec sleep 30")
+                                  "sleep 0.5\nprintf 'video:1kB global headers:0kB\\n'\nsleep 0.3")
                 .arg(QLatin1String(seconds));
         };
         QTest::newRow("45.00 of 90 s") << progressThenEnd("45.00") << QStringLiteral("00:01:30")
@@ -71,10 +71,10 @@ private slots:
         QTest::newRow("past the length reads 99% until the end word") << progressThenEnd("12.00") << QStringLiteral("00:00:10")
                                                                       << Statuses{JobStatus::converting(0), JobStatus::converting(99), JobStatus::done()}
                                                                       << QList<int>{10, 0};
-        QTest::newRow("time without bitrate") << QStringLiteral("printf 'time=3.00 \\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 30")
+        QTest::newRow("time without bitrate") << QStringLiteral("printf 'time=3.00 \\n'\nsleep 0.5\nprintf 'global\\n'")
                                               << QStringLiteral("00:00:08")
                                               << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{8, 0};
-        QTest::newRow("progress not a number") << QStringLiteral("printf 'time=ab.cd bitrate=\\n'\nsleep 0.5\nprintf 'global\\n'\nexec sleep 30")
+        QTest::newRow("progress not a number") << QStringLiteral("printf 'time=ab.cd bitrate=\\n'\nsleep 0.5\nprintf 'global\\n'")
                                                << QStringLiteral("00:00:08")
                                                << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{8, 0};
         QTest::newRow("unknown length still ends") << progressThenEnd("3.00") << QStringLiteral("--:--:--")
@@ -90,13 +90,17 @@ private slots:
             << QStringLiteral("printf 'time=1.00 bitrate=\\nErr'\nsleep 0.5\nprintf 'or: broken\\n'\nexec sleep 30")
             << QStringLiteral("00:00:08") << Statuses{JobStatus::converting(0), JobStatus::converting(12), failed} << QList<int>{1, 8, 0};
         QTest::newRow("end word split over two polls")
-            << QStringLiteral("printf 'muxing glo'\nsleep 0.5\nprintf 'bal headers\\n'\nexec sleep 30")
+            << QStringLiteral("printf 'muxing glo'\nsleep 0.5\nprintf 'bal headers\\n'")
             << QStringLiteral("00:00:08") << Statuses{JobStatus::converting(0), JobStatus::done()} << QList<int>{8, 0};
         QTest::newRow("exit without a word") << QStringLiteral("printf 'time=1.00 bitrate=\\n'\nsleep 0.3")
                                              << QStringLiteral("00:00:08")
                                              << Statuses{JobStatus::converting(0), JobStatus::converting(12), failed} << QList<int>{1, 8, 0};
         QTest::newRow("exit in silence") << QStringLiteral("exit 0") << QStringLiteral("00:00:08")
                                          << Statuses{JobStatus::converting(0), failed} << QList<int>{8, 0};
+        QTest::newRow("end word, then a failing exit") << QStringLiteral("printf 'global\\n'\nexit 1") << QStringLiteral("00:00:08")
+                                                       << Statuses{JobStatus::converting(0), failed} << QList<int>{8, 0};
+        QTest::newRow("end word, then killed") << QStringLiteral("printf 'global\\n'\nkill -9 $$") << QStringLiteral("00:00:08")
+                                               << Statuses{JobStatus::converting(0), failed} << QList<int>{8, 0};
     }
     void poll()
     {
@@ -111,22 +115,23 @@ private slots:
         QList<int> bar;
         QObject::connect(ui(*f.form).ProgressBar1, &QProgressBar::valueChanged, f.form.get(), [&bar](int v) { bar << v; });
         qint64 pid = 0;
+        bool runningAtItsEnd = false;
         QObject::connect(&f.jobs(), &JobListModel::dataChanged, f.form.get(), [&] {
             if (!pid)
                 pid = f.run().encoderPids().value(0);
+            const JobStatus now = f.status(0);
+            if ((now == JobStatus::done() || now == failed) && platform::processRuns(pid))
+                runningAtItsEnd = true;
         });
 
         QVERIFY(convertAll(*f.form));
 
         QCOMPARE(history.seen, statuses);
         QCOMPARE(bar, barValues);
-        // The job ends on the encoder's words, not on its exit: an encoder that
-        // lingers after them is still running when the run is over.
+        // A job ends when its encoder has exited, whatever it said before; one
+        // that lingers after an error word is ended.
         QVERIFY(pid > 0);
-        if (script.endsWith(QLatin1String("exec sleep 30"))) {
-            QVERIFY2(platform::processRuns(pid), "the run waited for the encoder to exit");
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-        }
+        QVERIFY2(!runningAtItsEnd, "the row ended while its encoder still ran");
         QVERIFY(!f.run().converting());
         QVERIFY(f.run().encoderPids().isEmpty());
         QVERIFY(ui(*f.form).startButton->isEnabled());
@@ -139,7 +144,7 @@ private slots:
     // The log grows by each poll's text, every poll on a line of its own.
     void logFeed()
     {
-        ScriptedEncoder encoder(QStringLiteral("printf 'first line\\nhalf'\nsleep 0.5\nprintf ' more\\r\\nglobal\\n'\nexec sleep 3"));
+        ScriptedEncoder encoder(QStringLiteral("printf 'first line\\nhalf'\nsleep 0.5\nprintf ' more\\r\\nglobal\\n'"));
         ConvertFixture f(encoder.path());
         f.addJob(QStringLiteral("/in/clip.flv"), f.root.filePath(QStringLiteral("clip.mp4")), QStringLiteral("00:00:08"));
         const QString before = f.form->logFrm()->text();
@@ -183,7 +188,7 @@ private slots:
         QCOMPARE(second.seen, (Statuses{JobStatus::converting(0), JobStatus::converting(50), JobStatus::done()}));
     }
 
-    // An encoder that cannot be started leaves its row as it was and nothing running.
+    // An encoder that cannot be started fails its row, and the tally says so.
     void encoderThatCannotStart()
     {
         ScriptedEncoder encoder{QString()};
@@ -199,8 +204,10 @@ private slots:
 
         QVERIFY(convertAll(*f.form));
 
-        QCOMPARE(f.status(0), JobStatus::ready());
-        QCOMPARE(f.status(1), JobStatus::converting(37));
+        QCOMPARE(f.status(0), failed);
+        QCOMPARE(f.status(1), failed);
+        QCOMPARE(f.run().tally().failed, 2);
+        QCOMPARE(f.run().tally().converted, 0);
         QVERIFY(!f.run().converting());
         QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.root.path())});
         // Nothing runs, so closing asks nothing.
@@ -266,11 +273,16 @@ private slots:
     void closingDuringARun()
     {
         QFETCH(bool, byCloseButton);
-        ScriptedEncoder encoder(QStringLiteral("printf 'time=1.00 bitrate=\\n'\nexec sleep 30"));
+        // An encoder deaf to TERM that leaves an unfinished output under vidmill's name.
+        ScriptedEncoder encoder(QStringLiteral("out=\"$(eval echo \\${$#})\"\n"
+                                               "printf x > \"$(dirname \"$out\")/.vidmill-$$-$(basename \"$out\")\"\n"
+                                               "trap '' TERM\nprintf 'time=1.00 bitrate=\\n'\nexec sleep 30"));
         ConvertFixture f(encoder.path());
         f.encoders = 1;
-        f.addJob(QStringLiteral("/in/a.flv"), f.root.filePath(QStringLiteral("a.mp4")), QStringLiteral("00:00:08"));
-        f.addJob(QStringLiteral("/in/b.flv"), f.root.filePath(QStringLiteral("b.mp4")), QStringLiteral("00:00:08"));
+        const QString out = f.root.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        f.addJob(QStringLiteral("/in/a.flv"), out + QStringLiteral("/a.mp4"), QStringLiteral("00:00:08"));
+        f.addJob(QStringLiteral("/in/b.flv"), out + QStringLiteral("/b.mp4"), QStringLiteral("00:00:08"));
         ui(*f.form).afterDoneBox->setCurrentIndex(2); // Turn Off
         f.prompts.answers << true;
         f.form->show();
@@ -292,6 +304,7 @@ private slots:
         QTRY_VERIFY(f.form->isHidden());
         QVERIFY(!f.run().converting());
         QTRY_VERIFY(!platform::processRuns(pid));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{}); // nothing unfinished is left
         QCOMPARE(f.status(1), JobStatus::ready());
         QVERIFY(!f.power->calls.contains(QStringLiteral("powerOff")));
         QVERIFY(f.form->isHidden());
@@ -422,20 +435,28 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("finishing"); // the encoder completes its file when told to stop
         // The stand-in leaves an unfinished output under the name vidmill uses.
         const QString unfinished = QStringLiteral(
             "out=\"$(eval echo \\${$#})\"\n"
             "printf x > \"$(dirname \"$out\")/.vidmill-$$-$(basename \"$out\")\"\n"
             "printf 'time=1.00 bitrate=\\n'\n");
-        QTest::newRow("Yes") << unfinished + QStringLiteral("exec sleep 30") << true;
+        QTest::newRow("Yes") << unfinished + QStringLiteral("exec sleep 30") << true << false;
         QTest::newRow("Yes, an encoder that ignores TERM is killed") << unfinished + QStringLiteral("trap '' TERM\nexec sleep 30")
-                                                                     << true;
-        QTest::newRow("No, the run goes on") << unfinished + QStringLiteral("sleep 1\nprintf 'global\\n'") << false;
+                                                                     << true << false;
+        QTest::newRow("Yes, an encoder that finishes within the grace keeps its file")
+            << unfinished
+                   + QStringLiteral("trap 'mv \"$(dirname \"$out\")/.vidmill-$$-$(basename \"$out\")\" \"$out\"; "
+                                    "printf \"video:1kB global headers:0kB\\n\"; exit 0' TERM\n"
+                                    "while :; do sleep 0.05; done")
+            << true << true;
+        QTest::newRow("No, the run goes on") << unfinished + QStringLiteral("sleep 1\nprintf 'global\\n'") << false << false;
     }
     void stopDuringARun()
     {
         QFETCH(QString, script);
         QFETCH(bool, answer);
+        QFETCH(bool, finishing);
         ScriptedEncoder encoder(script);
         ConvertFixture f(encoder.path());
         const QString out = f.root.filePath(QStringLiteral("out"));
@@ -466,9 +487,12 @@ private slots:
         }
         for (const qint64 pid : pids)
             QVERIFY(!platform::processRuns(pid));
-        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{});
-        QCOMPARE(f.status(0), JobStatus::ready());
-        QCOMPARE(f.status(1), JobStatus::ready());
+        const JobStatus stopped = finishing ? JobStatus::done() : JobStatus::ready();
+        const QStringList kept = finishing ? QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4")} : QStringList{};
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), kept);
+        QCOMPARE(f.status(0), stopped);
+        QCOMPARE(f.status(1), stopped);
+        QCOMPARE(f.run().tally().converted, finishing ? 2 : 0);
         QCOMPARE(f.status(2), JobStatus::ready()); // never started
         QCOMPARE(f.status(3), JobStatus::done());
         QVERIFY(!f.run().converting());

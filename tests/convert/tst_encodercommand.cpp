@@ -315,7 +315,7 @@ private slots:
         row.record.destPath = taken;
         jobs.append(row);
         QSignalSpy changed(&jobs, &JobListModel::dataChanged);
-        const EncoderCommand command = buildEncoderCommand(jobs, 0);
+        const EncoderCommand command = buildEncoderCommand(jobs, 0, [](const QString &path) { return QFileInfo::exists(path); });
         QVERIFY(command.commandLine.endsWith(QLatin1Char('"') + dir.filePath(QStringLiteral("clip-1.mp4")) + QLatin1Char('"')));
         QCOMPARE(jobs.record(0).destPath.text(), dir.filePath(QStringLiteral("clip-1.mp4")));
         QCOMPARE(jobs.index(0, JobListModel::DestinationColumn).data().toString(), QStringLiteral("clip-1.mp4"));

@@ -72,8 +72,8 @@ private slots:
             return active != app.mainWindow() && app.shownWindows().contains(active);
         };
         QTRY_VERIFY2_WITH_TIMEOUT(dialogActive(), qPrintable(app.shownWindows().join(QLatin1Char(' ')) + QStringLiteral(" active ") + xdotool({QStringLiteral("getactivewindow")})), 10000);
-        AppSession::type(source);
-        AppSession::keys({QStringLiteral("Return")});
+        app.type(source);
+        app.keys({QStringLiteral("Return")});
         QVERIFY(app.waitForStatuses(1, QStringLiteral("ready"), 30000)); // the probe
 
         QVERIFY(app.press("Form1 CropBtn")); // the only row is the current job

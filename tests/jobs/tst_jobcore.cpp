@@ -1,4 +1,5 @@
 #include "destination/destinationfolder.h"
+#include "jobs/jobedits.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/probe.h"
 #include "tools/converterror.h"
@@ -83,12 +84,14 @@ private slots:
         QCOMPARE(outputNameFor(QStringLiteral("clip"), QStringLiteral(".mp4")), QStringLiteral("clip.mp4"));
         QCOMPARE(outputNameFor(QStringLiteral("a.b.flv"), QStringLiteral(".mp4")), QStringLiteral("a.b.mp4"));
         const QString folder = dir.path();
-        QCOMPARE(outputPathFor(folder, QStringLiteral("clip.mp4"), QStringLiteral(".mp4")), folder + QStringLiteral("/clip.mp4"));
+        const JobListModel none;
+        QCOMPARE(outputPathFor(folder, QStringLiteral("clip.mp4"), QStringLiteral(".mp4"), none), folder + QStringLiteral("/clip.mp4"));
         QFile(folder + QStringLiteral("/clip.mp4")).open(QIODevice::WriteOnly);
-        QCOMPARE(outputPathFor(folder + QLatin1Char('/'), QStringLiteral("clip.mp4"), QStringLiteral(".mp4")),
+        QCOMPARE(outputPathFor(folder + QLatin1Char('/'), QStringLiteral("clip.mp4"), QStringLiteral(".mp4"), none),
                  folder + QStringLiteral("/clip(new).mp4"));
         QFile(folder + QStringLiteral("/clip(new).mp4")).open(QIODevice::WriteOnly);
-        QCOMPARE(outputPathFor(folder, QStringLiteral("clip.mp4"), QStringLiteral(".mp4")), folder + QStringLiteral("/clip(new)(new).mp4"));
+        QCOMPARE(outputPathFor(folder, QStringLiteral("clip.mp4"), QStringLiteral(".mp4"), none),
+                 folder + QStringLiteral("/clip(new)(new).mp4"));
     }
 
     void typedDestination_data()
@@ -224,6 +227,86 @@ private slots:
         QCOMPARE(jobs.record(1).volume, 250);
         QCOMPARE(jobs.record(1).cropTop.text(), QStringLiteral("8"));
         QCOMPARE(jobs.record(0).volume, 100);
+    }
+
+    // No two rows of the list write one file: adding, a profile change and a
+    // folder change each give the "(new)" name to an output another row holds;
+    // a locked (converting) row keeps everything it had.
+    void outputsUniqueInTheList_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("firstLocked");
+        QTest::addColumn<QStringList>("outputs"); // of rows 0 and 1 after the change, in /a
+        QTest::newRow("add the same name from another folder") << u"add"_s << false
+                                                                << QStringList{u"clip.mp4"_s, u"clip(new).mp4"_s};
+        QTest::newRow("a profile for both rows") << u"profile"_s << false << QStringList{u"clip.m4v"_s, u"clip(new).m4v"_s};
+        QTest::newRow("a folder for both rows") << u"folder"_s << false << QStringList{u"clip.mp4"_s, u"clip(new).mp4"_s};
+        QTest::newRow("a profile, the first converting") << u"profile"_s << true << QStringList{u"clip.mp4"_s, u"clip.m4v"_s};
+        QTest::newRow("a folder, the first converting") << u"folder"_s << true << QStringList{u"clip.mp4"_s, u"clip(new).mp4"_s};
+    }
+    void outputsUniqueInTheList()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, firstLocked);
+        QFETCH(QStringList, outputs);
+        QTemporaryDir dir;
+        const QString a = dir.filePath(u"a"_s);
+        const QString b = dir.filePath(u"b"_s);
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        JobListModel jobs;
+        const auto addRow = [&jobs](const QString &path) {
+            JobRow row;
+            row.caption = u"clip.flv"_s;
+            row.destination = QFileInfo(path).fileName();
+            row.record.destPath = path;
+            row.record.outExt = u".mp4"_s;
+            row.record.volume = 100;
+            jobs.append(row);
+        };
+        // Row 0 writes /a/clip.mp4; row 1 is another clip.flv, so far writing to /b.
+        addRow(a + u"/clip.mp4"_s);
+        addRow(b + u"/clip.mp4"_s);
+        jobs.setLocked(0, firstLocked);
+        if (change == u"add"_s) {
+            jobs.removeJob(1);
+            addRow(outputPathFor(a, u"clip.mp4"_s, u".mp4"_s, jobs));
+        } else if (change == u"profile"_s) {
+            applyProfileToJobs(jobs, {0, 1}, u"Phone (*.m4v)"_s, ProfileSettings{}, a);
+        } else {
+            if (!firstLocked)
+                jobs.setDestination(0, u"clip.mp4"_s);
+            applyFolderToJobs(jobs, {0, 1}, a);
+        }
+        QCOMPARE(jobs.record(0).destPath.text(), a + u"/"_s + outputs.at(0));
+        QCOMPARE(jobs.record(1).destPath.text(), a + u"/"_s + outputs.at(1));
+        QCOMPARE(jobs.row(1).destination, outputs.at(1));
+    }
+
+    // A locked row takes no edit, keeps its Destination cell and cannot be removed;
+    // the run's own report of where the file went still reaches it.
+    void lockedRowStays()
+    {
+        JobListModel jobs;
+        jobs.append({u"a.flv"_s, {}, {}, u"a.mp4"_s, {}, {}});
+        jobs.append({u"b.flv"_s, {}, {}, u"b.mp4"_s, {}, {}});
+        jobs.setLocked(0, true);
+        QSignalSpy changed(&jobs, &JobListModel::recordChanged);
+        QVERIFY(!jobs.updateRecord(0, [](TStartRecord &record) { record.volume = 300; }));
+        QVERIFY(jobs.updateRecord(1, [](TStartRecord &record) { record.volume = 300; }));
+        jobs.setDestination(0, u"renamed.mp4"_s);
+        jobs.removeJobs({0, 1});
+        QCOMPARE(jobs.count(), 1);
+        QCOMPARE(jobs.row(0).caption, u"a.flv"_s);
+        QCOMPARE(jobs.record(0).volume, 100);
+        QCOMPARE(jobs.row(0).destination, u"a.mp4"_s);
+        QVERIFY(allLocked(jobs, {0}));
+        jobs.setOutputPath(0, u"/out/a-1.mp4"_s);
+        QCOMPARE(jobs.row(0).destination, u"a-1.mp4"_s);
+        QCOMPARE(jobs.record(0).destPath.text(), u"/out/a-1.mp4"_s);
+        QCOMPARE(changed.size(), 2);
+        jobs.setLocked(0, false);
+        QVERIFY(!allLocked(jobs, {0}));
+        QVERIFY(jobs.updateRecord(0, [](TStartRecord &record) { record.volume = 300; }));
     }
 };
 

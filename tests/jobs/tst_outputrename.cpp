@@ -5,6 +5,9 @@
 using namespace qeromux;
 
 // Renaming a job's output: completion, refusal, and the clash with an existing file.
+// No other row of the list writes anywhere.
+const auto noJob = [](const QString &) { return false; };
+
 class TestOutputRename : public QObject
 {
     Q_OBJECT
@@ -97,7 +100,7 @@ private slots:
         QVERIFY(!old.isEmpty());
         int asked = 0;
         const QString name = settleNameClash(m_root.filePath(QStringLiteral("out")), QStringLiteral("holiday.mp4"), QStringLiteral(".mp4"),
-                                             [&] { return ++asked, true; }, discardFile);
+                                             [&] { return ++asked, true; }, discardFile, noJob);
         QCOMPARE(name, QStringLiteral("holiday.mp4"));
         QCOMPARE(asked, 1);
         QVERIFY(!QFileInfo::exists(old));
@@ -110,21 +113,30 @@ private slots:
     void clashNo_data()
     {
         QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QStringList>("heldByJobs"); // outputs of other rows of the list
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("questions");
-        QTest::newRow("free name") << QStringList{} << QList<bool>{} << QStringLiteral("holiday.mp4") << 0;
-        QTest::newRow("No") << QStringList{QStringLiteral("holiday.mp4")} << QList<bool>{false} << QStringLiteral("holiday(new).mp4") << 1;
+        QTest::newRow("free name") << QStringList{} << QStringList{} << QList<bool>{} << QStringLiteral("holiday.mp4") << 0;
+        QTest::newRow("No") << QStringList{QStringLiteral("holiday.mp4")} << QStringList{} << QList<bool>{false} << QStringLiteral("holiday(new).mp4") << 1;
         QTest::newRow("No, and that exists too")
-            << QStringList{QStringLiteral("holiday.mp4"), QStringLiteral("holiday(new).mp4")} << QList<bool>{false, false}
+            << QStringList{QStringLiteral("holiday.mp4"), QStringLiteral("holiday(new).mp4")} << QStringList{}
+            << QList<bool>{false, false}
             << QStringLiteral("holiday(new)(new).mp4") << 2;
         QTest::newRow("No, then Yes for the (new) name")
-            << QStringList{QStringLiteral("holiday.mp4"), QStringLiteral("holiday(new).mp4")} << QList<bool>{false, true}
-            << QStringLiteral("holiday(new).mp4") << 2;
+            << QStringList{QStringLiteral("holiday.mp4"), QStringLiteral("holiday(new).mp4")} << QStringList{}
+            << QList<bool>{false, true} << QStringLiteral("holiday(new).mp4") << 2;
+        // Another job's output is never offered for rewriting, file or not.
+        QTest::newRow("another job writes there") << QStringList{} << QStringList{QStringLiteral("holiday.mp4")}
+                                                  << QList<bool>{} << QStringLiteral("holiday(new).mp4") << 0;
+        QTest::newRow("another job's finished file")
+            << QStringList{QStringLiteral("holiday.mp4")} << QStringList{QStringLiteral("holiday.mp4")} << QList<bool>{true}
+            << QStringLiteral("holiday(new).mp4") << 0;
     }
     void clashNo()
     {
         QFETCH(QStringList, existing);
+        QFETCH(QStringList, heldByJobs);
         QFETCH(QList<bool>, answers);
         QFETCH(QString, name);
         QFETCH(int, questions);
@@ -134,10 +146,11 @@ private slots:
         int asked = 0;
         const QString result = settleNameClash(m_root.filePath(QStringLiteral("out")), QStringLiteral("holiday.mp4"), QStringLiteral(".mp4"),
                                                [&] { return answers.value(asked++, false); },
-                                               [&](const QString &path) { discarded << QFileInfo(path).fileName(); return true; });
+                                               [&](const QString &path) { discarded << QFileInfo(path).fileName(); return true; },
+                                               [&](const QString &path) { return heldByJobs.contains(QFileInfo(path).fileName()); });
         QCOMPARE(result, name);
         QCOMPARE(asked, questions);
-        QCOMPARE(discarded, answers.contains(true) ? QStringList{name} : QStringList{});
+        QCOMPARE(discarded, asked > 0 && answers.contains(true) ? QStringList{name} : QStringList{});
     }
 
     // A folder of that name is never thrown away; with an empty extension No still moves on.
@@ -147,12 +160,12 @@ private slots:
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/holiday.mp4")));
         QStringList discarded;
         const auto record = [&](const QString &path) { discarded << path; return true; };
-        QCOMPARE(settleNameClash(folder, QStringLiteral("holiday.mp4"), QStringLiteral(".mp4"), [] { return true; }, record),
+        QCOMPARE(settleNameClash(folder, QStringLiteral("holiday.mp4"), QStringLiteral(".mp4"), [] { return true; }, record, noJob),
                  QStringLiteral("holiday.mp4"));
         QVERIFY(discarded.isEmpty());
         QVERIFY(QFileInfo(folder + QStringLiteral("/holiday.mp4")).isDir());
         QVERIFY(!touch(QStringLiteral("holiday")).isEmpty());
-        QCOMPARE(settleNameClash(folder, QStringLiteral("holiday"), QString(), [] { return false; }, record),
+        QCOMPARE(settleNameClash(folder, QStringLiteral("holiday"), QString(), [] { return false; }, record, noJob),
                  QStringLiteral("holiday(new)"));
     }
 };

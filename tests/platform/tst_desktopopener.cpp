@@ -42,10 +42,10 @@ private slots:
 
         DesktopOpener opener(script);
         QSignalSpy failed(&opener, &DesktopOpener::failed);
+        QSignalSpy ended(&opener, &DesktopOpener::openerEnded);
         QVERIFY(opener.open(url));
-        QTRY_VERIFY(QFileInfo(asked).size() > 0);
-        QTest::qWait(500); // the exit is taken from the event loop
-        QTRY_COMPARE(failed.size(), fails ? 1 : 0);
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(failed.size(), fails ? 1 : 0);
         if (fails)
             QCOMPARE(failed.first().first().toUrl(), url);
         QFile file(asked);

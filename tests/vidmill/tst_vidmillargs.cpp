@@ -3,10 +3,15 @@
 
 #include "platform/processes.h"
 #include "tools/vidmill/encoder.h"
+#include "tools/vidmill/job.h"
 #include "tools/vidmill/options.h"
 #include "tools/vidmill/output.h"
 #include "tools/vidmill/sourceinfo.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +96,8 @@ private slots:
     void lengthToTheRealEnd_data();
     void lengthToTheRealEnd();
     void streamsOfASource();
+    void finishedFileNeverReplacesAnother_data();
+    void finishedFileNeverReplacesAnother();
 };
 
 void TestVidmillArgs::readsCommandLines_data()
@@ -616,6 +623,54 @@ void TestVidmillArgs::streamsOfASource()
     StreamFacts nameless = video;
     nameless.codec.clear();
     QVERIFY(rejectionFor(describeSource(u"flv"_s, 1, {nameless})).contains(u"Unsupported"));
+}
+
+// The finished file takes its name by a rename that refuses an existing file:
+// a file that appeared under the name meanwhile stays, and the next "-1" name is used.
+void TestVidmillArgs::finishedFileNeverReplacesAnother_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("placed");
+    QTest::newRow("free") << QStringList{} << QStringLiteral("clip.mp4") << QStringLiteral("clip.mp4");
+    QTest::newRow("taken") << QStringList{QStringLiteral("clip.mp4")} << QStringLiteral("clip.mp4") << QStringLiteral("clip-1.mp4");
+    QTest::newRow("taken twice") << QStringList{QStringLiteral("clip.mp4"), QStringLiteral("clip-1.mp4")}
+                                 << QStringLiteral("clip.mp4") << QStringLiteral("clip-1-1.mp4");
+    QTest::newRow("a folder of that name") << QStringList{QStringLiteral("clip.mp4/")} << QStringLiteral("clip.mp4")
+                                           << QStringLiteral("clip-1.mp4");
+    QTest::newRow("no extension") << QStringList{QStringLiteral("clip")} << QStringLiteral("clip") << QStringLiteral("clip-1");
+}
+
+void TestVidmillArgs::finishedFileNeverReplacesAnother()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, wanted);
+    QFETCH(QString, placed);
+    QTemporaryDir dir;
+    for (const QString &name : present) {
+        if (name.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir(dir.path()).mkdir(name));
+            continue;
+        }
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("theirs");
+    }
+    const QString written = dir.filePath(QStringLiteral(".vidmill-1-") + wanted);
+    {
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("ours");
+    }
+    QCOMPARE(vidmill::moveIntoPlace(written, dir.filePath(wanted)), dir.filePath(placed));
+    QVERIFY(!QFileInfo::exists(written));
+    QFile ours(dir.filePath(placed));
+    QVERIFY(ours.open(QIODevice::ReadOnly));
+    QCOMPARE(ours.readAll(), QByteArray("ours"));
+    for (const QString &name : present) {
+        QFile theirs(dir.filePath(name));
+        QVERIFY(name.endsWith(QLatin1Char('/')) || (theirs.open(QIODevice::ReadOnly) && theirs.readAll() == "theirs"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVidmillArgs)

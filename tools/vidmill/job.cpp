@@ -3,6 +3,7 @@
 #include "tools/vidmill/borders.h"
 #include "tools/vidmill/output.h"
 #include "tools/encoderwords.h"
+#include "tools/outputnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -46,6 +48,31 @@ QString quoted(const QString &path)
 }
 
 } // namespace
+
+QString moveIntoPlace(const QString &written, const QString &wanted)
+{
+    // Another job, or the user, may have put a file under the wanted name while
+    // this one was converting: that file stays, and this one takes the next name.
+    const QByteArray from = QFile::encodeName(written);
+    const QString ext = qeromux::fileExtension(wanted);
+    QString target = wanted;
+    for (int tries = 0; tries < 1000; ++tries) {
+        const QByteArray to = QFile::encodeName(target);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without the no-replace rename: a link cannot replace either.
+            if (::link(from.constData(), to.constData()) == 0) {
+                ::unlink(from.constData());
+                return target;
+            }
+        }
+        if (errno != EEXIST)
+            return {};
+        target = qeromux::withMinusOne(target, ext);
+    }
+    return {};
+}
 
 Tools findTools()
 {
@@ -299,9 +326,16 @@ void Job::encoderFinished(int exitCode, QProcess::ExitStatus status)
     if (m_request.mode == Mode::Convert && done.frame == 0 && done.outTimeUs == 0)
         return fail(u"Error: nothing was converted: the selection lies past the end of the source"_s);
 
-    if (std::rename(QFile::encodeName(m_temporary).constData(),
-                    QFile::encodeName(m_output).constData()) != 0) {
-        return fail(u"Error: Unable to move the finished file to %1"_s.arg(quoted(m_output)));
+    if (m_request.mode == Mode::Snapshot) {
+        // A picture is taken at the name the app chose, as often as asked.
+        if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_output).constData()) != 0)
+            return fail(u"Error: Unable to move the finished file to %1"_s.arg(quoted(m_output)));
+    } else {
+        const QString placed = moveIntoPlace(m_temporary, m_output);
+        if (placed.isEmpty())
+            return fail(u"Error: Unable to move the finished file to %1"_s.arg(quoted(m_output)));
+        m_output = placed;
+        m_sink(qeromux::encoderwords::writtenWord + m_output);
     }
     m_temporary.clear();
     succeed();

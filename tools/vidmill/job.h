@@ -27,6 +27,11 @@ QString temporaryNameFor(const QString &output, qint64 pid);
 // Removes files that earlier runs, ended before they could clean up, left beside `output`.
 void removeStaleTemporaries(const QString &output);
 
+// Moves the finished file `written` to `wanted`, never over an existing file: a
+// taken name gives way to the next by the "-1" rule. The name it now has, or
+// empty when it could not be moved.
+QString moveIntoPlace(const QString &written, const QString &wanted);
+
 // Makes a child program die with vidmill, however vidmill ends.
 void tieToParent(QProcess &process);
 

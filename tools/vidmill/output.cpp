@@ -1,8 +1,9 @@
 #include "tools/vidmill/output.h"
 
+#include "tools/encoderwords.h"
+
 #include <QByteArray>
 
-#include <array>
 #include <cerrno>
 #include <unistd.h>
 
@@ -29,15 +30,7 @@ void writeLine(const QString &line)
 
 bool holdsAlarmWord(const QString &text)
 {
-    static constexpr std::array words{
-        "Unknown"_L1, "no such file"_L1, "Incorrect"_L1, "incorrect"_L1, "no file"_L1,
-        "Unable"_L1,  "Unsupported"_L1,  "Could not"_L1, "Error"_L1,
-    };
-    for (const QLatin1StringView word : words) {
-        if (text.contains(word))
-            return true;
-    }
-    return false;
+    return qeromux::encoderwords::containsAny(text, qeromux::encoderwords::alarmWords);
 }
 
 } // namespace vidmill
