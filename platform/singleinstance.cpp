@@ -113,8 +113,11 @@ void SingleInstance::listen(bool ownsLock)
     if (ownsLock)
         QLocalServer::removeServer(socketPath());
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(socketPath()))
+    if (!m_server.listen(socketPath())) {
+        qWarning("qeromux: cannot listen on %s (%s); a later start cannot hand its files to this copy",
+                 qPrintable(socketPath()), qPrintable(m_server.errorString()));
         return;
+    }
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server.nextPendingConnection())
             hear(socket);
