@@ -138,7 +138,7 @@ void SingleInstance::hear(QLocalSocket *socket)
             return;
         pending->done = true;
         std::optional<QStringList> files;
-        if (end >= 0 && end + requestEnd.size() == pending->data.size())
+        if (end >= 0 && end + requestEnd.size() == pending->data.size() && pending->data.size() <= requestLimit)
             files = filesOfRequest(QByteArrayView(pending->data).first(end));
         if (!files) {
             answer(socket, refusedAnswer);
