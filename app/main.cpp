@@ -47,7 +47,10 @@ int main(int argc, char **argv)
         if (!named.isEmpty())
             form.guard([&form, &named] { form.jobListController().dropFiles(named); });
     };
-    QObject::connect(&instance, &qeromux::platform::SingleInstance::filesOpened, &form, addFiles);
+    // Queued: the later copy hears "taken" at once, not after the probes and any
+    // message box of the add.
+    QObject::connect(&instance, &qeromux::platform::SingleInstance::filesOpened, &form, addFiles,
+                     Qt::QueuedConnection);
     qeromux::endWithWindow(form);
     if (!form.FormCreate())
         return 0;

@@ -34,9 +34,21 @@ int handOverToRunningCopy(const platform::SingleInstance &instance, const QStrin
         instance.requestRestore();
         return 0;
     }
-    if (instance.requestOpen(files))
+    const char *why = nullptr;
+    switch (instance.requestOpen(files)) {
+    case platform::HandOver::Taken:
         return 0;
-    std::fputs("qeromux: the running copy did not answer; the files were not added\n", stderr);
+    case platform::HandOver::NoListener:
+        why = "no running copy listens";
+        break;
+    case platform::HandOver::NoAnswer:
+        why = "the running copy did not answer";
+        break;
+    case platform::HandOver::Refused:
+        why = "the running copy refused the request";
+        break;
+    }
+    std::fprintf(stderr, "qeromux: %s; the files were not added\n", why);
     return 1;
 }
 

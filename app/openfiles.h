@@ -16,8 +16,9 @@ class SingleInstance;
 QStringList sourceFilesFromArguments(const QStringList &arguments, const QString &startFolder);
 
 // A later copy hands its files to the running one, which comes to the front.
-// Returns the exit code: 0, also when no copy listens and there were no files
-// (the quiet end); 1 when files were named and no running copy took them.
+// Returns the exit code: 0 when the running copy answered that it took the
+// files, and without files always (the quiet end); 1 with a line on standard
+// error when files were named and no answer said they were taken.
 int handOverToRunningCopy(const platform::SingleInstance &instance, const QStringList &files);
 
 } // namespace qeromux

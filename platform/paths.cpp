@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 
 namespace qeromux::platform {
 
@@ -52,10 +54,15 @@ QString cacheDir()
 QString runtimeDir()
 {
     const QString xdg = environment("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QFileInfo(xdg).isDir())
+    const QFileInfo given(xdg);
+    constexpr QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                      | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                      | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!xdg.isEmpty() && given.isDir() && given.ownerId() == ::getuid() && !(given.permissions() & othersAccess))
         return xdg;
-    // Never a shared folder such as /tmp, where another user could hold the file:
-    // the program's own cache folder, kept private.
+    // Never a shared folder such as /tmp (nor a runtime folder others may write
+    // to), where another user could hold the file or take the socket's name
+    // first: the program's own cache folder, kept private.
     const QString own = cacheDir();
     QDir().mkpath(own);
     QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

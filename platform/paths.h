@@ -20,8 +20,9 @@ QString documentsDir();
 // Per-user cache folder of the program ($XDG_CACHE_HOME/qeromux, else ~/.cache/qeromux).
 QString cacheDir();
 
-// Per-user runtime folder for the lock file: $XDG_RUNTIME_DIR, else the cache
-// folder above with mode 0700.
+// Per-user runtime folder for the lock file and the single-instance socket:
+// $XDG_RUNTIME_DIR when it is this user's alone, else the cache folder above
+// with mode 0700.
 QString runtimeDir();
 
 } // namespace qeromux::platform

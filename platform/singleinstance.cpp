@@ -2,12 +2,14 @@
 
 #include "platform/paths.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QThread>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -15,20 +17,57 @@ namespace qeromux::platform {
 
 namespace {
 // A request is "restore", then one "open <file URL>" line per file, then an
-// empty line. File URLs keep any byte of a name on one line.
-constexpr QByteArrayView restoreRequest = "restore\n";
+// empty line. File URLs keep any byte of a name on one line. The first copy
+// answers "taken" or "refused", one line, and hangs up.
+constexpr QByteArrayView restoreLine = "restore";
 constexpr QByteArrayView openPrefix = "open ";
+constexpr QByteArrayView requestEnd = "\n\n";
+constexpr QByteArrayView takenAnswer = "taken\n";
+constexpr QByteArrayView refusedAnswer = "refused\n";
 constexpr qsizetype requestLimit = 4 * 1024 * 1024;
+// How long a later copy waits for the running one: long enough for a copy
+// that is still starting, short enough that a hung one does not hold the
+// desktop's "Open With" for long.
+constexpr int answerWaitMs = 5000;
+
+// The files of a whole request (the bytes before its closing empty line), or
+// nothing when any line is not in the expected form: a request is taken whole
+// or not at all.
+std::optional<QStringList> filesOfRequest(QByteArrayView request)
+{
+    const QList<QByteArray> lines = request.toByteArray().split('\n');
+    if (lines.isEmpty() || lines.first() != restoreLine)
+        return std::nullopt;
+    QStringList files;
+    for (const QByteArray &line : lines.mid(1)) {
+        if (!line.startsWith(openPrefix))
+            return std::nullopt;
+        const QUrl url = QUrl::fromEncoded(line.mid(openPrefix.size()), QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty() || !QDir::isAbsolutePath(url.toLocalFile()))
+            return std::nullopt;
+        files << url.toLocalFile();
+    }
+    return files;
+}
+
+// A sender that has gone hears nothing.
+void answer(QLocalSocket *socket, QByteArrayView text)
+{
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return;
+    socket->write(text.toByteArray());
+    socket->disconnectFromServer();
+}
 
 struct PendingRequest
 {
     QByteArray data;
-    bool taken = false;
+    bool done = false;
 };
 } // namespace
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
-    : QObject(parent), m_name(name)
+    : QObject(parent), m_name(name), m_folder(runtimeDir())
 {
 }
 
@@ -36,12 +75,12 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::lockPath() const
 {
-    return QDir(runtimeDir()).filePath(m_name + QStringLiteral(".lock"));
+    return QDir(m_folder).filePath(m_name + QStringLiteral(".lock"));
 }
 
-QString SingleInstance::serverName() const
+QString SingleInstance::socketPath() const
 {
-    return m_name + QLatin1Char('-') + QString::number(getuid());
+    return QDir(m_folder).filePath(m_name + QLatin1Char('-') + QString::number(getuid()));
 }
 
 bool SingleInstance::claim()
@@ -69,89 +108,94 @@ bool SingleInstance::claim()
 
 void SingleInstance::listen(bool ownsLock)
 {
-    // A server socket left by a crashed first copy would block listen(); without
-    // the lock the socket may still belong to a live copy, so it is left alone.
+    // A socket left by a crashed first copy would block listen(); without the
+    // lock the socket may still belong to a live copy, so it is left alone.
     if (ownsLock)
-        QLocalServer::removeServer(serverName());
+        QLocalServer::removeServer(socketPath());
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(serverName()))
+    if (!m_server.listen(socketPath())) {
+        qWarning("qeromux: cannot listen on %s (%s); a later start cannot hand its files to this copy",
+                 qPrintable(socketPath()), qPrintable(m_server.errorString()));
         return;
+    }
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-            auto pending = std::make_shared<PendingRequest>();
-            // Taken once the closing empty line is there, or when the sender has gone.
-            const auto take = [this, socket, pending](bool senderGone) {
-                if (pending->taken)
-                    return;
-                pending->data += socket->readAll();
-                if (pending->data.size() > requestLimit) {
-                    pending->taken = true;
-                    socket->abort();
-                    return;
-                }
-                if (!senderGone && !pending->data.endsWith("\n\n"))
-                    return;
-                pending->taken = true;
-                takeRequest(pending->data);
-                if (!senderGone)
-                    socket->disconnectFromServer();
-            };
-            connect(socket, &QLocalSocket::readyRead, socket, [take] { take(false); });
-            connect(socket, &QLocalSocket::disconnected, socket, [take] { take(true); });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        }
+        while (QLocalSocket *socket = m_server.nextPendingConnection())
+            hear(socket);
     });
 }
 
-void SingleInstance::takeRequest(const QByteArray &request)
+void SingleInstance::hear(QLocalSocket *socket)
 {
-    const QList<QByteArray> lines = request.split('\n');
-    if (lines.value(0) != restoreRequest.toByteArray().trimmed())
-        return;
-    QStringList files;
-    for (const QByteArray &line : lines.mid(1)) {
-        if (!line.startsWith(openPrefix))
-            continue;
-        const QUrl url = QUrl::fromEncoded(line.mid(openPrefix.size()));
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    }
-    emit restoreRequested();
-    if (!files.isEmpty())
-        emit filesOpened(files);
+    auto pending = std::make_shared<PendingRequest>();
+    // Taken once the closing empty line is there; a sender gone before it, a
+    // line out of form or a request beyond the limit is refused whole.
+    const auto take = [this, socket, pending](bool senderGone) {
+        if (pending->done)
+            return;
+        pending->data += socket->readAll();
+        const qsizetype end = pending->data.indexOf(requestEnd);
+        if (end < 0 && !senderGone && pending->data.size() <= requestLimit)
+            return;
+        pending->done = true;
+        std::optional<QStringList> files;
+        if (end >= 0 && end + requestEnd.size() == pending->data.size() && pending->data.size() <= requestLimit)
+            files = filesOfRequest(QByteArrayView(pending->data).first(end));
+        if (!files) {
+            answer(socket, refusedAnswer);
+            emit requestRefused();
+            return;
+        }
+        emit restoreRequested();
+        if (!files->isEmpty())
+            emit filesOpened(*files);
+        answer(socket, takenAnswer);
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, [take] { take(false); });
+    connect(socket, &QLocalSocket::disconnected, socket, [take] { take(true); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-bool SingleInstance::requestRestore() const
+HandOver SingleInstance::requestRestore() const
 {
-    return send(restoreRequest.toByteArray() + '\n', 1);
+    return send(restoreLine.toByteArray() + requestEnd.toByteArray(), false);
 }
 
-bool SingleInstance::requestOpen(const QStringList &files) const
+HandOver SingleInstance::requestOpen(const QStringList &files) const
 {
-    QByteArray request = restoreRequest.toByteArray();
+    QByteArray request = restoreLine.toByteArray();
     for (const QString &file : files)
-        request += openPrefix.toByteArray() + QUrl::fromLocalFile(file).toEncoded() + '\n';
-    return send(request + '\n', 15);
+        request += '\n' + openPrefix.toByteArray() + QUrl::fromLocalFile(file).toEncoded();
+    return send(request + requestEnd.toByteArray(), true);
 }
 
-bool SingleInstance::send(const QByteArray &request, int attempts) const
+HandOver SingleInstance::send(const QByteArray &request, bool waitForListener) const
 {
+    const QDeadlineTimer deadline(answerWaitMs);
     QLocalSocket socket;
-    for (int attempt = 1;; ++attempt) {
-        socket.connectToServer(serverName());
-        if (socket.waitForConnected(1000))
+    for (;;) {
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(int(deadline.remainingTime())))
             break;
-        if (attempt >= attempts)
-            return false;
-        QThread::msleep(200);
+        if (!waitForListener || deadline.hasExpired())
+            return HandOver::NoListener;
+        QThread::msleep(100); // the first copy may hold the lock and not listen yet
     }
     socket.write(request);
-    const bool sent = socket.waitForBytesWritten(1000);
-    // The first copy hangs up once it has the whole request.
-    if (sent && socket.state() == QLocalSocket::ConnectedState)
-        socket.waitForDisconnected(2000);
-    socket.disconnectFromServer();
-    return sent;
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+            return HandOver::NoAnswer;
+    }
+    QByteArray heard;
+    while (!heard.contains('\n') && heard.size() < refusedAnswer.size()) {
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+        heard += socket.readAll();
+    }
+    // A hang-up may come with the answer; what arrived before it still counts.
+    heard += socket.readAll();
+    if (heard == takenAnswer)
+        return HandOver::Taken;
+    return heard == refusedAnswer ? HandOver::Refused : HandOver::NoAnswer;
 }
 
 } // namespace qeromux::platform

@@ -1,6 +1,8 @@
 #include "platform/processes.h"
 #include "tests/common/startedapp.h"
 
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -33,6 +35,54 @@ private slots:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.process().state(), QProcess::Running);
+    }
+
+    // A later start with files ends with 0 only when the running copy answers that
+    // it took them; against a copy that holds the lock but does not, it ends on its
+    // own, with 1 and a line on standard error.
+    void laterStartNotAnsweredFails_data()
+    {
+        QTest::addColumn<QString>("running");
+        QTest::newRow("holds the lock, never listens") << QStringLiteral("deaf");
+        QTest::newRow("listens, never answers") << QStringLiteral("mute");
+        QTest::newRow("hangs up without an answer") << QStringLiteral("hangup");
+        QTest::newRow("refuses") << QStringLiteral("refuses");
+    }
+    void laterStartNotAnsweredFails()
+    {
+        QFETCH(QString, running);
+        QTemporaryDir root;
+        StartedApp app(root.path());
+        // The running copy is this test: it holds the lock in the runtime folder
+        // and, but for the deaf one, listens on the socket beside it.
+        QLockFile lock(root.filePath(QStringLiteral("Qeromux.lock")));
+        QVERIFY(lock.tryLock(0));
+        QLocalServer server;
+        if (running != QLatin1String("deaf"))
+            QVERIFY(server.listen(root.filePath(QStringLiteral("Qeromux-%1").arg(getuid()))));
+        connect(&server, &QLocalServer::newConnection, this, [&server, &running] {
+            QLocalSocket *socket = server.nextPendingConnection();
+            connect(socket, &QLocalSocket::readyRead, socket, [socket, &running] {
+                if (!socket->peek(1 << 20).contains("\n\n") || running == QLatin1String("mute"))
+                    return;
+                if (running == QLatin1String("refuses"))
+                    socket->write("refused\n");
+                socket->disconnectFromServer();
+            });
+        });
+
+        QProcessEnvironment env = app.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess later;
+        later.setProcessEnvironment(env);
+        QSignalSpy ended(&later, &QProcess::finished);
+        later.start(StartedApp::program(), {root.filePath(QStringLiteral("clip.flv"))});
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 1);
+        const QByteArray said = later.readAllStandardError();
+        QVERIFY2(said.contains("qeromux: ") && said.contains("the files were not added"), said.constData());
+        QCOMPARE(QDir(app.home()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList()); // no window, no folders
     }
 
     // The exit steps end every vidmill started from the program's folder, and no

@@ -5,8 +5,10 @@
 #include "tests/common/testclips.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -20,6 +22,8 @@ using namespace Qt::StringLiterals;
 using vidmill::SourceCache;
 using vidmill::SourceInfo;
 using vidmill::SourceReading;
+
+Q_DECLARE_METATYPE(SourceReading)
 
 namespace {
 
@@ -65,6 +69,15 @@ void writeFile(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
+// Keeps a reading of the file as it is now.
+bool keep(const SourceCache &cache, const QString &path, const SourceReading &reading)
+{
+    const std::optional<vidmill::FileIdentity> identity = vidmill::identify(path);
+    if (identity)
+        cache.store(*identity, reading);
+    return identity.has_value();
+}
+
 const vidmill::WantsDataEnd always = [](const SourceInfo &) { return true; };
 const vidmill::WantsDataEnd never = [](const SourceInfo &) { return false; };
 
@@ -85,6 +98,57 @@ private:
     QString source() const { return m_dir.filePath(u"source.mp4"_s); }
     QString cacheFolder() const { return m_dir.filePath(u"cache"_s); }
 
+    // Changes the source so that only its identity can tell: "append" adds data, "touch"
+    // sets the modification time back, "rewrite" writes the same size anew and puts the
+    // modification time back (only the change time tells), "replace" moves another file
+    // of the same size and content over it.
+    void changeSource(const QString &change) const
+    {
+        if (change == u"append") {
+            QFile f(source());
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("y");
+        } else if (change == u"touch") {
+            QFile f(source());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
+                                  QFileDevice::FileModificationTime));
+        } else if (change == u"rewrite") {
+            struct stat before = {};
+            QCOMPARE(::stat(QFile::encodeName(source()).constData(), &before), 0);
+            // The change time moves on the clock's coarse ticks: written again until it has.
+            struct stat after = before;
+            const QDeadlineTimer deadline(10000);
+            while (after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec
+                   && !deadline.hasExpired()) {
+                writeFile(source(), QByteArray(4096, 'z'));
+                const timespec times[2] = {before.st_atim, before.st_mtim};
+                QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(source()).constData(), times, 0), 0);
+                QCOMPARE(::stat(QFile::encodeName(source()).constData(), &after), 0);
+            }
+            QVERIFY(after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+            QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        } else if (change == u"replace") {
+            const QString other = m_dir.filePath(u"other.mp4"_s);
+            writeFile(other, QByteArray(4096, 'x'));
+            QVERIFY(QFile::remove(source()));
+            QVERIFY(QFile::rename(other, source()));
+        }
+    }
+
+    // The one entry of the cache folder.
+    QString entryFile() const { return QDir(cacheFolder()).entryInfoList(QDir::Files).value(0).absoluteFilePath(); }
+    QJsonObject keptEntry() const
+    {
+        QFile f(entryFile());
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    }
+    void writeEntry(const QByteArray &data) const
+    {
+        QVERIFY(!entryFile().isEmpty());
+        writeFile(entryFile(), data);
+    }
+
 private slots:
     void init()
     {
@@ -95,7 +159,7 @@ private slots:
     void keptReadingComesBack()
     {
         const SourceCache cache(cacheFolder());
-        cache.store(source(), sampleReading());
+        QVERIFY(keep(cache, source(), sampleReading()));
         const std::optional<SourceReading> kept = cache.find(source(), always);
         QVERIFY(kept && kept->info);
         QVERIFY(sameInfo(*kept->info, *sampleReading().info));
@@ -118,40 +182,16 @@ private slots:
     {
         QFETCH(QString, change);
         const SourceCache cache(cacheFolder());
-        cache.store(source(), sampleReading());
+        QVERIFY(keep(cache, source(), sampleReading()));
         QVERIFY(cache.find(source(), always));
-        const QString entry = QDir(cacheFolder()).entryInfoList(QDir::Files).value(0).absoluteFilePath();
-        QVERIFY(!entry.isEmpty());
-        if (change == u"append") {
-            QFile f(source());
-            QVERIFY(f.open(QIODevice::Append));
-            f.write("y");
-        } else if (change == u"touch") {
-            QFile f(source());
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
-                                  QFileDevice::FileModificationTime));
-        } else if (change == u"rewrite") {
-            // Only the change time tells: the modification time is put back to the nanosecond.
-            struct stat before = {};
-            QCOMPARE(::stat(QFile::encodeName(source()).constData(), &before), 0);
-            QTest::qWait(20);
-            writeFile(source(), QByteArray(4096, 'z'));
-            const timespec times[2] = {before.st_atim, before.st_mtim};
-            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(source()).constData(), times, 0), 0);
-        } else if (change == u"replace") {
-            const QString other = m_dir.filePath(u"other.mp4"_s);
-            writeFile(other, QByteArray(4096, 'x'));
-            QVERIFY(QFile::remove(source()));
-            QVERIFY(QFile::rename(other, source()));
+        if (change == u"build") {
+            QJsonObject entry = keptEntry();
+            entry[u"build"_s] = u"0.0.1"_s;
+            writeEntry(QJsonDocument(entry).toJson());
+        } else if (change == u"garbage") {
+            writeEntry("{\"format\": 1, \"info\": [1,");
         } else {
-            QFile f(entry);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-            o[u"build"_s] = u"0.0.1"_s;
-            f.resize(0);
-            f.seek(0);
-            f.write(change == u"build" ? QJsonDocument(o).toJson() : QByteArray("{\"format\": 1, \"info\": [1,"));
+            changeSource(change);
         }
         QVERIFY(!cache.find(source(), always));
     }
@@ -163,7 +203,7 @@ private slots:
         SourceReading reading = sampleReading();
         reading.dataEndRead = false;
         reading.dataEnd.reset();
-        cache.store(source(), reading);
+        QVERIFY(keep(cache, source(), reading));
         QVERIFY(!cache.find(source(), always));
         QVERIFY(cache.find(source(), never));
         QVERIFY(cache.find(source(), {}));
@@ -192,6 +232,136 @@ private slots:
         QCOMPARE(reads, 4);
     }
 
+    // A file that changes while it is read may have given a mix of old and new: nothing
+    // is kept of that reading, and the next run reads the file again and keeps that.
+    void sourceChangedWhileReadIsReadAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("data added") << u"append"_s;
+        QTest::newRow("same size rewritten, time put back") << u"rewrite"_s;
+        QTest::newRow("another file moved over it") << u"replace"_s;
+    }
+    void sourceChangedWhileReadIsReadAgain()
+    {
+        QFETCH(QString, change);
+        int reads = 0;
+        const vidmill::SourceReader reader = vidmill::cachedReader(
+            SourceCache(cacheFolder()), [&](const QString &, const vidmill::WantsDataEnd &) {
+                // Between the identity taken before the read and the store after it.
+                if (++reads == 1)
+                    changeSource(change);
+                return sampleReading();
+            });
+        QVERIFY(sameInfo(*reader(source(), always).info, *sampleReading().info));
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files), QStringList());
+        reader(source(), always);
+        QCOMPARE(reads, 2);
+        reader(source(), always);
+        QCOMPARE(reads, 2);
+    }
+
+    // An entry whose fields are not what a reading of a real source holds counts as
+    // absent: the source is read again and the new reading kept in its place.
+    void damagedEntryIsReadAgain_data()
+    {
+        QTest::addColumn<QString>("field"); // "info/<name>" or a field of the entry itself
+        QTest::addColumn<QJsonValue>("value"); // undefined: the field is missing
+        QTest::addColumn<bool>("damaged");
+        const auto row = [](const char *name, const QString &field, const QJsonValue &value, bool damaged = true) {
+            QTest::newRow(name) << field << value << damaged;
+        };
+        row("written back as it was", u"info/width"_s, 720, false);
+        row("unknown duration", u"info/duration"_s, -1, false);
+        row("no packet read", u"dataEnd"_s, QJsonValue::Null, false);
+        row("width zero", u"info/width"_s, 0);
+        row("width negative", u"info/width"_s, -720);
+        row("width beyond any picture", u"info/width"_s, 1e6);
+        row("width beyond a whole number", u"info/width"_s, 1e12);
+        row("height a text", u"info/height"_s, u"576"_s);
+        row("height not whole", u"info/height"_s, 576.5);
+        row("height missing", u"info/height"_s, QJsonValue::Undefined);
+        row("rotation not a quarter turn", u"info/rotation"_s, 45);
+        row("rotation a full turn", u"info/rotation"_s, 360);
+        row("pixel shape zero", u"info/sarNum"_s, 0);
+        row("pixel shape negative", u"info/sarDen"_s, -45);
+        row("pixel shape beyond range", u"info/sarNum"_s, 6400);
+        row("frame rate negative", u"info/frameRate"_s, -25);
+        row("frame rate beyond any source", u"info/frameRate"_s, 100000);
+        row("frame rate a text", u"info/frameRate"_s, u"fast"_s);
+        row("duration negative", u"info/duration"_s, -5);
+        row("duration a text", u"info/duration"_s, u"7.6"_s);
+        row("no streams but a video", u"info/streams"_s, 0);
+        row("stream count negative", u"info/streams"_s, -1);
+        row("video index past the streams", u"info/videoIndex"_s, 2);
+        row("audio on the video's stream", u"info/audioIndex"_s, 1);
+        row("sample rate negative", u"info/sampleRate"_s, -48000);
+        row("channels negative", u"info/channels"_s, -2);
+        row("codec with a line of its own", u"info/videoCodec"_s, u"h264\nError: none"_s);
+        row("format name a number", u"info/format"_s, 7);
+        row("data end a text", u"dataEnd"_s, u"end"_s);
+        row("reading a list", u"info"_s, QJsonArray{1, 2});
+    }
+    void damagedEntryIsReadAgain()
+    {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, damaged);
+        int reads = 0;
+        const vidmill::SourceReader reader = vidmill::cachedReader(
+            SourceCache(cacheFolder()), [&](const QString &, const vidmill::WantsDataEnd &) {
+                ++reads;
+                return sampleReading();
+            });
+        reader(source(), always);
+        QJsonObject entry = keptEntry();
+        QVERIFY(entry.contains(u"info"));
+        if (field.startsWith(u"info/")) {
+            QJsonObject info = entry[u"info"].toObject();
+            QVERIFY(info.contains(field.mid(5)));
+            info[field.mid(5)] = value; // an undefined value removes the field
+            entry[u"info"_s] = info;
+        } else {
+            entry[field] = value;
+        }
+        writeEntry(QJsonDocument(entry).toJson());
+
+        QCOMPARE(SourceCache(cacheFolder()).find(source(), always).has_value(), !damaged);
+        const SourceReading given = reader(source(), always);
+        QVERIFY(given.info);
+        QCOMPARE(reads, damaged ? 2 : 1);
+        if (damaged)
+            QVERIFY(sameInfo(*given.info, *sampleReading().info));
+        reader(source(), always);
+        QCOMPARE(reads, damaged ? 2 : 1);
+    }
+
+    // A reading with a value no real source has is not kept, so it cannot come back.
+    void implausibleReadingIsNotKept_data()
+    {
+        QTest::addColumn<SourceReading>("reading");
+        SourceReading turned = sampleReading();
+        turned.info->rotation = 45;
+        QTest::newRow("rotation not a quarter turn") << turned;
+        SourceReading flat = sampleReading();
+        flat.info->height = 0;
+        QTest::newRow("a video without height") << flat;
+        SourceReading endless = sampleReading();
+        endless.dataEnd = std::numeric_limits<double>::infinity();
+        QTest::newRow("data end infinite") << endless;
+        SourceReading unclocked = sampleReading();
+        unclocked.info->frameRate = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("frame rate not a number") << unclocked;
+    }
+    void implausibleReadingIsNotKept()
+    {
+        QFETCH(SourceReading, reading);
+        const SourceCache cache(cacheFolder());
+        QVERIFY(keep(cache, source(), reading));
+        QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files), QStringList());
+        QVERIFY(!cache.find(source(), always));
+    }
+
     void oldestEntriesGo()
     {
         const SourceCache cache(cacheFolder(), 3);
@@ -199,7 +369,7 @@ private slots:
         for (int i = 0; i < 5; ++i) {
             files << m_dir.filePath(u"clip%1.flv"_s.arg(i));
             writeFile(files.last(), QByteArray(100 + i, 'c'));
-            cache.store(files.last(), sampleReading());
+            QVERIFY(keep(cache, files.last(), sampleReading()));
             // Entries made in the same instant still have an order.
             const QDir dir(cacheFolder());
             for (const QFileInfo &e : dir.entryInfoList(QDir::Files)) {

@@ -4,12 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -21,18 +22,24 @@ namespace {
 // Raised whenever what a reading holds, or how it is read, changes.
 constexpr int entryFormat = 1;
 
-std::optional<QJsonObject> identityOf(const QString &path)
+// Beyond these no real source goes; a kept value past them is damage.
+constexpr int mostStreams = 4096;
+constexpr int widestSide = 32768;
+constexpr double highestFrameRate = 120; // as describeSource keeps it
+constexpr double narrowestPixel = 0.1;   // as the reader keeps a pixel shape
+constexpr double widestPixel = 10;
+constexpr int highestSampleRate = 1000000;
+constexpr int mostChannels = 1024;
+constexpr double unknownDuration = -1;
+
+QJsonObject toJson(const FileIdentity &f)
 {
-    struct stat s = {};
-    if (::stat(QFile::encodeName(path).constData(), &s) != 0 || !S_ISREG(s.st_mode))
-        return std::nullopt;
-    const auto ns = [](const timespec &t) { return QString::number(qint64(t.tv_sec) * 1000000000 + t.tv_nsec); };
-    return QJsonObject{{u"path"_s, QFileInfo(path).absoluteFilePath()},
-                       {u"device"_s, QString::number(qulonglong(s.st_dev))},
-                       {u"inode"_s, QString::number(qulonglong(s.st_ino))},
-                       {u"size"_s, QString::number(qlonglong(s.st_size))},
-                       {u"modified"_s, ns(s.st_mtim)},
-                       {u"changed"_s, ns(s.st_ctim)}};
+    return {{u"path"_s, f.path},
+            {u"device"_s, QString::number(f.device)},
+            {u"inode"_s, QString::number(f.inode)},
+            {u"size"_s, QString::number(f.size)},
+            {u"modified"_s, QString::number(f.modifiedNs)},
+            {u"changed"_s, QString::number(f.changedNs)}};
 }
 
 QJsonObject toJson(const SourceInfo &i)
@@ -47,29 +54,131 @@ QJsonObject toJson(const SourceInfo &i)
             {u"sampleRate"_s, i.sampleRate},   {u"channels"_s, i.channels}};
 }
 
-SourceInfo infoFrom(const QJsonObject &o)
+// The fields of a kept entry, each of the kind it was written as; one that is missing
+// or of another kind spoils the whole entry.
+class Fields
+{
+public:
+    explicit Fields(const QJsonObject &object) : m_object(object) {}
+
+    bool ok() const { return m_ok; }
+
+    QString text(QStringView key)
+    {
+        const QJsonValue v = m_object[key];
+        m_ok = m_ok && v.isString();
+        return v.toString();
+    }
+    double number(QStringView key)
+    {
+        const QJsonValue v = m_object[key];
+        m_ok = m_ok && v.isDouble() && std::isfinite(v.toDouble());
+        return m_ok ? v.toDouble() : 0;
+    }
+    int whole(QStringView key)
+    {
+        const double d = number(key);
+        m_ok = m_ok && std::trunc(d) == d && d >= INT_MIN && d <= INT_MAX;
+        return m_ok ? int(d) : 0;
+    }
+
+private:
+    QJsonObject m_object;
+    bool m_ok = true;
+};
+
+SourceInfo infoFrom(Fields &f)
 {
     SourceInfo i;
-    i.formatName = o[u"format"].toString();
-    i.durationSeconds = o[u"duration"].toDouble(-1);
-    i.streamCount = o[u"streams"].toInt();
-    i.videoIndex = o[u"videoIndex"].toInt(-1);
-    i.videoCodec = o[u"videoCodec"].toString();
-    i.width = o[u"width"].toInt();
-    i.height = o[u"height"].toInt();
-    i.pixelFormat = o[u"pixelFormat"].toString();
-    i.frameRate = o[u"frameRate"].toDouble();
-    i.rotation = o[u"rotation"].toInt();
-    i.sarNum = o[u"sarNum"].toInt(1);
-    i.sarDen = o[u"sarDen"].toInt(1);
-    i.audioIndex = o[u"audioIndex"].toInt(-1);
-    i.audioCodec = o[u"audioCodec"].toString();
-    i.sampleRate = o[u"sampleRate"].toInt();
-    i.channels = o[u"channels"].toInt();
+    i.formatName = f.text(u"format");
+    i.durationSeconds = f.number(u"duration");
+    i.streamCount = f.whole(u"streams");
+    i.videoIndex = f.whole(u"videoIndex");
+    i.videoCodec = f.text(u"videoCodec");
+    i.width = f.whole(u"width");
+    i.height = f.whole(u"height");
+    i.pixelFormat = f.text(u"pixelFormat");
+    i.frameRate = f.number(u"frameRate");
+    i.rotation = f.whole(u"rotation");
+    i.sarNum = f.whole(u"sarNum");
+    i.sarDen = f.whole(u"sarDen");
+    i.audioIndex = f.whole(u"audioIndex");
+    i.audioCodec = f.text(u"audioCodec");
+    i.sampleRate = f.whole(u"sampleRate");
+    i.channels = f.whole(u"channels");
     return i;
 }
 
+bool plainWords(std::initializer_list<QString> texts)
+{
+    return std::all_of(texts.begin(), texts.end(), [](const QString &t) { return plainWord(t) == t; });
+}
+
+bool plausibleVideo(const SourceInfo &i)
+{
+    if (!i.hasVideo()) {
+        return i.videoCodec.isEmpty() && i.pixelFormat.isEmpty() && i.width == 0 && i.height == 0
+               && i.frameRate == 0 && i.rotation == 0 && i.sarNum == 1 && i.sarDen == 1;
+    }
+    const double pixelShape = double(i.sarNum) / i.sarDen;
+    return i.width >= 1 && i.width <= widestSide && i.height >= 1 && i.height <= widestSide
+           && i.frameRate >= 0 && i.frameRate <= highestFrameRate
+           && (i.rotation == 0 || i.rotation == 90 || i.rotation == 180 || i.rotation == 270)
+           && i.sarNum >= 1 && i.sarDen >= 1 && pixelShape >= narrowestPixel && pixelShape <= widestPixel;
+}
+
+bool plausibleAudio(const SourceInfo &i)
+{
+    if (!i.hasAudio())
+        return i.audioCodec.isEmpty() && i.sampleRate == 0 && i.channels == 0;
+    return i.sampleRate >= 0 && i.sampleRate <= highestSampleRate && i.channels >= 0 && i.channels <= mostChannels;
+}
+
+// Whether every value lies where a reading of a real source puts it. Checked before a
+// reading is kept and after it is read back, so that a damaged entry is read again.
+bool plausible(const SourceReading &r)
+{
+    if (!r.info)
+        return false;
+    const SourceInfo &i = *r.info;
+    const auto streamIndex = [&i](int index) { return index == -1 || (index >= 0 && index < i.streamCount); };
+    return plainWords({i.formatName, i.videoCodec, i.pixelFormat, i.audioCodec})
+           && (i.durationSeconds == unknownDuration || (std::isfinite(i.durationSeconds) && i.durationSeconds >= 0))
+           && i.streamCount >= 0 && i.streamCount <= mostStreams && streamIndex(i.videoIndex)
+           && streamIndex(i.audioIndex) && (!i.hasVideo() || i.videoIndex != i.audioIndex) && plausibleVideo(i)
+           && plausibleAudio(i) && (r.dataEndRead || !r.dataEnd) && (!r.dataEnd || std::isfinite(*r.dataEnd));
+}
+
+// The reading an entry holds, or nothing when any part of it is missing or damaged.
+std::optional<SourceReading> readingFrom(const QJsonObject &entry)
+{
+    if (!entry[u"info"].isObject())
+        return std::nullopt;
+    Fields fields(entry[u"info"].toObject());
+    SourceReading reading;
+    reading.info = infoFrom(fields);
+    reading.dataEndRead = entry.contains(u"dataEnd");
+    const QJsonValue dataEnd = entry[u"dataEnd"];
+    if (dataEnd.isDouble())
+        reading.dataEnd = dataEnd.toDouble();
+    else if (reading.dataEndRead && !dataEnd.isNull())
+        return std::nullopt;
+    if (!fields.ok() || !plausible(reading))
+        return std::nullopt;
+    return reading;
+}
+
 } // namespace
+
+std::optional<FileIdentity> identify(const QString &path)
+{
+    struct stat s = {};
+    if (::stat(QFile::encodeName(path).constData(), &s) != 0 || !S_ISREG(s.st_mode))
+        return std::nullopt;
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileIdentity{QFileInfo(path).absoluteFilePath(), quint64(s.st_dev), quint64(s.st_ino), qint64(s.st_size),
+                        ns(s.st_mtim), ns(s.st_ctim)};
+}
 
 SourceCache::SourceCache(QString folder, int keptEntries)
     : m_folder(std::move(folder)), m_keptEntries(keptEntries)
@@ -84,7 +193,7 @@ QString SourceCache::entryPath(const QString &path) const
 
 std::optional<SourceReading> SourceCache::find(const QString &path, const WantsDataEnd &wantsDataEnd) const
 {
-    const std::optional<QJsonObject> identity = identityOf(path);
+    const std::optional<FileIdentity> identity = identify(path);
     if (!identity || m_folder.isEmpty())
         return std::nullopt;
     QFile file(entryPath(path));
@@ -92,33 +201,29 @@ std::optional<SourceReading> SourceCache::find(const QString &path, const WantsD
         return std::nullopt;
     const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
     if (entry[u"format"].toInt() != entryFormat || entry[u"build"].toString() != QLatin1StringView(QEROMUX_VERSION_TEXT)
-        || entry[u"file"].toObject() != *identity || !entry[u"info"].isObject()) {
+        || entry[u"file"].toObject() != toJson(*identity)) {
         return std::nullopt;
     }
-    SourceReading reading;
-    reading.info = infoFrom(entry[u"info"].toObject());
-    reading.dataEndRead = entry.contains(u"dataEnd");
-    if (reading.dataEndRead && entry[u"dataEnd"].isDouble())
-        reading.dataEnd = entry[u"dataEnd"].toDouble();
-    if (!reading.dataEndRead && wantsDataEnd && wantsDataEnd(*reading.info))
+    std::optional<SourceReading> reading = readingFrom(entry);
+    if (reading && !reading->dataEndRead && wantsDataEnd && wantsDataEnd(*reading->info))
         return std::nullopt;
     return reading;
 }
 
-void SourceCache::store(const QString &path, const SourceReading &reading) const
+void SourceCache::store(const FileIdentity &readFrom, const SourceReading &reading) const
 {
-    const std::optional<QJsonObject> identity = identityOf(path);
-    if (!identity || !reading.info || m_folder.isEmpty() || !QDir().mkpath(m_folder))
+    // A file written to while it was read may have given a mix of old and new.
+    if (identify(readFrom.path) != readFrom || !plausible(reading) || m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return;
     // The entries name the user's files: theirs alone to read.
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QJsonObject entry{{u"format"_s, entryFormat},
                       {u"build"_s, QLatin1StringView(QEROMUX_VERSION_TEXT)},
-                      {u"file"_s, *identity},
+                      {u"file"_s, toJson(readFrom)},
                       {u"info"_s, toJson(*reading.info)}};
     if (reading.dataEndRead)
         entry[u"dataEnd"_s] = reading.dataEnd ? QJsonValue(*reading.dataEnd) : QJsonValue();
-    QSaveFile file(entryPath(path));
+    QSaveFile file(entryPath(readFrom.path));
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact));
@@ -139,8 +244,11 @@ SourceReader cachedReader(const SourceCache &cache, SourceReader reader)
     return [cache, reader = std::move(reader)](const QString &path, const WantsDataEnd &wantsDataEnd) {
         if (std::optional<SourceReading> kept = cache.find(path, wantsDataEnd))
             return *kept;
+        // Who the file is, taken before the read: a change while it is read shows in store().
+        const std::optional<FileIdentity> readFrom = identify(path);
         SourceReading reading = reader(path, wantsDataEnd);
-        cache.store(path, reading);
+        if (readFrom)
+            cache.store(*readFrom, reading);
         return reading;
     };
 }

@@ -8,9 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace vidmill {
 
-namespace {
-
-// Names from the file go into the report only when they are plain codec-like words.
 QString plainWord(const QString &text)
 {
     for (const QChar c : text) {
@@ -19,8 +16,6 @@ QString plainWord(const QString &text)
     }
     return text;
 }
-
-} // namespace
 
 SourceInfo describeSource(const QString &formatName, double durationSeconds, const QList<StreamFacts> &streams)
 {

@@ -58,6 +58,10 @@ struct StreamFacts
     int sarDen = 1;
 };
 
+// Names from the file go into the report only when they are plain codec-like words
+// (letters, digits, "_", "," and "-"); any other name becomes "?".
+QString plainWord(const QString &text);
+
 // The source as vidmill reports it: the first video that is not cover art, the first
 // audio, and the container's length (the longest stream's when the container gives none).
 SourceInfo describeSource(const QString &formatName, double durationSeconds, const QList<StreamFacts> &streams);
