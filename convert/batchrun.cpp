@@ -28,7 +28,10 @@ BatchRun::BatchRun(const BatchRunControls &controls, const BatchRunServices &ser
                         [stopBtn = m_controls.stopBtn] { emit stopBtn->clicked(false); }, m_services.bringToFront});
     connect(&m_run, &ConversionRun::started, this, &BatchRun::runStarted);
     connect(&m_run, &ConversionRun::encoderText, this, [this](int, const QString &text) { feedLog(text); });
-    connect(&m_run, &ConversionRun::jobStarted, this, [this] { m_controls.logBtn->setVisible(true); });
+    connect(&m_run, &ConversionRun::jobStarted, this, [this](int, const QString &commandLine) {
+        m_controls.logBtn->setVisible(true);
+        feedLog(commandLine); // what was run, before what it said
+    });
     connect(&m_run, &ConversionRun::jobProgress, this, &BatchRun::jobProgress);
     connect(&m_run, &ConversionRun::jobEnded, this, &BatchRun::jobEnded);
     connect(&m_run, &ConversionRun::listProgress, this, &BatchRun::showListProgress);

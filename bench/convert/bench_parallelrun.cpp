@@ -1,12 +1,15 @@
-// The run of a whole list through the app against plain ffmpeg on the same jobs:
-//  - eight 4-s 640x360 FLV clips with the default profile: the app with its
-//    encoders side by side against the same ffmpeg commands one after another
-//    and two at a time;
-//  - the fixed cost per job: twenty 1-s clips one at a time, through the app,
-//    through vidmill alone and through plain ffmpeg;
+// The run of a whole list as a user waits for it, against the same work done
+// without the program:
+//  - eight 4-s 640x360 FLV clips with the default profile through the built
+//    qeromux (its own process, START pressed through its test driver), timed
+//    from the press until the eighth output stands under its final name, with
+//    two encoders and with one; against the same vidmill command lines from a
+//    shell, two at a time and one after another, and against the ffmpeg
+//    commands vidmill runs, one after another and two at a time;
+//  - the app's own fixed cost per job through a stand-in encoder that ends at once;
 //  - the event loop's latency (a 10 ms timer) while two encoders run.
-// The ffmpeg commands are the ones vidmill runs, caught by a wrapper named in
-// VIDMILL_FFMPEG during a first run that is not timed.
+// The command lines are the ones the program logged and the ones vidmill ran
+// (caught by a wrapper named in VIDMILL_FFMPEG), in a first run that is not timed.
 // Usage: bench_parallelrun [rounds] (0 rounds: the stand-in's figure alone)
 #include "app/mainwindow.h"
 #include "bench/common/standinform.h"
@@ -16,6 +19,7 @@
 #include "convert/powerguard.h"
 #include "jobs/joblistcontroller.h"
 #include "platform/processes.h"
+#include "tests/common/startedapp.h"
 #include "tests/common/testclips.h"
 #include "tests/convert/samplejob.h"
 
@@ -23,6 +27,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -42,12 +49,11 @@ struct ListRun
 {
     double seconds = 0;
     int converted = 0;
-    QList<QStringList> vidmillArguments; // the jobs' command lines, for vidmill alone
     QList<double> latenciesMs;
 };
 
-// The files dropped on a fresh main window, then the whole list converted with
-// the given number of encoders at once.
+// The files dropped on a fresh main window in this process, then the whole list
+// converted with the given number of encoders at once: for the event loop's latency.
 ListRun runList(const QStringList &files, const QString &outDir, int encoders, bool probeLatency)
 {
     bench::StandInForm standIn(appDir);
@@ -66,13 +72,6 @@ ListRun runList(const QStringList &files, const QString &outDir, int encoders, b
     }
 
     ListRun result;
-    for (int i = 0; i < form.jobs().count(); ++i) {
-        TStartRecord job = form.jobs().record(i); // the run composes its own from the list
-        QStringList words = platform::splitCommandLine(
-            composeEncoderCommand(job, [](const QString &) { return false; }).commandLine);
-        words.removeFirst();
-        result.vidmillArguments << words;
-    }
     QElapsedTimer clock;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
@@ -96,6 +95,71 @@ ListRun runList(const QStringList &files, const QString &outDir, int encoders, b
     result.seconds = clock.nsecsElapsed() / 1e9;
     result.converted = form.batchRun().tally().converted;
     form.close();
+    return result;
+}
+
+// The built program in a home of its own under root: the files dropped on its
+// list, START pressed, and the time until every output stands under its final
+// name in the destination. The vidmill command lines it logged come back too.
+struct ProgramRun
+{
+    double seconds = 0;
+    int converted = 0;
+    QList<QStringList> vidmillArguments;
+};
+
+ProgramRun runProgram(const QString &root, const QStringList &files, int encoders,
+                      const QProcessEnvironment &extra = {})
+{
+    ProgramRun result;
+    StartedApp app(root);
+    const QString profile = app.home() + QStringLiteral("/Documents/QERO/Qeromux/profile");
+    QDir().mkpath(profile);
+    QFile settings(profile + QStringLiteral("/run.ini"));
+    if (!settings.open(QIODevice::WriteOnly))
+        return result;
+    settings.write(QStringLiteral("[Run]\r\nEncoders=%1\r\n").arg(encoders).toUtf8());
+    settings.close();
+    QProcessEnvironment env = app.environment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no desktop notice
+    for (const QString &key : extra.keys())
+        env.insert(key, extra.value(key));
+    app.process().setProcessChannelMode(QProcess::SeparateChannels);
+    if (!app.start({}, env))
+        return result;
+    for (const QString &file : files)
+        app.send("drop " + file.toUtf8());
+    if (!app.waitForStatuses(int(files.size()), QStringLiteral("ready"), 60000))
+        return result;
+    app.send("choose afterDoneBox 0");
+    const QString out = app.outputs();
+    QDir().mkpath(out);
+    const QDir folder(out);
+    QElapsedTimer clock;
+    clock.start();
+    app.send("click startButton");
+    // Polling the folder, not the program: the figure is what the user sees on disk.
+    for (;;) {
+        const QStringList shown = folder.entryList(QDir::Files | QDir::Hidden);
+        const bool unfinished = std::any_of(shown.begin(), shown.end(), [](const QString &name) { return name.startsWith(QLatin1Char('.')); });
+        if (shown.size() == files.size() && !unfinished)
+            break;
+        if (clock.elapsed() > 300000)
+            return result;
+        QThread::usleep(2000);
+    }
+    result.seconds = clock.nsecsElapsed() / 1e9;
+    app.waitForStatuses(int(files.size()), QStringLiteral("100%"), 60000);
+    result.converted = int(app.statuses().count(QStringLiteral("100%")));
+    const QString log = app.state().value(QStringLiteral("log")).toString();
+    for (const QString &line : log.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("vidmill ")))
+            continue;
+        QStringList words = platform::splitCommandLine(line);
+        words.removeFirst();
+        result.vidmillArguments << words;
+    }
+    app.stop();
     return result;
 }
 
@@ -213,50 +277,57 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out"));
     const QStringList eight = makeClips(dir.path(), QStringLiteral("four"), 8, 4);
-    const QStringList twenty = makeClips(dir.path(), QStringLiteral("one"), 20, 1);
+    qputenv("QEROMUX_APP_DIR", appDir.toUtf8()); // the program runs from a copy of its folder
+    int roots = 0;
+    const auto freshRoot = [&] {
+        const QString root = dir.filePath(QStringLiteral("run-%1").arg(++roots));
+        QDir().mkpath(root);
+        return root;
+    };
 
-    // The ffmpeg commands of each list, caught once.
+    // The command lines of the list, caught once: vidmill's from the program's
+    // log, ffmpeg's through a wrapper.
     const QString catcher = dir.filePath(QStringLiteral("catch"));
-    const auto catchCommands = [&](const QStringList &clips, const QString &into) {
-        QDir().mkpath(into);
+    const QString calls = dir.filePath(QStringLiteral("calls"));
+    QDir().mkpath(calls);
+    {
         QFile wrapper(catcher);
         wrapper.open(QIODevice::WriteOnly);
         wrapper.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1/call-'\"$(date +%s%N)-$$\"\nexec ffmpeg \"$@\"\n")
-                          .arg(into)
+                          .arg(calls)
                           .toUtf8());
         wrapper.close();
         wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("VIDMILL_FFMPEG", catcher.toUtf8());
-        clean(out);
-        runList(clips, out, 1, false);
-        qunsetenv("VIDMILL_FFMPEG");
-        return caughtCommands(into);
-    };
-    const QList<QStringList> eightFfmpeg = catchCommands(eight, dir.filePath(QStringLiteral("calls8")));
-    const QList<QStringList> twentyFfmpeg = catchCommands(twenty, dir.filePath(QStringLiteral("calls20")));
-    if (eightFfmpeg.size() != 8 || twentyFfmpeg.size() != 20) {
-        std::fprintf(stderr, "caught %lld and %lld ffmpeg commands\n", qlonglong(eightFfmpeg.size()), qlonglong(twentyFfmpeg.size()));
+    }
+    QProcessEnvironment catching;
+    catching.insert(QStringLiteral("VIDMILL_FFMPEG"), catcher);
+    const QString catchRoot = freshRoot();
+    const ProgramRun caught = runProgram(catchRoot, eight, 1, catching);
+    const QList<QStringList> eightFfmpeg = caughtCommands(calls);
+    if (caught.vidmillArguments.size() != 8 || eightFfmpeg.size() != 8) {
+        std::fprintf(stderr, "caught %lld vidmill and %lld ffmpeg commands\n", qlonglong(caught.vidmillArguments.size()),
+                     qlonglong(eightFfmpeg.size()));
         return 1;
     }
+    // The same command lines from a shell write where the program wrote; each run
+    // starts with that folder empty, and vidmill reads its kept readings from the
+    // same cache, as the program's did.
+    const QString caughtOut = catchRoot + QStringLiteral("/users/ann/QERO");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(catchRoot + QStringLiteral("/cache")));
 
-    const int cores = QThread::idealThreadCount();
-    QList<double> appEight, appEightOne, plainSerial, plainTwo, appTwenty, vidmillTwenty, plainTwenty;
+    QList<double> appTwo, appOne, shellTwo, shellOne, plainSerial, plainTwo;
     for (int i = 0; i < rounds; ++i) {
-        clean(out);
-        const ListRun run = runList(eight, out, cores, false);
-        if (run.converted != 8)
-            std::fprintf(stderr, "only %d of 8 converted\n", run.converted);
-        appEight << run.seconds;
-        clean(out);
-        appEightOne << runList(eight, out, 1, false).seconds;
+        const ProgramRun two = runProgram(freshRoot(), eight, 2);
+        if (two.converted != 8)
+            std::fprintf(stderr, "only %d of 8 converted\n", two.converted);
+        appTwo << two.seconds;
+        appOne << runProgram(freshRoot(), eight, 1).seconds;
+        clean(caughtOut);
+        shellTwo << runAll(appDir + QStringLiteral("/vidmill"), caught.vidmillArguments, 2);
+        clean(caughtOut);
+        shellOne << runAll(appDir + QStringLiteral("/vidmill"), caught.vidmillArguments, 1);
         plainSerial << runAll(QStringLiteral("ffmpeg"), eightFfmpeg, 1);
         plainTwo << runAll(QStringLiteral("ffmpeg"), eightFfmpeg, 2);
-        clean(out);
-        const ListRun twentyRun = runList(twenty, out, 1, false);
-        appTwenty << twentyRun.seconds;
-        clean(out);
-        vidmillTwenty << runAll(appDir + QStringLiteral("/vidmill"), twentyRun.vidmillArguments, 1);
-        plainTwenty << runAll(QStringLiteral("ffmpeg"), twentyFfmpeg, 1);
     }
     clean(out);
     ListRun probed = runList(eight, out, 2, true);
@@ -267,15 +338,17 @@ int main(int argc, char **argv)
                    : probed.latenciesMs.at(std::min<qsizetype>(probed.latenciesMs.size() - 1, qsizetype(p * probed.latenciesMs.size())));
     };
 
-    std::printf("eight 4-s 640x360 FLV clips, default profile, %d rounds (medians), %d cores\n", rounds, cores);
-    std::printf("  the app, %d encoders at once: %.2f s; one at a time: %.2f s\n", cores, median(appEight), median(appEightOne));
+    std::printf("eight 4-s 640x360 FLV clips, default profile, %d rounds (medians), %d cores; from START to the last file standing\n",
+                rounds, QThread::idealThreadCount());
+    std::printf("  the built program, two encoders: %.2f s; one at a time: %.2f s\n", median(appTwo), median(appOne));
+    std::printf("  the same vidmill command lines from a shell, two at a time: %.2f s; one after another: %.2f s\n",
+                median(shellTwo), median(shellOne));
     std::printf("  plain ffmpeg, one after another: %.2f s; two at a time: %.2f s\n", median(plainSerial), median(plainTwo));
-    std::printf("  ratio app / plain ffmpeg one after another: %.2f (plain ffmpeg two at a time: %.2f)\n",
-                median(appEight) / median(plainSerial), median(plainTwo) / median(plainSerial));
-    std::printf("twenty 1-s clips one at a time: the app %.2f s, vidmill alone %.2f s, plain ffmpeg %.2f s\n", median(appTwenty),
-                median(vidmillTwenty), median(plainTwenty));
-    std::printf("  fixed cost per job: the app %.0f ms over vidmill alone, vidmill %.0f ms over plain ffmpeg\n",
-                (median(appTwenty) - median(vidmillTwenty)) / 20 * 1000, (median(vidmillTwenty) - median(plainTwenty)) / 20 * 1000);
+    std::printf("  program / shell, two at a time: %.2f (aim at most 1.15)\n", median(appTwo) / median(shellTwo));
+    std::printf("  program over shell, one at a time: %.0f ms a job (aim at most 50)\n",
+                (median(appOne) - median(shellOne)) / 8 * 1000);
+    std::printf("  program, two encoders / plain ffmpeg one after another: %.2f (aim at most 0.65; plain ffmpeg two at a time: %.2f)\n",
+                median(appTwo) / median(plainSerial), median(plainTwo) / median(plainSerial));
     std::printf("event-loop latency while two encoders run (%lld samples of a 10 ms timer): p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 qlonglong(probed.latenciesMs.size()), percentile(0.50), percentile(0.99),
                 probed.latenciesMs.isEmpty() ? 0.0 : probed.latenciesMs.last());

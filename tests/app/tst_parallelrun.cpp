@@ -72,6 +72,7 @@ class TestParallelRun : public QObject
     // Starts the program with two encoders at once; questions are answered from answers.
     bool startApp(const QString &answers)
     {
+        closeApp(); // a test that failed half way may have left it running
         const QString profile = home() + QStringLiteral("/Documents/QERO/Qeromux/profile");
         QDir().mkpath(profile);
         QFile settings(profile + QStringLiteral("/run.ini"));
@@ -224,7 +225,10 @@ private slots:
             QVERIFY2(qAbs(written - seconds.at(i)) < 0.3, qPrintable(QStringLiteral("%1: %2 s").arg(name).arg(written)));
         }
         QCOMPARE(names, (QStringList{QStringLiteral("clip.mp4"), QStringLiteral("clip(new).mp4")}));
-        QCOMPARE(QDir(destination()).entryList(QDir::Files | QDir::Hidden), names);
+        QStringList standing = QDir(destination()).entryList(QDir::Files | QDir::Hidden);
+        standing.sort();
+        names.sort();
+        QCOMPARE(standing, names);
         closeApp();
     }
 

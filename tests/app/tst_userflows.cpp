@@ -49,7 +49,7 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(app.pretime(), paused);
         const int second = paused.mid(6, 2).toInt();
-        QVERIFY(second >= 2 && second < 10);
+        QVERIFY2(second >= 2 && second < 10, qPrintable(paused));
 
         QVERIFY(app.press("Form1 snapshotBtn"));
         const QString shot = app.outputs() + QStringLiteral("play clip.flv-%1.bmp").arg(second);

@@ -131,7 +131,14 @@ public:
         if (xy.size() != 2 || where.startsWith("error"))
             return false;
         const qint64 before = handled();
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::fromLatin1(xy[0]), QString::fromLatin1(xy[1])});
+        const QString x = QString::fromLatin1(xy[0]);
+        const QString y = QString::fromLatin1(xy[1]);
+        xdotool({QStringLiteral("mousemove"), x, y});
+        // The server has the pointer there before the click (its events stay in order).
+        QTest::qWaitFor([&] {
+            const QString at = xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+            return at.contains(QStringLiteral("X=") + x + QLatin1Char('\n')) && at.contains(QStringLiteral("Y=") + y + QLatin1Char('\n'));
+        }, 5000);
         xdotool({QStringLiteral("click"), QStringLiteral("1")});
         return waitHandled(before);
     }

@@ -149,7 +149,11 @@ private slots:
         f.addJob(QStringLiteral("/in/clip.flv"), f.root.filePath(QStringLiteral("clip.mp4")), QStringLiteral("00:00:08"));
         const QString before = f.form->logFrm()->text();
         QVERIFY(convertAll(*f.form));
-        QCOMPARE(f.form->logFrm()->text(), before + QStringLiteral("first line\nhalf\n more\nglobal\n"));
+        // The job's command line comes first, on a line of its own.
+        const QString log = f.form->logFrm()->text();
+        QVERIFY2(log.startsWith(before + QStringLiteral("vidmill ")), qPrintable(log));
+        QCOMPARE(log.section(QLatin1Char('\n'), before.count(QLatin1Char('\n')) + 1),
+                 QStringLiteral("first line\nhalf\n more\nglobal\n"));
         QTextCursor caret = f.form->logFrm()->memo()->textCursor();
         QVERIFY(caret.atEnd());
         QVERIFY(!caret.hasSelection());

@@ -65,15 +65,18 @@ private slots:
     void applySettings_data()
     {
         QTest::addColumn<QString>("profile");
-        QTest::addColumn<QString>("destination"); // of both jobs
+        QTest::addColumn<QString>("destination");     // of the first job
+        QTest::addColumn<QString>("lastDestination"); // of the last
         QTest::addColumn<int>("folderAsked");
-        QTest::newRow("same extension") << "Mine (*.mp4)" << "typed.mp4" << 0;
-        QTest::newRow("other extension") << "Mine (*.avi)" << "clip.avi" << 1;
+        QTest::newRow("same extension") << "Mine (*.mp4)" << "typed.mp4" << "typed.mp4" << 0;
+        // Two rows never write one file: the second takes the "(new)" name.
+        QTest::newRow("other extension") << "Mine (*.avi)" << "clip.avi" << "clip(new).avi" << 1;
     }
     void applySettings()
     {
         QFETCH(QString, profile);
         QFETCH(QString, destination);
+        QFETCH(QString, lastDestination);
         QFETCH(int, folderAsked);
         QTemporaryDir out;
         JobListModel jobs;
@@ -100,8 +103,9 @@ private slots:
             const TStartRecord &job = jobs.record(row);
             QCOMPARE(job.profileName.text(), profile);
             QCOMPARE(job.outExt.text(), profileExtension(profile));
-            QCOMPARE(job.destPath.text(), out.filePath(destination));
-            QCOMPARE(jobs.row(row).destination, destination);
+            const QString name = row == 0 ? destination : lastDestination;
+            QCOMPARE(job.destPath.text(), out.filePath(name));
+            QCOMPARE(jobs.row(row).destination, name);
             QCOMPARE(job.videoSize.text(), QStringLiteral("200*150"));
             QCOMPARE(job.frameRate.text(), QStringLiteral("Auto"));
             QCOMPARE(job.videoBitRate.text(), QStringLiteral("512 kbps"));

@@ -341,6 +341,7 @@ void TestVidmillRun::probeReport()
 void TestVidmillRun::workedExample()
 {
     const QString out = m_dir.path() + u"/worked.mp4"_s;
+    QFile::remove(out); // each row writes anew: vidmill never replaces a file
     const Run run = vidmillLine(conversion(m_geometry,
         u" -ss  00:00:00  -t  00:01:30  -vcodec  mpeg4  -b 1200k  -acodec  libfaac  -ac  2  -ar  44100 -ab 128k  -qscale 6 -threads 3  -padtop 30  -padbottom 30  -s 320*180   -vol  100"_s,
         out));
@@ -398,6 +399,7 @@ void TestVidmillRun::pictureSpots()
     QFETCH(bool, dark);
 
     const QString out = m_dir.path() + u"/spot.mp4"_s;
+    QFile::remove(out); // each row writes anew: vidmill never replaces a file
     const Run run = vidmillLine(
         conversion(m_geometry, u"-ss 00:00:00 -t 00:00:01 -vcodec mpeg4 -b 800k "_s + options, out));
     QVERIFY2(run.exitCode == 0, qPrintable(run.text));
@@ -425,6 +427,7 @@ void TestVidmillRun::volume()
     if (!QFile::exists(plain))
         QCOMPARE(vidmillLine(conversion(m_ramp, options.arg(100), plain)).exitCode, 0);
     const QString out = m_dir.path() + u"/vol.m4v"_s;
+    QFile::remove(out); // each row writes anew: vidmill never replaces a file
     QCOMPARE(vidmillLine(conversion(m_ramp, options.arg(percent), out)).exitCode, 0);
     const double base = meanVolume(plain);
     const double level = meanVolume(out);
@@ -438,6 +441,7 @@ void TestVidmillRun::volume()
 void TestVidmillRun::trimStartsAtTheRightPicture()
 {
     const QString out = m_dir.path() + u"/trim.mp4"_s;
+    QFile::remove(out); // each row writes anew: vidmill never replaces a file
     const Run run = vidmillLine(conversion(m_ramp,
         u"-ss  00:00:05  -t  00:00:03  -vcodec  mpeg4  -b 768k  -acodec  libfaac  -ac  2 -ab 96k  -qscale 6 -threads 3"_s,
         out));
@@ -469,6 +473,7 @@ void TestVidmillRun::devicePlayable()
     QFETCH(QString, codec);
     QFETCH(QString, profile);
     const QString out = m_dir.path() + u"/device.mp4"_s;
+    QFile::remove(out); // each row writes anew: vidmill never replaces a file
     // The app writes "h264" as " -vcodec libx264  -y".
     const QString video = codec == u"h264" ? u" -vcodec libx264  -y"_s : u"  -vcodec  "_s + codec;
     const Run run = vidmillLine(conversion(m_clip,
@@ -498,6 +503,7 @@ void TestVidmillRun::qualityLevelsGiveDifferentSizes()
     qint64 previous = 0;
     for (const QString &rate : {u"200"_s, u"600"_s, u"1500"_s}) { // Low, Normal, High
         const QString out = m_dir.path() + u"/level-%1.mp4"_s.arg(rate);
+        QFile::remove(out); // each row writes anew: vidmill never replaces a file
         const Run run = vidmillLine(conversion(m_clip,
             u"-ss 00:00:00 -t 00:00:05 -vcodec mpeg4 -b %1k -acodec libfaac -ac 2 -ab 96k -qscale 6 -threads 3 -s 320*240"_s.arg(rate),
             out));
@@ -538,6 +544,7 @@ void TestVidmillRun::failureSaysErrorAndLeavesNoFile()
     QFETCH(QString, mention);
 
     const QString out = m_dir.path() + u'/' + output;
+    QFile::remove(out); // each row writes anew: vidmill never replaces a file
     const Run run = vidmill(QStringList{QString::fromLatin1(QEROMUX_TOOL_MARKER)}
                                 + qeromux::platform::splitCommandLine(
                                     conversion(m_dir.path() + u'/' + source, options, out)),
@@ -578,6 +585,7 @@ void TestVidmillRun::snapshot()
 void TestVidmillRun::killedVidmillLeavesNoEncoderAndNoFile()
 {
     const QString out = m_dir.path() + u"/killed.mp4"_s;
+    QFile::remove(out); // each row writes anew: vidmill never replaces a file
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     // Upscaling with H.264 keeps ffmpeg busy for several seconds.
