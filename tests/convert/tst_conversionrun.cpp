@@ -84,8 +84,16 @@ private slots:
         ConversionRun run({.jobs = &jobs, .appDir = programfolder::own(), .encoderLimit = [] { return 2; }});
         int most = 0;
         connect(&run, &ConversionRun::encodersChanged, this, [&most](const QList<qint64> &pids) { most = qMax(most, int(pids.size())); });
+        // A row reads "100%" only once its file stands under the name the row shows.
+        QStringList doneTooEarly;
+        connect(&jobs, &JobListModel::dataChanged, this, [&](const QModelIndex &from) {
+            const int i = from.row();
+            if (jobs.row(i).status == JobStatus::done() && QFileInfo(jobs.record(i).destPath.text()).size() == 0)
+                doneTooEarly << jobs.record(i).destPath.text();
+        });
 
         QVERIFY(runToEnd(run));
+        QCOMPARE(doneTooEarly, QStringList());
 
         QCOMPARE(most, 2);
         QCOMPARE(run.tally().converted, int(rows.size()));
