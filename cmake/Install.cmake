@@ -46,6 +46,8 @@ add_custom_target(package_documents ALL DEPENDS ${_compressedDocuments})
 install(FILES ${QEROMUX_PACKAGE_DOCS}/copyright ${QEROMUX_PACKAGE_DOCS}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qeromux)
 install(FILES ${QEROMUX_PACKAGE_DOCS}/qeromux.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/data/package/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME qeromux)
 install(FILES ${QEROMUX_APP_DIR}/skin/qeromux.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps OPTIONAL)
 install(FILES ${QEROMUX_APP_DIR}/skin/qeromux-48.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps
         RENAME qeromux.png OPTIONAL)

@@ -120,7 +120,8 @@ private slots:
                                  "./usr/lib/qeromux/help/index.html", "./usr/share/applications/qeromux.desktop",
                                  "./usr/share/icons/hicolor/256x256/apps/qeromux.png", "./usr/share/icons/hicolor/48x48/apps/qeromux.png",
                                  "./usr/share/metainfo/" QEROMUX_APPSTREAM_ID ".metainfo.xml", "./usr/share/doc/qeromux/copyright",
-                                 "./usr/share/doc/qeromux/changelog.gz", "./usr/share/man/man1/qeromux.1.gz"})
+                                 "./usr/share/doc/qeromux/changelog.gz", "./usr/share/man/man1/qeromux.1.gz",
+                                 "./usr/share/lintian/overrides/qeromux"})
             QTest::newRow(path) << QString::fromLatin1(path);
     }
     void files()
@@ -241,17 +242,16 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
             QSKIP("lintian is not installed (scripts/setup-deps.sh installs it)");
-        const Output lintian = run(QStringLiteral("lintian"), {QStringLiteral("--display-info"),
-                                                               QStringLiteral("--no-tag-display-limit"), m_deb},
+        const Output lintian = run(QStringLiteral("lintian"), {QStringLiteral("--display-info"), QStringLiteral("--show-overrides"),
+                                                               QStringLiteral("--tag-display-limit"), QStringLiteral("0"), m_deb},
                                    {}, 600000);
         qInfo().noquote() << "lintian:" << (lintian.text.trimmed().isEmpty() ? QStringLiteral("no findings") : lintian.text);
-        const QStringList lines = lintian.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &line : lines)
-            QVERIFY2(!line.startsWith(QLatin1String("E: ")) && !line.startsWith(QLatin1String("W: ")), qPrintable(line));
         QVERIFY2(lintian.exitCode == 0, qPrintable(lintian.text));
-        if (QEROMUX_HARDENED) {
-            for (const char *tag : {"hardening-no-", "binary-has-unneeded-section"})
-                QVERIFY2(!lintian.text.contains(QLatin1String(tag)), tag);
+        for (const QString &line : lintian.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QVERIFY2(!line.startsWith(QLatin1String("E: ")) && !line.startsWith(QLatin1String("W: ")), qPrintable(line));
+            // Overridden findings ("O: ") carry their reason in the package.
+            const bool unhardened = line.contains(QLatin1String("hardening-no-")) || line.contains(QLatin1String("binary-has-unneeded-section"));
+            QVERIFY2(!(QEROMUX_HARDENED && line.startsWith(QLatin1String("I: ")) && unhardened), qPrintable(line));
         }
     }
 
