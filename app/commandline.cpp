@@ -39,6 +39,10 @@ QString usage()
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
+    // An answer instead of a start: the files named are of no concern then.
+    const auto answer = [](CommandLine::Action action, const QString &text, int exitCode) {
+        return CommandLine{action, {}, text, exitCode};
+    };
     CommandLine line;
     bool onlyFiles = false;
     QString refused;
@@ -52,16 +56,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
             onlyFiles = true;
             continue;
         }
-        if (argument == "-h"_L1 || argument == "--help"_L1) {
-            line.action = CommandLine::Action::Help;
-            line.text = usage();
-            return line;
-        }
-        if (argument == "--version"_L1) {
-            line.action = CommandLine::Action::Version;
-            line.text = u"qeromux " QEROMUX_VERSION "\n" QEROMUX_LEGAL_LINE "\n"_s;
-            return line;
-        }
+        if (argument == "-h"_L1 || argument == "--help"_L1)
+            return answer(CommandLine::Action::Help, usage(), 0);
+        if (argument == "--version"_L1)
+            return answer(CommandLine::Action::Version, u"qeromux " QEROMUX_VERSION "\n" QEROMUX_LEGAL_LINE "\n"_s, 0);
         const QString name = argument.mid(argument.startsWith("--"_L1) ? 2 : 1);
         const QString bare = name.section(u'=', 0, 0);
         if (toolkitFlags.contains(name) || (name.contains(u'=') && toolkitOptionsWithValue.contains(bare)))
@@ -74,12 +72,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         if (refused.isEmpty())
             refused = argument;
     }
-    if (!refused.isEmpty()) {
-        line.action = CommandLine::Action::Refuse;
-        line.text = u"qeromux: unknown option '%1' (see qeromux --help)\n"_s.arg(refused);
-        line.exitCode = 2;
-        line.files.clear();
-    }
+    if (!refused.isEmpty())
+        return answer(CommandLine::Action::Refuse, u"qeromux: unknown option '%1' (see qeromux --help)\n"_s.arg(refused), 2);
     return line;
 }
 

@@ -52,7 +52,7 @@ class TestPackage : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "file", "desktop-file-validate", "appstreamcli"})
+        for (const char *tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "file", "desktop-file-validate", "appstreamcli", "gzip", "man"})
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
                      qPrintable(QStringLiteral("%1 is missing (scripts/setup-deps.sh)").arg(QLatin1String(tool))));
         const QString build = QFileInfo(qEnvironmentVariable("QEROMUX_APP_DIR")).absolutePath();
@@ -209,13 +209,11 @@ private slots:
     {
         const QString page = m_root + QStringLiteral("/usr/share/man/man1/qeromux.1.gz");
         QVERIFY(unzipped(QStringLiteral("/usr/share/man/man1/qeromux.1.gz")).startsWith(QLatin1String(".TH QEROMUX 1 ")));
-        if (QStandardPaths::findExecutable(QStringLiteral("man")).isEmpty())
-            QSKIP("man is not installed");
         const Output shown = run(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"), QStringLiteral("-Tutf8"),
                                                          QStringLiteral("-Z"), page});
         QVERIFY2(shown.exitCode == 0 && !shown.text.contains(QLatin1String("warning")), qPrintable(shown.text));
-        const Output text = run(QStringLiteral("man"), {QStringLiteral("-l"), QStringLiteral("-Tascii"), QStringLiteral("-P"),
-                                                        QStringLiteral("cat"), page});
+        // Not on a terminal, man writes plain text.
+        const Output text = run(QStringLiteral("man"), {QStringLiteral("-E"), QStringLiteral("ascii"), QStringLiteral("-l"), page});
         for (const char *part : {"qeromux - convert videos", "--help", "--version", "~/QERO", "~/Documents/QERO/Qeromux/profile",
                                  "~/.cache/qeromux/sources", "EXIT STATUS"})
             QVERIFY2(text.text.contains(QLatin1String(part)), part);
