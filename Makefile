@@ -1,11 +1,12 @@
 # make run   installs what is missing, builds and starts Qeromux
 # make test  the same set-up, then every test (with a private X display when there is none)
+# make test-sanitize  every test again, program and tests built with ASan and UBSan
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 # Most tests wait on windows and processes: twice the cores keeps the cores busy.
 TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
-.PHONY: all deps configure build run test bench screenshot install package clean
+.PHONY: all deps configure build run test test-sanitize bench screenshot install package clean
 
 all: build
 
@@ -23,6 +24,15 @@ run: build
 
 test: build
 	scripts/with-display.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS)
+
+# A tree of its own; any report of a sanitizer fails the test that started the process
+# (tests/sanitize/run-test.sh). ccache, where installed, keeps a second run short.
+SANITIZE_DIR ?= build-sanitize
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEROMUX_SANITIZE=ON \
+		$(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j$(JOBS)
+	scripts/with-display.sh ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(TEST_JOBS)
 
 bench: build
 	scripts/with-display.sh scripts/run-benchmarks.sh $(BUILD_DIR)
@@ -42,4 +52,4 @@ package: deps
 	cd $(PACKAGE_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,4 +1,5 @@
 #include "ui/formservices.h"
+#include "app/commandline.h"
 #include "app/lifetime.h"
 #include "app/mainwindow.h"
 #include "app/openfiles.h"
@@ -17,6 +18,10 @@
 
 int main(int argc, char **argv)
 {
+    // Help, version and a refused option are answered before the toolkit wants a display.
+    const qeromux::CommandLine commandLine = qeromux::parseCommandLine(qeromux::commandLineArguments(argc, argv));
+    if (const std::optional<int> exitCode = qeromux::answerWithoutWindow(commandLine))
+        return *exitCode;
     // The player's window is adopted through X11, so under Wayland the window
     // lives on XWayland too.
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -25,7 +30,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Qeromux"));
     QApplication::setApplicationDisplayName(QStringLiteral("Qeromux"));
 
-    const QStringList files = qeromux::sourceFilesFromArguments(QApplication::arguments().mid(1), QDir::currentPath());
+    const QStringList files = qeromux::sourceFilesFromArguments(commandLine.files, QDir::currentPath());
     qeromux::platform::SingleInstance instance(QStringLiteral("Qeromux"));
     if (!instance.claim()) {
         // A copy runs already: bring it to the front with the files, show nothing, end.

@@ -9,11 +9,12 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(QEROMUX_INSTALL_DIR lib/qeromux)
 install(DIRECTORY ${QEROMUX_APP_DIR}/ DESTINATION ${QEROMUX_INSTALL_DIR} USE_SOURCE_PERMISSIONS)
 # The programs come as files of the folder, not as targets, so a stripping
-# install (the package's, or cmake --install --strip) strips them here.
+# install (the package's, or cmake --install --strip) strips them here, of the
+# compilers' notes too, as Debian's own packaging does.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        foreach(program qeromux vidmill vidmill-reader.so preview qeromux-profile)
-            execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+        foreach(program qeromux vidmill modules/vidmill-reader.so preview qeromux-profile)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment --remove-section=.note
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QEROMUX_INSTALL_DIR}/\${program}\")
         endforeach()
     endif()
@@ -25,8 +26,28 @@ install(CODE "
 ")
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/qeromux.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${CMAKE_SOURCE_DIR}/data/desktop/qeromux.metainfo.xml.in
-               ${CMAKE_BINARY_DIR}/data/example.qeromux.Qeromux.metainfo.xml @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/data/example.qeromux.Qeromux.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+               ${CMAKE_BINARY_DIR}/data/${QEROMUX_APPSTREAM_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/data/${QEROMUX_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# What Debian asks of every package beside the program: the copyright in the
+# machine-readable format, the changelog and the manual page, both compressed as
+# Debian compresses them (gzip -9n: no name, no time, so the same bytes each build).
+set(QEROMUX_PACKAGE_DOCS ${CMAKE_BINARY_DIR}/data/package)
+configure_file(${CMAKE_SOURCE_DIR}/data/package/copyright.in ${QEROMUX_PACKAGE_DOCS}/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/data/package/changelog.in ${QEROMUX_PACKAGE_DOCS}/changelog @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/data/man/qeromux.1 ${QEROMUX_PACKAGE_DOCS}/qeromux.1 COPYONLY)
+foreach(document changelog qeromux.1)
+    add_custom_command(OUTPUT ${QEROMUX_PACKAGE_DOCS}/${document}.gz
+                       COMMAND gzip -9nkf ${QEROMUX_PACKAGE_DOCS}/${document}
+                       DEPENDS ${QEROMUX_PACKAGE_DOCS}/${document} VERBATIM)
+    list(APPEND _compressedDocuments ${QEROMUX_PACKAGE_DOCS}/${document}.gz)
+endforeach()
+add_custom_target(package_documents ALL DEPENDS ${_compressedDocuments})
+install(FILES ${QEROMUX_PACKAGE_DOCS}/copyright ${QEROMUX_PACKAGE_DOCS}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qeromux)
+install(FILES ${QEROMUX_PACKAGE_DOCS}/qeromux.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/data/package/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME qeromux)
 install(FILES ${QEROMUX_APP_DIR}/skin/qeromux.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps OPTIONAL)
 install(FILES ${QEROMUX_APP_DIR}/skin/qeromux-48.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps
         RENAME qeromux.png OPTIONAL)
@@ -42,7 +63,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "video converter for the iPod and iPhone")
 set(CPACK_PACKAGE_DESCRIPTION "Qeromux converts videos for the iPod, iPod nano, iPod touch and iPhone.
 It collects source videos in a job list, trims, crops, zooms and sets the
 volume per job, and converts the whole list with a device profile.")
-set(CPACK_PACKAGE_CONTACT "Qeromux Software <support@qeromux.example>")
+set(CPACK_PACKAGE_CONTACT "${QEROMUX_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

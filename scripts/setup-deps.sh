@@ -10,7 +10,7 @@ packages=(
     ffmpeg libavformat-dev libavcodec-dev libavutil-dev
     xvfb xauth x11-utils openbox dbus xdotool
     fonts-dejavu-core xdg-utils
-    dpkg-dev file desktop-file-utils appstream
+    dpkg-dev file desktop-file-utils appstream lintian man-db
 )
 
 missing=()

@@ -1,5 +1,6 @@
 // The Debian package that "make package" builds: its control fields, its files,
-// its desktop entry and AppStream metadata as the validators see them, and the
+// the documents Debian asks for, its maintainer scripts, its desktop entry and
+// AppStream metadata as the validators see them, lintian's findings, and the
 // packaged (stripped) encoder converting a clip.
 
 #include "tests/common/testclips.h"
@@ -16,6 +17,9 @@ struct Output
 
 Output run(const QString &program, const QStringList &args, const QString &folder = {}, int timeoutMs = 60000)
 {
+    // A missing program is a failed run, never a start that waits in vain.
+    if (QStandardPaths::findExecutable(program).isEmpty() && !QFileInfo(program).isExecutable())
+        return {-1, QStringLiteral("%1 is not installed").arg(program)};
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (!folder.isEmpty())
@@ -38,10 +42,17 @@ class TestPackage : public QObject
 
     QString field(const QString &name) const { return run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, name}).text.trimmed(); }
 
+    // A file of the package that Debian compresses, as its reader sees it.
+    QString unzipped(const QString &path) const
+    {
+        const Output text = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), m_root + path});
+        return text.exitCode == 0 ? text.text : QString();
+    }
+
 private slots:
     void initTestCase()
     {
-        for (const char *tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "file", "desktop-file-validate", "appstreamcli"})
+        for (const char *tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "file", "desktop-file-validate", "appstreamcli", "gzip", "man"})
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
                      qPrintable(QStringLiteral("%1 is missing (scripts/setup-deps.sh)").arg(QLatin1String(tool))));
         const QString build = QFileInfo(qEnvironmentVariable("QEROMUX_APP_DIR")).absolutePath();
@@ -61,6 +72,7 @@ private slots:
         }
         m_root = m_dir.filePath(QStringLiteral("root"));
         QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_deb, m_root}).exitCode, 0);
+        QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), m_deb, m_dir.filePath(QStringLiteral("control"))}).exitCode, 0);
     }
 
     void controlFields_data()
@@ -70,6 +82,7 @@ private slots:
         QTest::newRow("name") << QStringLiteral("Package") << QStringLiteral("qeromux");
         QTest::newRow("version") << QStringLiteral("Version") << QStringLiteral("2.58.16");
         QTest::newRow("section") << QStringLiteral("Section") << QStringLiteral("video");
+        QTest::newRow("maintainer") << QStringLiteral("Maintainer") << QStringLiteral(QEROMUX_MAINTAINER);
         QTest::newRow("architecture") << QStringLiteral("Architecture")
                                       << run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).text.trimmed();
     }
@@ -102,11 +115,13 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         for (const char *path : {"./usr/bin/qeromux -> ../lib/qeromux/qeromux", "./usr/lib/qeromux/qeromux", "./usr/lib/qeromux/vidmill",
-                                 "./usr/lib/qeromux/preview", "./usr/lib/qeromux/qeromux-profile", "./usr/lib/qeromux/Config/config.ini",
+                                 "./usr/lib/qeromux/modules/vidmill-reader.so", "./usr/lib/qeromux/preview", "./usr/lib/qeromux/qeromux-profile", "./usr/lib/qeromux/Config/config.ini",
                                  "./usr/lib/qeromux/skin/background.png", "./usr/lib/qeromux/skin/start-a.bmp",
                                  "./usr/lib/qeromux/help/index.html", "./usr/share/applications/qeromux.desktop",
                                  "./usr/share/icons/hicolor/256x256/apps/qeromux.png", "./usr/share/icons/hicolor/48x48/apps/qeromux.png",
-                                 "./usr/share/metainfo/example.qeromux.Qeromux.metainfo.xml"})
+                                 "./usr/share/metainfo/" QEROMUX_APPSTREAM_ID ".metainfo.xml", "./usr/share/doc/qeromux/copyright",
+                                 "./usr/share/doc/qeromux/changelog.gz", "./usr/share/man/man1/qeromux.1.gz",
+                                 "./usr/share/lintian/overrides/qeromux"})
             QTest::newRow(path) << QString::fromLatin1(path);
     }
     void files()
@@ -145,7 +160,7 @@ private slots:
 
     void appStreamMetadata()
     {
-        const QString metainfo = m_root + QStringLiteral("/usr/share/metainfo/example.qeromux.Qeromux.metainfo.xml");
+        const QString metainfo = m_root + QStringLiteral("/usr/share/metainfo/" QEROMUX_APPSTREAM_ID ".metainfo.xml");
         const Output check = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
         QVERIFY2(check.exitCode == 0, qPrintable(check.text));
         QFile file(metainfo);
@@ -153,13 +168,14 @@ private slots:
         const QByteArray text = file.readAll();
         QVERIFY(text.contains("<release version=\"2.58.16\""));
         QVERIFY(text.contains("<launchable type=\"desktop-id\">qeromux.desktop</launchable>"));
+        QVERIFY(text.contains("<id>" QEROMUX_APPSTREAM_ID "</id>"));
         QVERIFY(!text.contains('@')); // every placeholder filled
     }
 
     void programsAreStripped_data()
     {
         QTest::addColumn<QString>("program");
-        for (const char *program : {"qeromux", "vidmill", "preview", "qeromux-profile"})
+        for (const char *program : {"qeromux", "vidmill", "modules/vidmill-reader.so", "preview", "qeromux-profile"})
             QTest::newRow(program) << QString::fromLatin1(program);
     }
     void programsAreStripped()
@@ -167,6 +183,74 @@ private slots:
         QFETCH(QString, program);
         const Output kind = run(QStringLiteral("file"), {QStringLiteral("-b"), m_root + QStringLiteral("/usr/lib/qeromux/") + program});
         QVERIFY2(kind.text.contains(QLatin1String("ELF")) && kind.text.trimmed().endsWith(QLatin1String(", stripped")), qPrintable(kind.text));
+    }
+
+    // The copyright in Debian's machine-readable format, and the changelog whose
+    // latest entry is this version's.
+    void copyrightAndChangelog()
+    {
+        QFile copyright(m_root + QStringLiteral("/usr/share/doc/qeromux/copyright"));
+        QVERIFY(copyright.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(copyright.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+        for (const char *line : {"Upstream-Name: Qeromux", "Files: *", "Copyright: 2026 Qeromux Software", "License: proprietary"})
+            QVERIFY2(lines.contains(QLatin1String(line)), line);
+
+        const QStringList changelog = unzipped(QStringLiteral("/usr/share/doc/qeromux/changelog.gz")).split(QLatin1Char('\n'));
+        QVERIFY(changelog.first().startsWith(QStringLiteral("qeromux (%1) ").arg(field(QStringLiteral("Version")))));
+        const auto signature = std::find_if(changelog.begin(), changelog.end(),
+                                            [](const QString &line) { return line.startsWith(QLatin1String(" -- ")); });
+        QVERIFY(signature != changelog.end());
+        QVERIFY2(signature->startsWith(QStringLiteral(" -- " QEROMUX_MAINTAINER "  ")), qPrintable(*signature));
+    }
+
+    // man shows the page without a warning, and it tells the options.
+    void manualPage()
+    {
+        const QString page = m_root + QStringLiteral("/usr/share/man/man1/qeromux.1.gz");
+        QVERIFY(unzipped(QStringLiteral("/usr/share/man/man1/qeromux.1.gz")).startsWith(QLatin1String(".TH QEROMUX 1 ")));
+        const Output shown = run(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"), QStringLiteral("-Tutf8"),
+                                                         QStringLiteral("-Z"), page});
+        QVERIFY2(shown.exitCode == 0 && !shown.text.contains(QLatin1String("warning")), qPrintable(shown.text));
+        // Not on a terminal, man writes plain text.
+        const Output text = run(QStringLiteral("man"), {QStringLiteral("-E"), QStringLiteral("ascii"), QStringLiteral("-l"), page});
+        for (const char *part : {"qeromux - convert videos", "--help", "--version", "~/QERO", "~/Documents/QERO/Qeromux/profile",
+                                 "~/.cache/qeromux/sources", "EXIT STATUS"})
+            QVERIFY2(text.text.contains(QLatin1String(part)), part);
+    }
+
+    // No maintainer script calls ldconfig: the package holds no shared library of the
+    // system's, so removing it leaves nothing behind (no "rc" state).
+    void noLdconfig()
+    {
+        const QDir control(m_dir.filePath(QStringLiteral("control")));
+        for (const QString &name : control.entryList(QDir::Files)) {
+            QFile script(control.filePath(name));
+            QVERIFY(script.open(QIODevice::ReadOnly));
+            QVERIFY2(!script.readAll().contains("ldconfig"), qPrintable(name));
+        }
+        for (const char *script : {"postinst", "postrm"})
+            QVERIFY2(!control.exists(QLatin1String(script)), script);
+    }
+
+    // lintian, where it is installed, finds no error and no warning; its findings are
+    // shown whatever they are. In a build with Debian's flags the binaries are
+    // hardened and carry no compiler notes.
+    void lintianFindings()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
+            QSKIP("lintian is not installed (scripts/setup-deps.sh installs it)");
+        const Output lintian = run(QStringLiteral("lintian"), {QStringLiteral("--display-info"), QStringLiteral("--show-overrides"),
+                                                               QStringLiteral("--tag-display-limit"), QStringLiteral("0"), m_deb},
+                                   {}, 600000);
+        qInfo().noquote() << "lintian:" << (lintian.text.trimmed().isEmpty() ? QStringLiteral("no findings") : lintian.text);
+        QVERIFY2(lintian.exitCode == 0, qPrintable(lintian.text));
+        for (const QString &line : lintian.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QVERIFY2(!line.startsWith(QLatin1String("E: ")) && !line.startsWith(QLatin1String("W: ")), qPrintable(line));
+            // Overridden findings ("O: ") carry their reason in the package.
+            const bool unhardened = line.contains(QLatin1String("hardening-no-")) || line.contains(QLatin1String("binary-has-unneeded-section"));
+            QVERIFY2(!(QEROMUX_HARDENED && line.startsWith(QLatin1String("I: ")) && unhardened), qPrintable(line));
+        }
     }
 
     // The packaged encoder, stripped as it is, converts a clip.

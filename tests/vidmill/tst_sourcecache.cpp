@@ -391,7 +391,9 @@ private slots:
         const QString full = m_dir.filePath(u"full"_s), bare = m_dir.filePath(u"bare"_s);
         QVERIFY(QDir().mkpath(full) && QDir().mkpath(bare));
         QVERIFY(QFile::copy(built + u"/vidmill"_s, full + u"/vidmill"_s));
-        QVERIFY(QFile::copy(built + u"/vidmill-reader.so"_s, full + u"/vidmill-reader.so"_s));
+        const QString module = u"/"_s + QLatin1StringView(vidmill::readerModuleInProgramFolder);
+        QVERIFY(QDir().mkpath(QFileInfo(full + module).path()));
+        QVERIFY(QFile::copy(built + module, full + module));
         QVERIFY(QFile::copy(built + u"/vidmill"_s, bare + u"/vidmill"_s));
         const QString clip = m_dir.filePath(u"clip.flv"_s);
         QVERIFY(testclips::make(clip, testclips::Kind::FlashVideo, 3));

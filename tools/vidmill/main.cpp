@@ -67,7 +67,8 @@ int main(int argc, char **argv)
     int appArgc = 1;
     QCoreApplication app(appArgc, argv);
 
-    const QString readerModule = qeromux::platform::executableDir() + u"/vidmill-reader.so"_s;
+    const QString readerModule = qeromux::platform::joinPath(qeromux::platform::executableDir(),
+                                                             QLatin1StringView(vidmill::readerModuleInProgramFolder));
     const vidmill::SourceCache cache(qeromux::platform::cacheDir() + u"/sources"_s);
     const vidmill::SourceReader reader = vidmill::cachedReader(
         cache, [readerModule](const QString &path, const vidmill::WantsDataEnd &wantsDataEnd) {

@@ -32,6 +32,10 @@ SourceReading readWithLibav(const QString &path, const WantsDataEnd &wantsDataEn
 // mapping them costs more than a whole short conversion's set-up.
 using ReadSourceEntry = void (*)(const QString &path, const WantsDataEnd &wantsDataEnd, SourceReading *out);
 inline constexpr char readSourceEntryName[] = "vidmillReadSource";
+// The module's place in the program folder. A folder of its own: a shared object
+// directly in the installed folder (/usr/lib/qeromux) would have the package's
+// scripts run ldconfig for a library that nothing links.
+inline constexpr char readerModuleInProgramFolder[] = "modules/vidmill-reader.so";
 
 // Reads through the module at modulePath; a module that cannot be loaded gives a failure.
 SourceReading readWithModule(const QString &modulePath, const QString &path, const WantsDataEnd &wantsDataEnd);

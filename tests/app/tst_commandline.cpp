@@ -1,0 +1,123 @@
+// The command line: what each kind of argument asks for, and the built program
+// answering help, version and unknown options on the terminal without a display.
+
+#include "app/commandline.h"
+#include "tests/common/startedapp.h"
+
+#include <QtTest>
+
+using namespace qeromux;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(qeromux::CommandLine::Action)
+
+namespace {
+
+const QString usageLine = u"Usage: qeromux [OPTION]... [FILE]..."_s;
+const QString versionLine = u"qeromux " QEROMUX_VERSION ""_s;
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_root;
+
+private slots:
+    void parsed_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<CommandLine::Action>("action");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("firstLine");
+        using A = CommandLine::Action;
+        QTest::newRow("nothing") << QStringList{} << A::Start << QStringList{} << 0 << QString();
+        QTest::newRow("files in order") << QStringList{u"b.flv"_s, u"/v/a.mp4"_s, u"file:///v/c.flv"_s} << A::Start
+                                        << QStringList{u"b.flv"_s, u"/v/a.mp4"_s, u"file:///v/c.flv"_s} << 0 << QString();
+        QTest::newRow("help") << QStringList{u"--help"_s} << A::Help << QStringList{} << 0 << usageLine;
+        QTest::newRow("short help after a file") << QStringList{u"a.flv"_s, u"-h"_s} << A::Help << QStringList{} << 0 << usageLine;
+        QTest::newRow("version") << QStringList{u"--version"_s} << A::Version << QStringList{} << 0 << versionLine;
+        QTest::newRow("unknown option") << QStringList{u"a.flv"_s, u"--frobnicate"_s} << A::Refuse << QStringList{} << 2
+                                        << u"qeromux: unknown option '--frobnicate' (see qeromux --help)"_s;
+        QTest::newRow("help wins over an unknown option") << QStringList{u"-x"_s, u"--help"_s} << A::Help << QStringList{} << 0
+                                                          << usageLine;
+        QTest::newRow("after -- all are files") << QStringList{u"--"_s, u"--help"_s, u"-x.flv"_s} << A::Start
+                                                << QStringList{u"--help"_s, u"-x.flv"_s} << 0 << QString();
+        QTest::newRow("a lone dash is a name") << QStringList{u"-"_s} << A::Start << QStringList{u"-"_s} << 0 << QString();
+        QTest::newRow("toolkit options are left to the toolkit")
+            << QStringList{u"-platform"_s, u"xcb"_s, u"a.flv"_s, u"--session"_s, u"1234"_s, u"-style=Fusion"_s, u"-reverse"_s}
+            << A::Start << QStringList{u"a.flv"_s} << 0 << QString();
+        QTest::newRow("a toolkit option without its value") << QStringList{u"a.flv"_s, u"-platform"_s} << A::Refuse
+                                                            << QStringList{} << 2
+                                                            << u"qeromux: unknown option '-platform' (see qeromux --help)"_s;
+    }
+    void parsed()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(CommandLine::Action, action);
+        QFETCH(QStringList, files);
+        QFETCH(int, exitCode);
+        QFETCH(QString, firstLine);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(line.action, action);
+        QCOMPARE(line.files, files);
+        QCOMPARE(line.exitCode, exitCode);
+        QCOMPARE(line.text.section(u'\n', 0, 0), firstLine);
+        QVERIFY(line.text.isEmpty() || line.text.endsWith(u'\n'));
+    }
+
+    // The built program, with no display of any kind: answers on the right channel
+    // with its exit code, and never aborts.
+    void answeredWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("help") << QStringList{u"--help"_s} << 0 << usageLine << QString();
+        QTest::newRow("short help") << QStringList{u"-h"_s} << 0 << usageLine << QString();
+        QTest::newRow("version") << QStringList{u"--version"_s} << 0 << versionLine << QString();
+        QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s} << 2 << QString()
+                                        << u"qeromux: unknown option '--frobnicate' (see qeromux --help)"_s;
+        QTest::newRow("a start") << QStringList{u"clip.flv"_s} << 1 << QString()
+                                 << u"qeromux: no display to open a window on (DISPLAY is not set)"_s;
+    }
+    void answeredWithoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcessEnvironment env = userEnvironment(m_root.path(), m_root.filePath(u"home"_s));
+        for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+            env.remove(name);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(StartedApp::program(), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), exitCode);
+        const QString stdOut = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(stdOut.section(u'\n', 0, 0), out);
+        // One line on standard error at most.
+        QCOMPARE(stdErr, err.isEmpty() ? QString() : err + u'\n');
+        // Nothing of a start: no profile folder made in the home folder.
+        QVERIFY(!QFileInfo::exists(m_root.filePath(u"home/Documents"_s)));
+    }
+
+    // The usage names what a start does with files, and a second start.
+    void usageTellsFilesAndSecondStart()
+    {
+        const QString text = parseCommandLine({u"--help"_s}).text;
+        QVERIFY2(text.contains(u"FILE (a path or a file:// URL)"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"hands its files to the running copy"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"--version"_s), qPrintable(text));
+        for (const QString &line : text.split(u'\n'))
+            QVERIFY2(line.size() <= 80, qPrintable(line));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
