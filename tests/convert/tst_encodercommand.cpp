@@ -221,12 +221,11 @@ private slots:
         QTest::newRow("volume")
             << QVariantMap{{s("volume"), 250}} << QStringList{s("   -vol  250   \"D:")} << QStringList{};
         // Sized to fit: vidmill gets the box, the cap and the ceiling; no pads, whatever the zoom mode.
-        const auto fit = [&](QVariantMap changes) {
-            changes.insert(s("sizeRule"), s("Fit"));
-            changes.insert(s("videoSize"), s("1280*720"));
-            changes.insert(s("frameRate"), s("30"));
-            changes.insert(s("videoBitRate"), s("4000 kbps"));
-            return changes;
+        const auto fit = [&](const QVariantMap &changes) {
+            QVariantMap all{{s("sizeRule"), s("Fit")}, {s("videoSize"), s("1280*720")}, {s("frameRate"), s("30")},
+                            {s("videoBitRate"), s("4000 kbps")}};
+            all.insert(changes);
+            return all;
         };
         QTest::newRow("fit: box, cap and ceiling")
             << fit({}) << QStringList{s("  -maxrate 4000k  -fpsmax  30  -acodec"), s(" -threads 3  -fit  1280*720   -vol  100")}

@@ -336,19 +336,21 @@ PictureChain pictureChain(const Request &r, const SourceInfo &source)
         steps << u"scale=%1:%2"_s.arg(r.size->width()).arg(r.size->height());
     }
     if (r.fitBox) {
+        // The picture's pixels are square by now; scaling keeps them so.
+        QString scale;
         if (picture) {
             const QSize fitted = fittedSize(*picture, *r.fitBox);
             if (fitted != *picture)
-                steps << u"scale=%1:%2"_s.arg(fitted.width()).arg(fitted.height());
+                scale = u"scale=%1:%2"_s.arg(fitted.width()).arg(fitted.height());
             picture = fitted;
         } else {
             // ffmpeg's own sizes: the smaller factor of the two sides, never above one,
             // each side then rounded down to even.
             const QString factor = u"min(1,min(%1/iw,%2/ih))"_s.arg(r.fitBox->width()).arg(r.fitBox->height());
-            steps << u"scale=trunc(%1*iw/2)*2:trunc(%1*ih/2)*2"_s.arg(factor);
+            scale = u"scale=trunc(%1*iw/2)*2:trunc(%1*ih/2)*2"_s.arg(factor);
         }
-        if (!r.aspect)
-            steps << u"setsar=1"_s;
+        if (!scale.isEmpty())
+            steps << scale << u"setsar=1"_s;
     }
     if (r.aspect) {
         // The aspect is the shape of the picture inside the borders: pixels are stretched
