@@ -1,6 +1,6 @@
 // The sized-to-fit profiles for today's players against plain ffmpeg with x264's medium
 // preset at CRF 22, on a 1080p30 camera-like clip generated here (a test picture larger
-// than the frame, panned and zoomed, under grain that changes every picture, with a stereo
+// than the frame, panned and shaken, under grain that changes every picture, with a stereo
 // tone). Each profile at Normal runs through the app's command line and the real vidmill;
 // its peer is the same source through plain ffmpeg at the same frame size, with AAC at the
 // same rate. Figures: size, SSIM against the source scaled to the written frame (pictures
@@ -137,8 +137,8 @@ int main(int argc, char **argv)
     const QString source = d + u"camera.mkv"_s;
     // Nearly lossless, so that the comparison sees what the encoders lose.
     bench::runTool(u"ffmpeg"_s, quiet({u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                       u"testsrc2=s=2400x1350:r=30,crop=w='1920+240*sin(t*0.4)':h='ow*9/16':"
-                                       "x='(iw-ow)/2+200*sin(t*0.7)':y='(ih-oh)/2+120*cos(t*0.5)',scale=1920:1080,"
+                                       u"testsrc2=s=2400x1350:r=30,rotate=a='0.03*sin(t*1.3)',"
+                                       "crop=w=1920:h=1080:x='(iw-ow)/2+200*sin(t*0.7)':y='(ih-oh)/2+120*cos(t*0.5)',"
                                        "noise=alls=8:allf=t+u"_s,
                                        u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=f=440:sample_rate=48000"_s, u"-t"_s,
                                        QString::number(seconds), u"-ac"_s, u"2"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s,
