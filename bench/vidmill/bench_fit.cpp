@@ -161,25 +161,31 @@ int main(int argc, char **argv)
         });
         compare(peer, part, p);
         print(u"ffmpeg x264 medium CRF 22, 1080p"_s, p);
-        const QList<std::tuple<QString, QString, QString>> tries = {
-            {u"iPhone/iPad H.264 1080p (*.mp4)"_s, u"medium"_s, u"22"_s},
-            {u"iPhone/iPad H.264 1080p (*.mp4)"_s, u"fast"_s, u"22"_s},
-            {u"iPhone/iPad H.264 1080p (*.mp4)"_s, u"fast"_s, u"23"_s},
-            {u"iPhone/iPad H.264 1080p (*.mp4)"_s, u"faster"_s, u"22"_s},
-            {u"iPhone/iPad H.264 1080p (*.mp4)"_s, u"veryfast"_s, u"21"_s},
-            {u"iPhone/iPad HEVC 1080p (*.mp4)"_s, u"ultrafast"_s, u"24"_s},
-            {u"iPhone/iPad HEVC 1080p (*.mp4)"_s, u"superfast"_s, u"24"_s},
-            {u"iPhone/iPad HEVC 1080p (*.mp4)"_s, u"superfast"_s, u"26"_s},
-            {u"iPhone/iPad HEVC 1080p (*.mp4)"_s, u"veryfast"_s, u"26"_s},
+        const QString h264 = u"iPhone/iPad H.264 1080p (*.mp4)"_s;
+        const QString hevc = u"iPhone/iPad HEVC 1080p (*.mp4)"_s;
+        const QList<std::tuple<QString, QString, QString, QString>> tries = {
+            {h264, u"medium"_s, QString(), u"22"_s},   {h264, u"fast"_s, QString(), u"22"_s},
+            {h264, u"fast"_s, u"ssim"_s, u"22"_s},     {h264, u"faster"_s, u"ssim"_s, u"22"_s},
+            {h264, u"veryfast"_s, u"ssim"_s, u"21"_s}, {hevc, u"ultrafast"_s, QString(), u"24"_s},
+            {hevc, u"superfast"_s, QString(), u"24"_s}, {hevc, u"superfast"_s, u"ssim"_s, u"24"_s},
+            {hevc, u"veryfast"_s, u"ssim"_s, u"26"_s},
         };
-        for (const auto &[profile, preset, crf] : tries) {
+        for (const auto &[profile, preset, tune, crf] : tries) {
             const QString output = d + u"try.mp4"_s;
             QStringList args = ffmpegArguments(appWords(part, u"00:00:10"_s, profile, output), output);
             args[args.indexOf(u"-preset"_s) + 1] = preset;
             args[args.indexOf(u"-crf"_s) + 1] = crf;
+            if (const qsizetype at = args.indexOf(u"-tune"_s); at >= 0)
+                args.remove(at, 2);
+            if (!tune.isEmpty()) {
+                const qsizetype at = args.indexOf(u"-crf"_s);
+                args.insert(at, tune);
+                args.insert(at, u"-tune"_s);
+            }
             Figures f = measure(1, [&](double *s) { bench::runTool(u"ffmpeg"_s, args, s); });
             compare(output, part, f);
-            print(u"%1, %2, CRF %3"_s.arg(profile.section(u" (*"_s, 0, 0), preset, crf), f);
+            print(u"%1, %2%3, CRF %4"_s.arg(profile.section(u" (*"_s, 0, 0), preset,
+                                            tune.isEmpty() ? QString() : u" tune "_s + tune, crf), f);
         }
     }
 

@@ -148,11 +148,12 @@ struct ConstantQuality
 {
     QLatin1StringView encoder;
     QLatin1StringView preset;
+    QLatin1StringView tune; // empty: none
     int crf;
 };
 constexpr std::array constantQualities{
-    ConstantQuality{"libx264"_L1, "fast"_L1, 22},
-    ConstantQuality{"libx265"_L1, "superfast"_L1, 24},
+    ConstantQuality{"libx264"_L1, "fast"_L1, ""_L1, 22},
+    ConstantQuality{"libx265"_L1, "superfast"_L1, ""_L1, 24},
 };
 
 const ConstantQuality *constantQualityFor(const QString &encoder)
@@ -172,6 +173,8 @@ QStringList cappedRateControl(const ConstantQuality &quality, int kbits)
     const qint64 bufferBits = qint64(kbits) * 2000;
     QStringList a{u"-crf"_s, QString::number(quality.crf), u"-maxrate"_s, u"%1k"_s.arg(kbits),
                   u"-bufsize"_s, QString::number(bufferBits)};
+    if (!quality.tune.isEmpty())
+        a << u"-tune"_s << QString(quality.tune);
     if (quality.encoder == u"libx265")
         a << u"-x265-params"_s << u"log-level=error:vbv-init=0.1"_s;
     else
