@@ -3,6 +3,7 @@
 #include "convert/rounding.h"
 #include "jobs/joblistmodel.h"
 #include "platform/processes.h"
+#include "profiles/profileaccess.h"
 #include "tools/outputnames.h"
 
 #include <QFileInfo>
@@ -64,6 +65,24 @@ QString sizeOptions(const OutputFrame &frame)
     else if (frame.padding == OutputFrame::LeftRight)
         out = QStringLiteral("  -padleft %1  -padright %1").arg(frame.padLeft);
     return out + QStringLiteral("  -s ") + commandWord(frame.widthText + star + frame.heightText);
+}
+
+// A box W*H (or WxH) of a profile that fits the picture into it, as "-fit" takes it.
+// vidmill scales the cropped picture down itself, because only it knows the shape the
+// picture is shown at (rotation, pixel aspect). Nothing without a usable box.
+QString fitOption(const TStartRecord &job, bool &leftOut)
+{
+    const QString size = job.videoSize;
+    qsizetype at = size.indexOf(star);
+    if (at < 0)
+        at = size.indexOf(ex);
+    if (at < 0)
+        return {}; // the source's own size: nothing to fit into
+    if (!positiveSize(size.left(at)) || !positiveSize(size.mid(at + 1))) {
+        leftOut = true;
+        return {};
+    }
+    return QStringLiteral("  -fit  ") + commandWord(size.left(at) + star + size.mid(at + 1));
 }
 
 // The output-name step: a free name in the same folder; empty when none fits the field.
@@ -170,6 +189,8 @@ EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists
     const auto add = [&line](const QString &piece) { line += piece; };
     const QString videoCodec = job.videoCodec;
     const QString audioCodec = job.audioCodec;
+    // Sized to fit: the bit rate caps a constant-quality encode, the frame rate is a ceiling.
+    const bool fit = job.sizeRule == sizeRuleFit;
 
     add(QStringLiteral(" -y -i ") + platform::quoteCommandArgument(job.sourcePath));
     add(QStringLiteral("  -ss  ") + commandWord(job.startTime));
@@ -179,9 +200,10 @@ EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists
     else
         add(QStringLiteral("  -vcodec  ") + commandWord(videoCodec));
     if (const QString rate = job.videoBitRate; rate.contains(QLatin1String("kbps")))
-        add(QStringLiteral("  -b ") + commandWord(unitNumber(rate, QLatin1String("kbps")) + QLatin1Char('k')));
+        add((fit ? QStringLiteral("  -maxrate ") : QStringLiteral("  -b "))
+            + commandWord(unitNumber(rate, QLatin1String("kbps")) + QLatin1Char('k')));
     if (const QString fps = job.frameRate; fps != QLatin1String("Auto"))
-        add(QStringLiteral("  -r  ") + commandWord(fps));
+        add((fit ? QStringLiteral("  -fpsmax  ") : QStringLiteral("  -r  ")) + commandWord(fps));
     if (audioCodec == QLatin1String("wma"))
         add(QStringLiteral(" -acodec  wmav2"));
     else
@@ -195,13 +217,17 @@ EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists
     if (videoCodec != QLatin1String("wmv2"))
         add(QStringLiteral(" -threads 3"));
 
-    const OutputFrame frame = outputFrame(job);
-    result.sizeOptionsLeftOut = frame.leftOut;
-    const QString &widthText = frame.widthText;
-    const QString &heightText = frame.heightText;
-    add(sizeOptions(frame));
-    if (videoCodec == QLatin1String("xvid") && positiveSize(widthText) && positiveSize(heightText))
-        add(QStringLiteral("  -aspect  ") + commandWord(widthText + QLatin1Char(':') + heightText));
+    if (fit) {
+        add(fitOption(job, result.sizeOptionsLeftOut));
+    } else {
+        const OutputFrame frame = outputFrame(job);
+        result.sizeOptionsLeftOut = frame.leftOut;
+        const QString &widthText = frame.widthText;
+        const QString &heightText = frame.heightText;
+        add(sizeOptions(frame));
+        if (videoCodec == QLatin1String("xvid") && positiveSize(widthText) && positiveSize(heightText))
+            add(QStringLiteral("  -aspect  ") + commandWord(widthText + QLatin1Char(':') + heightText));
+    }
 
     const std::pair<QLatin1StringView, const BoundedText<5> *> crops[] = {
         {QLatin1String("  -croptop  "), &job.cropTop},

@@ -43,6 +43,11 @@ OutputFrame outputFrame(TStartRecord &job);
 // job: videoSize when it named the source's own size (now "WxH"), and destPath
 // when a file of that name already exists. Shows nothing and asks nothing.
 //
+// A job with the size rule "Fit" gives "-fit W*H" instead of the size and padding
+// options, "-maxrate" instead of "-b" and "-fpsmax" instead of "-r": vidmill scales the
+// cropped picture down into the box, caps a constant-quality encode at the rate and
+// lowers only a faster frame rate.
+//
 // A job whose sizes cannot be used (a width or height that is not a positive
 // whole number, or a source of unknown size in "Keep Original") converts without
 // any size or padding option rather than not at all: the picture keeps the size

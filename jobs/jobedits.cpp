@@ -16,6 +16,7 @@ void storeProfileSettings(TStartRecord &record, const ProfileSettings &settings)
     record.channels = settings.channels;
     record.audioCodec = settings.audioCodec;
     record.audioBitRate = settings.audioBitRate;
+    record.sizeRule = settings.sizeRule;
 }
 
 void applyProfileToJobs(JobListModel &jobs, const QList<int> &rows, const QString &profileName,

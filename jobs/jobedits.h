@@ -5,7 +5,7 @@
 
 namespace qeromux {
 
-// Copies a profile's eight values into a record, each cut to its field.
+// Copies a profile's eight values and its size rule into a record, each cut to its field.
 void storeProfileSettings(TStartRecord &record, const ProfileSettings &settings);
 
 // A profile choice: the jobs take the profile's name, extension and values, and

@@ -27,6 +27,9 @@ struct IsBoundedText<BoundedText<N>> : std::true_type
 {
 };
 
+// A field that journals of older copies lack; there it reads as empty (the zoom modes).
+constexpr const char *sizeRuleName = "sizeRule";
+
 // Every field of the record under its name, for writing and reading alike.
 template<typename Record, typename Visit>
 void forEachField(Record &r, Visit &&visit)
@@ -54,6 +57,7 @@ void forEachField(Record &r, Visit &&visit)
     visit("cropBottom", r.cropBottom);
     visit("volume", r.volume);
     visit("destPath", r.destPath);
+    visit(sizeRuleName, r.sizeRule);
 }
 
 template<typename Row, typename Visit>
@@ -149,6 +153,8 @@ bool readRow(const QJsonObject &object, JobRow &row)
     forEachField(row.record, [&](const char *name, auto &value) {
         using T = std::decay_t<decltype(value)>;
         const QJsonValue v = record.value(QLatin1StringView(name));
+        if (v.isUndefined() && qstrcmp(name, sizeRuleName) == 0)
+            return;
         if constexpr (std::is_same_v<T, qint32>) {
             const double number = v.toDouble(0.5);
             ok = ok && v.isDouble() && number == std::floor(number) && number >= std::numeric_limits<qint32>::min()

@@ -52,6 +52,9 @@ struct TStartRecord
     BoundedText<5> cropBottom;
     qint32 volume = 100; // percent, 0 to 400
     BoundedText<255> destPath;
+    // "Fit": videoSize is a box the cropped picture is scaled down into, frameRate a
+    // ceiling and videoBitRate the cap of a constant-quality encode. Empty: zoomMode rules.
+    BoundedText<10> sizeRule;
 };
 
 } // namespace qeromux

@@ -34,7 +34,8 @@ void selectJobValues(LibraryBoxes &boxes, const TStartRecord &job)
 }
 
 void applySettingsToJobs(JobListModel &jobs, const QList<int> &rows, const QString &profileName,
-                         const LibraryBoxes &boxes, const std::function<QString()> &destinationFolder)
+                         const LibraryBoxes &boxes, const QString &sizeRule,
+                         const std::function<QString()> &destinationFolder)
 {
     const QString ext = profileExtension(profileName);
     std::optional<QString> folder;
@@ -47,6 +48,7 @@ void applySettingsToJobs(JobListModel &jobs, const QList<int> &rows, const QStri
     settings.channels = boxes[AChannelBox].text;
     settings.audioCodec = boxes[AencoderBox].text;
     settings.audioBitRate = boxes[ABitRateBox].text;
+    settings.sizeRule = sizeRule;
     for (const int row : rows) {
         if (jobs.isLocked(row))
             continue; // its encoder converts what it was given

@@ -28,6 +28,9 @@ const QStringList &builtInProfileNames()
         QStringLiteral("iPod H.264 640x480 (*.mp4)"),
         QStringLiteral("iPhone H.264 480x320 (*.mp4)"),
         QStringLiteral("iPhone H.264 Wide Screen (*.mp4)"),
+        QStringLiteral("iPhone/iPad H.264 720p (*.mp4)"),
+        QStringLiteral("iPhone/iPad H.264 1080p (*.mp4)"),
+        QStringLiteral("iPhone/iPad HEVC 1080p (*.mp4)"),
     };
     return names;
 }
@@ -100,6 +103,7 @@ ProfileSettings readProfileSettings(const QString &name, int videoQuality, int a
     settings.channels = read(profilekey::channels, profiledefault::channels);
     settings.audioCodec = read(profilekey::audioCodec, QString());
     settings.audioBitRate = read(audioBitRateKey(audioQuality), profiledefault::audioBitRate);
+    settings.sizeRule = read(profilekey::sizeRule, QString());
     return settings;
 }
 

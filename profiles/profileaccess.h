@@ -7,9 +7,10 @@
 
 namespace qeromux {
 
-// The built-in profiles lead the profile list: the seventeen MPEG-4 ones, then the four
-// H.264 ones. The user's profiles follow them.
-inline constexpr int builtInProfileCount = 21;
+// The built-in profiles lead the profile list: the seventeen MPEG-4 ones, the four
+// H.264 ones for the first players, then three sized-to-fit ones for today's phones,
+// tablets and TVs. The user's profiles follow them.
+inline constexpr int builtInProfileCount = 24;
 const QStringList &builtInProfileNames(); // in list order
 
 // Keys of a profile section.
@@ -28,6 +29,10 @@ inline constexpr QLatin1String audioBitRateNormal{"ABRN"};
 inline constexpr QLatin1String audioBitRateLow{"ABRL"};
 inline constexpr QLatin1String resolutionMulti{"ResolutionMuti"};
 inline constexpr QLatin1String libraryFile{"filename"};
+// A key older copies do not know and so ignore: "Fit" (sizeRuleFit) makes VideoSize a
+// box the picture is scaled down into without bars, VFR a ceiling, and the video bit
+// rates caps of a constant-quality encode. Absent or any other value: the zoom modes.
+inline constexpr QLatin1String sizeRule{"SizeRule"};
 inline constexpr QLatin1String chosenVideoBitRate{"VBR"};
 inline constexpr QLatin1String chosenAudioBitRate{"ABR"};
 } // namespace profilekey
@@ -41,6 +46,8 @@ inline constexpr QLatin1String channels{"2 Channels Stereo"};
 inline constexpr QLatin1String audioBitRate{"128 kbps"};
 inline constexpr QLatin1String resolutionMulti{"F"};
 } // namespace profiledefault
+
+inline constexpr QLatin1String sizeRuleFit{"Fit"};
 
 // Quality levels: position 0, 1, 2 of the quality lists.
 inline const QStringList qualityNames = {QStringLiteral("High"), QStringLiteral("Normal"), QStringLiteral("Low")};
@@ -85,10 +92,11 @@ struct ProfileSettings
     QString channels;
     QString audioCodec;
     QString audioBitRate;
+    QString sizeRule; // "Fit", or empty for the zoom modes
     bool operator==(const ProfileSettings &other) const = default;
 };
 
-// The eight values a job takes from a profile, read with room for 99 characters; the
+// The eight values a job takes from a profile and its size rule, read with room for 99 characters; the
 // bit rates are those of the given quality positions. Values are not cut to field widths.
 ProfileSettings readProfileSettings(const QString &name, int videoQuality, int audioQuality, int position,
                                     const ProfileFiles &files);

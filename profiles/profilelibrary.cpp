@@ -64,14 +64,14 @@ LibraryBoxes settingsDesignBoxes()
     boxes[VresolutionBox] = designBox({QStringLiteral("Auto"), QStringLiteral("128*96"), QStringLiteral("176*144"),
                                        QStringLiteral("320*240"), QStringLiteral("352*240"), QStringLiteral("352*288"),
                                        QStringLiteral("480*320"), QStringLiteral("640*480"), QStringLiteral("704*576"),
-                                       QStringLiteral("720*406")},
+                                       QStringLiteral("720*406"), QStringLiteral("1280*720"), QStringLiteral("1920*1080")},
                                       3, QStringLiteral("csDropDown"));
     boxes[VframeRateBox] = designBox({QStringLiteral("Auto"), QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("12"),
                                       QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("23.97"), QStringLiteral("24"),
                                       QStringLiteral("25"), QStringLiteral("29.97"), QStringLiteral("30")},
                                      0, list);
-    boxes[VBitRateBox] = designBox(suffixed({256, 512, 640, 768, 1000, 1200, 1500, 2500}, " kbps"), -1, list);
-    boxes[VencoderBox] = designBox({QStringLiteral("mpeg4"), QStringLiteral("h264")}, 0, list);
+    boxes[VBitRateBox] = designBox(suffixed({256, 512, 640, 768, 1000, 1200, 1500, 2500, 3000, 4000, 5000, 6000, 8000, 10000}, " kbps"), -1, list);
+    boxes[VencoderBox] = designBox({QStringLiteral("mpeg4"), QStringLiteral("h264"), QStringLiteral("hevc")}, 0, list);
     boxes[AencoderBox] = designBox({QStringLiteral("libfaac")}, 0, list);
     boxes[AChannelBox] = designBox({QStringLiteral("1 Channel Mono"), QStringLiteral("2 Channels Stereo")}, 1, list);
     boxes[AsampleRateBox] = designBox(suffixed({8000, 16000, 22050, 32000, 44100, 48000, 54000, 96000}, " Hz"), 4, list);

@@ -58,8 +58,10 @@ void SettingsController::settingBtnClick()
     if (m_dialog->profilesChanged)
         takeProfileList();
     m_host.profileBox->setCurrentIndex(m_dialog->profileComBox->currentIndex());
-    applySettingsToJobs(*m_host.jobs, rows, m_dialog->profileComBox->currentText(), m_dialog->boxes(),
-                        m_host.ensureDestinationFolder);
+    const QString chosen = m_dialog->profileComBox->currentText();
+    const QString sizeRule = readProfileValue(profilePosition(itemTexts(*m_host.profileBox), chosen), chosen,
+                                              profilekey::sizeRule, QString(), m_dialog->files());
+    applySettingsToJobs(*m_host.jobs, rows, chosen, m_dialog->boxes(), sizeRule, m_host.ensureDestinationFolder);
     showQualityLevels();
 }
 

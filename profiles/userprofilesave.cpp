@@ -73,7 +73,7 @@ QList<std::pair<QString, QString>> userProfileKeys(const UserProfileSave &save)
     const auto shown = [&](const QString &key, LibraryBox box) {
         return std::pair<QString, QString>{key, save.boxes[box].text};
     };
-    return {
+    QList<std::pair<QString, QString>> keys{
         copied(profilekey::videoBitRateHigh),
         // Normal quality converts at the rates chosen in the dialog.
         shown(profilekey::videoBitRateNormal, VBitRateBox),
@@ -92,6 +92,11 @@ QList<std::pair<QString, QString>> userProfileKeys(const UserProfileSave &save)
         copied(profilekey::resolutionMulti, profiledefault::resolutionMulti),
         {QString(profilekey::libraryFile), save.libraryPath},
     };
+    // Only a profile with a size rule passes it on, so a profile saved from an older one
+    // is written as before.
+    if (const auto rule = copied(profilekey::sizeRule); !rule.second.isEmpty())
+        keys.append(rule);
+    return keys;
 }
 
 WriteResult saveUserProfile(const UserProfileSave &save)

@@ -47,7 +47,8 @@ struct UserProfileSave
 // The sixteen keys of a user profile's section in the order they are written, with
 // their values: the High and Low presets and ResolutionMuti copied from the source
 // profile's index file (read before anything is written), the rest from the boxes;
-// the chosen bit rates become the Normal presets as well.
+// the chosen bit rates become the Normal presets as well. A source profile with a
+// SizeRule adds it as a seventeenth key.
 QList<std::pair<QString, QString>> userProfileKeys(const UserProfileSave &save);
 
 // Writes the library file, then the sixteen keys one by one into userprofile.ini.

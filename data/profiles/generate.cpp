@@ -116,6 +116,15 @@ void generate(const QString &sourcePath, const QString &appDir)
             if (WriteResult written = ini.setValue(name, key, text(profile, key, name)); !written)
                 fail(written.error);
         }
+        // Only the profiles that have a size rule carry the key, so the sections of the
+        // others stay as older copies wrote them.
+        if (profile.contains(profilekey::sizeRule)) {
+            const QString rule = text(profile, profilekey::sizeRule, name);
+            if (rule != sizeRuleFit)
+                fail(QStringLiteral("%1: \"%2\" must be \"%3\"").arg(name, QString(profilekey::sizeRule), QString(sizeRuleFit)));
+            if (WriteResult written = ini.setValue(name, profilekey::sizeRule, rule); !written)
+                fail(written.error);
+        }
         const QString libraryValue = libraryFolder + QLatin1Char('/') + file;
         if (WriteResult written = ini.setValue(name, profilekey::libraryFile, libraryValue); !written)
             fail(written.error);

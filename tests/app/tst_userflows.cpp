@@ -157,30 +157,44 @@ private slots:
         QVERIFY(again.close());
     }
 
-    // The profile list holds the seventeen MPEG-4 profiles as before, then the H.264 ones;
-    // a file converted with one of those is H.264 Baseline.
-    void h264ProfileFromTheList()
+    // The profile list holds the seventeen MPEG-4 profiles as before, then the H.264 ones
+    // for the first players, then the sized-to-fit ones for today's. A file converted with
+    // one of those has the profile's codec; the sized-to-fit ones never enlarge it.
+    void profileFromTheList_data()
     {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("expected"); // codec, profile, tag, width, height, level (ffprobe's order)
+        QTest::newRow("H.264 Baseline for the iPod") << 17 << QStringLiteral("h264,Constrained Baseline,avc1,320,240,13");
+        QTest::newRow("H.264 High 720p, at the source's size") << 21 << QStringLiteral("h264,High,avc1,320,240,31");
+        QTest::newRow("HEVC tagged for Apple's players, at the source's size") << 23 << QStringLiteral("hevc,Main,hvc1,320,240,");
+    }
+    void profileFromTheList()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, expected);
         QTemporaryDir root;
         const QString source = clip(QStringLiteral("ride.flv"), 2);
         QVERIFY(!source.isEmpty());
         AppSession app(root.path());
         QVERIFY(app.start());
         const QStringList listed = app.profiles();
-        QCOMPARE(listed.size(), 21);
+        QCOMPARE(listed.size(), 24);
         QCOMPARE(listed.first(), QStringLiteral("iPod MPEG-4 320x240 (*.mp4)"));
         QCOMPARE(listed.at(16), QStringLiteral("Custom iPhone Video (*.mp4)"));
         QCOMPARE(listed.mid(17), (QStringList{QStringLiteral("iPod H.264 320x240 (*.mp4)"), QStringLiteral("iPod H.264 640x480 (*.mp4)"),
                                               QStringLiteral("iPhone H.264 480x320 (*.mp4)"),
-                                              QStringLiteral("iPhone H.264 Wide Screen (*.mp4)")}));
-        QCOMPARE(app.send("choose profileBox 17"), QByteArray("ok"));
+                                              QStringLiteral("iPhone H.264 Wide Screen (*.mp4)"),
+                                              QStringLiteral("iPhone/iPad H.264 720p (*.mp4)"),
+                                              QStringLiteral("iPhone/iPad H.264 1080p (*.mp4)"),
+                                              QStringLiteral("iPhone/iPad HEVC 1080p (*.mp4)")}));
+        QCOMPARE(app.send("choose profileBox " + QByteArray::number(position)), QByteArray("ok"));
         QVERIFY(app.addAndWait({source}));
         QVERIFY(convertAll(app, 1));
         const QString video = run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                                                              QStringLiteral("v"), QStringLiteral("-show_entries"),
-                                                             QStringLiteral("stream=codec_name,profile,level,width,height"),
+                                                             QStringLiteral("stream=codec_name,codec_tag_string,profile,level,width,height"),
                                                              QStringLiteral("-of"), QStringLiteral("csv=p=0"), app.outputs() + QStringLiteral("ride.mp4")});
-        QCOMPARE(video, QStringLiteral("h264,Constrained Baseline,320,240,13"));
+        QVERIFY2(video.startsWith(expected), qPrintable(video));
         QVERIFY(app.close());
     }
 };

@@ -61,6 +61,7 @@ void applyChanges(TStartRecord &job, const QVariantMap &changes)
         else if (key == u"cropBottom") job.cropBottom = text;
         else if (key == u"volume") job.volume = it.value().toInt();
         else if (key == u"sourcePath") job.sourcePath = text;
+        else if (key == u"sizeRule") job.sizeRule = text;
         else QFAIL(qPrintable(QStringLiteral("unknown field ") + key));
     }
 }
@@ -219,6 +220,30 @@ private slots:
             << QVariantMap{{s("cropRight"), s("8")}} << QStringList{s("  -s 320*182  -cropright  8   -vol")} << QStringList{s("-croptop"), s("-cropleft"), s("-cropbottom")};
         QTest::newRow("volume")
             << QVariantMap{{s("volume"), 250}} << QStringList{s("   -vol  250   \"D:")} << QStringList{};
+        // Sized to fit: vidmill gets the box, the cap and the ceiling; no pads, whatever the zoom mode.
+        const auto fit = [&](const QVariantMap &changes) {
+            QVariantMap all{{s("sizeRule"), s("Fit")}, {s("videoSize"), s("1280*720")}, {s("frameRate"), s("30")},
+                            {s("videoBitRate"), s("4000 kbps")}};
+            all.insert(changes);
+            return all;
+        };
+        QTest::newRow("fit: box, cap and ceiling")
+            << fit({}) << QStringList{s("  -maxrate 4000k  -fpsmax  30  -acodec"), s(" -threads 3  -fit  1280*720   -vol  100")}
+            << QStringList{s("-b "), s("-r "), s("-pad"), s("-s ")};
+        for (const int mode : {0, 2, 3, 7})
+            QTest::addRow("fit ignores zoom mode %d", mode)
+                << fit({{s("zoomMode"), mode}}) << QStringList{s(" -threads 3  -fit  1280*720   -vol")} << QStringList{s("-pad"), s("-s ")};
+        QTest::newRow("fit with crops: vidmill crops first")
+            << fit({{s("cropTop"), s("8")}, {s("cropBottom"), s("8")}})
+            << QStringList{s("  -fit  1280*720  -croptop  8  -cropbottom  8   -vol")} << QStringList{s("-pad")};
+        QTest::newRow("fit box written with x")
+            << fit({{s("videoSize"), s("1920x1080")}}) << QStringList{s("  -fit  1920*1080   -vol")} << QStringList{s("-s ")};
+        QTest::newRow("fit without a box keeps the source's size")
+            << fit({{s("videoSize"), s("Auto")}}) << QStringList{s(" -threads 3   -vol")} << QStringList{s("-fit"), s("-s ")};
+        QTest::newRow("fit with Auto rate has no ceiling")
+            << fit({{s("frameRate"), s("Auto")}}) << QStringList{s("  -maxrate 4000k  -acodec")} << QStringList{s("-fpsmax"), s("-r ")};
+        QTest::newRow("another rule is no rule")
+            << QVariantMap{{s("sizeRule"), s("fit")}} << QStringList{s("  -b 1200k"), s("  -s 320*180")} << QStringList{s("-fit"), s("-maxrate")};
         QTest::newRow("empty codec leaves the option bare")
             << QVariantMap{{s("videoCodec"), QString()}} << QStringList{s("  -vcodec    -b 1200k")} << QStringList{};
     }

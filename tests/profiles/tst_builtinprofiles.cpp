@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +12,8 @@ using namespace qeromux;
 
 // The MPEG-4 profiles lead the list.
 constexpr int mpeg4ProfileCount = 17;
+// The profiles older copies install; the sized-to-fit ones follow them.
+constexpr int olderProfileCount = 21;
 
 class TestBuiltInProfiles : public QObject
 {
@@ -52,8 +55,8 @@ private slots:
         QVERIFY(!readFile(m_files.configIniPath).replace("\r\n", "").contains('\n'));
     }
 
-    // Names, order and library files of the first seventeen are what earlier versions
-    // installed: user profiles and job lists name them.
+    // Names, order and library files of the first twenty-one are what earlier versions
+    // installed: user profiles and job lists name them. The sized-to-fit ones follow.
     void listKeepsItsPlaces()
     {
         const QList<std::pair<QString, QString>> expected = {
@@ -78,6 +81,9 @@ private slots:
             {QStringLiteral("iPod H.264 640x480 (*.mp4)"), QStringLiteral("ipod-h264-640x480")},
             {QStringLiteral("iPhone H.264 480x320 (*.mp4)"), QStringLiteral("iphone-h264-480x320")},
             {QStringLiteral("iPhone H.264 Wide Screen (*.mp4)"), QStringLiteral("iphone-h264-wide")},
+            {QStringLiteral("iPhone/iPad H.264 720p (*.mp4)"), QStringLiteral("iphone-ipad-h264-720p")},
+            {QStringLiteral("iPhone/iPad H.264 1080p (*.mp4)"), QStringLiteral("iphone-ipad-h264-1080p")},
+            {QStringLiteral("iPhone/iPad HEVC 1080p (*.mp4)"), QStringLiteral("iphone-ipad-hevc-1080p")},
         };
         QCOMPARE(builtInProfileCount, int(expected.size()));
         for (int position = 0; position < builtInProfileCount; ++position) {
@@ -116,18 +122,26 @@ private slots:
         QCOMPARE(qualityForBitRate(value(profilekey::audioBitRateLow), value(profilekey::audioBitRateNormal)), QStringLiteral("Low"));
 
         // What the encoder is handed: codecs it knows, a size it can scale to, a real rate.
-        // The seventeen MPEG-4 profiles come first, the H.264 ones after them.
+        // The seventeen MPEG-4 profiles come first, the H.264 ones after them, then the
+        // sized-to-fit ones (the last of them HEVC), which alone carry a size rule.
         const ProfileSettings s = readProfileSettings(name, 1, 1, position, m_files);
-        QCOMPARE(s.videoCodec, position < mpeg4ProfileCount ? QStringLiteral("mpeg4") : QStringLiteral("h264"));
+        const bool fits = position >= olderProfileCount;
+        const QString codec = position < mpeg4ProfileCount ? QStringLiteral("mpeg4")
+            : position == builtInProfileCount - 1          ? QStringLiteral("hevc")
+                                                           : QStringLiteral("h264");
+        QCOMPARE(s.videoCodec, codec);
+        QCOMPARE(s.sizeRule, fits ? QString(sizeRuleFit) : QString());
+        QCOMPARE(value(profilekey::sizeRule), fits ? QString(sizeRuleFit) : QStringLiteral("<missing>"));
         QCOMPARE(s.audioCodec, QStringLiteral("libfaac"));
         const QStringList size = s.videoSize.split(QLatin1Char('*'));
+        const QSize largest = fits ? QSize(1920, 1080) : QSize(640, 480);
         QCOMPARE(size.size(), 2);
-        QVERIFY(size.at(0).toInt() > 0 && size.at(0).toInt() <= 640 && size.at(0).toInt() % 2 == 0);
-        QVERIFY(size.at(1).toInt() > 0 && size.at(1).toInt() <= 480 && size.at(1).toInt() % 2 == 0);
+        QVERIFY(size.at(0).toInt() > 0 && size.at(0).toInt() <= largest.width() && size.at(0).toInt() % 2 == 0);
+        QVERIFY(size.at(1).toInt() > 0 && size.at(1).toInt() <= largest.height() && size.at(1).toInt() % 2 == 0);
         QVERIFY(s.frameRate.toDouble() > 0 && s.frameRate.toDouble() <= 30);
         QVERIFY(s.channels.startsWith(QLatin1Char('1')) || s.channels.startsWith(QLatin1Char('2')));
         QVERIFY(bitRateNumber(s.audioBitRate) <= 160);
-        QVERIFY(bitRateNumber(s.videoBitRate) <= 2500);
+        QVERIFY(bitRateNumber(s.videoBitRate) <= (fits ? 10000 : 2500));
     }
 
     void library_data() { addProfileRows(); }

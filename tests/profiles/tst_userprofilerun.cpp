@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include "tests/common/convertall.h"
 #include "tests/common/programfolder.h"
+#include "tests/common/shownpicture.h"
 #include "tests/common/jobstatuses.h"
 
 #include <QtTest>
@@ -207,6 +208,48 @@ private slots:
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
         QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Constrained Baseline"));
         QCOMPARE(video.value(QStringLiteral("level")).toInt(), 13);
+    }
+
+    // A profile saved from the HEVC profile keeps its size rule and its codec: after a
+    // restart a job converted with it is HEVC tagged hvc1, at the saved cap, and a 4:3
+    // source smaller than the box keeps its size without borders.
+    void savedHevcProfileKeepsItsRule()
+    {
+        FormFixture f;
+        const QString clip = f.root.filePath(QStringLiteral("camcorder.mp4"));
+        QVERIFY(testclips::make(clip, testclips::Kind::Mp4, 2, QStringLiteral("1440x1080")));
+        QVERIFY(f.form->FormCreate());
+        QVERIFY(addClip(f, clip));
+        QVERIFY(saveInDialog(f, QStringLiteral("iPhone/iPad HEVC 1080p (*.mp4)"), [](TSettingFrm &d) {
+            QCOMPARE(d.VencoderCombox->currentText(), QStringLiteral("hevc"));
+            QCOMPARE(d.VresolutionCombox->currentText(), QStringLiteral("1920*1080"));
+            choose(d.VBitRateCombox, QStringLiteral("3000 kbps"));
+        }, QStringLiteral("Living room"), true));
+        QCOMPARE(f.form->jobs().record(0).sizeRule.text(), QString(sizeRuleFit));
+
+        QVERIFY(restart(f));
+        TForm1 &w = *f.form;
+        const QString saved = QStringLiteral("Living room (*.mp4)");
+        QCOMPARE(ui(w).profileBox->itemText(builtInProfileCount), saved);
+        QCOMPARE(readIniString(w.paths().userProfileIniPath, saved, QString(profilekey::sizeRule), QString()),
+                 QString(sizeRuleFit));
+
+        QVERIFY(addClip(f, clip));
+        chooseProfile(w, builtInProfileCount);
+        QCOMPARE(w.jobs().record(0).sizeRule.text(), QString(sizeRuleFit));
+        QVERIFY(convertAll(w));
+        QCOMPARE(w.jobs().row(0).status, JobStatus::done());
+        const QString output = w.jobs().record(0).destPath.text();
+        const QJsonObject video = stream(probeStreams(output), QStringLiteral("video"));
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("hevc"));
+        QCOMPARE(video.value(QStringLiteral("codec_tag_string")).toString(), QStringLiteral("hvc1"));
+        QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Main"));
+        QCOMPARE(video.value(QStringLiteral("width")).toInt(), 1440);
+        QCOMPARE(video.value(QStringLiteral("height")).toInt(), 1080);
+        const double rate = video.value(QStringLiteral("bit_rate")).toString().toDouble();
+        QVERIFY2(rate > 0 && rate <= 3000000, qPrintable(QString::number(rate)));
+        const shownpicture::Written written = shownpicture::examine(output);
+        QVERIFY2(written.picture == QRect(0, 0, 1440, 1080), qPrintable(shownpicture::describe(written)));
     }
 };
 

@@ -94,7 +94,7 @@ private slots:
         boxes[AChannelBox].text = QStringLiteral("1 Channel Mono, cut at 18");
         QSignalSpy edited(&jobs, &JobListModel::recordChanged);
         int asked = 0;
-        applySettingsToJobs(jobs, {0, 2}, profile, boxes, [&] {
+        applySettingsToJobs(jobs, {0, 2}, profile, boxes, QString(), [&] {
             ++asked;
             return out.path();
         });

@@ -1,11 +1,10 @@
 // Files made with the built-in profiles play on the players they are meant for: every
-// profile, MPEG-4 and H.264, at its High levels, through the app's own command line and the real vidmill,
+// profile for the first players, MPEG-4 and H.264, at its High levels, through the app's own command line and the real vidmill,
 // on a clip detailed enough to push the encoder above an average rate.
 
-#include "convert/encodercommand.h"
 #include "jobs/sourceadder.h"
-#include "platform/processes.h"
 #include "profiles/profileaccess.h"
+#include "tests/common/jobconversion.h"
 #include "tests/common/programfolder.h"
 #include "tests/common/shownpicture.h"
 
@@ -20,16 +19,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace qeromux;
-
-namespace {
-
-double rate(const QString &fraction)
-{
-    const QStringList parts = fraction.split(u'/');
-    return parts.size() == 2 && parts[1].toDouble() > 0 ? parts[0].toDouble() / parts[1].toDouble() : 0;
-}
-
-} // namespace
 
 class TestDeviceLimits : public QObject
 {
@@ -83,8 +72,11 @@ void TestDeviceLimits::highLevelsStayWithinThePlayers_data()
         {u"iPhone H.264 480x320 (*.mp4)"_s, {30, 1500, QSize(640, 480)}},
         {u"iPhone H.264 Wide Screen (*.mp4)"_s, {30, 1500, QSize(640, 480)}},
     };
+    const ProfileFiles files{m_appDir, m_appDir + u"/Config/config.ini"_s, m_dir.filePath(u"userprofile.ini"_s)};
     for (int i = 0; i < builtInProfileCount; ++i) {
         const QString name = builtInProfileNames().at(i);
+        if (readProfileValue(i, name, profilekey::sizeRule, QString(), files) == sizeRuleFit)
+            continue; // sized to fit, for today's players: tst_fitprofiles
         if (const auto found = h264.find(name); found != h264.end())
             QTest::newRow(qPrintable(name)) << i << u"h264"_s << found->level << found->maxKbits << found->maxFrame;
         else // MPEG-4 Simple Profile up to 2.5 Mbit/s and 640x480
@@ -104,18 +96,10 @@ void TestDeviceLimits::highLevelsStayWithinThePlayers()
     const ProfileSettings settings = readProfileSettings(name, 0, 0, position, files);
     const QString output = m_dir.filePath(u"out-%1.mp4"_s.arg(position));
     TStartRecord job = newJobRecord(m_source, u"00:00:05"_s, 854, 480, name, settings, output);
-    const EncoderCommand command = composeEncoderCommand(job, [](const QString &) { return false; });
-    QStringList words = platform::splitCommandLine(command.commandLine);
-    QVERIFY(words.size() > 2);
-    words.removeFirst(); // the program's name
-    const QString report = QString::fromUtf8(shownpicture::run(m_appDir + u"/vidmill"_s, words));
-    QVERIFY2(report.contains(u"global"), qPrintable(command.commandLine + u'\n' + report));
+    const jobconversion::Result converted = jobconversion::convert(m_appDir, job);
+    QVERIFY2(converted.finished(), qPrintable(converted.describe()));
 
-    const QJsonArray streams = QJsonDocument::fromJson(shownpicture::run(u"ffprobe"_s,
-        {u"-v"_s, u"error"_s, u"-show_entries"_s,
-         u"stream=codec_type,codec_name,profile,level,pix_fmt,width,height,r_frame_rate,avg_frame_rate,"
-         "bit_rate,sample_rate,channels"_s,
-         u"-of"_s, u"json"_s, output})).object()[u"streams"_s].toArray();
+    const QJsonArray streams = jobconversion::streams(output);
     QCOMPARE(streams.size(), 2);
     const QJsonObject video = streams[0].toObject();
     const QJsonObject audio = streams[1].toObject();
@@ -136,7 +120,7 @@ void TestDeviceLimits::highLevelsStayWithinThePlayers()
     QVERIFY2(width <= maxFrame.width() && height <= maxFrame.height(), qPrintable(u"%1x%2"_s.arg(width).arg(height)));
     // The borders that keep the source's shape may add a line or two to the profile's height.
     QCOMPARE(QString::number(width), settings.videoSize.section(u'*', 0, 0));
-    const double fps = rate(video[u"avg_frame_rate"_s].toString());
+    const double fps = jobconversion::rate(video[u"avg_frame_rate"_s].toString());
     QVERIFY2(fps <= 30.0 && qAbs(fps - settings.frameRate.toDouble()) < 0.05, qPrintable(QString::number(fps)));
     const double videoRate = video[u"bit_rate"_s].toString().toDouble();
     const double chosenVideo = bitRateNumber(settings.videoBitRate) * 1000.0;

@@ -248,6 +248,40 @@ void TestVidmillArgs::ffmpegArguments_data()
     QTest::newRow("audio container takes no video")
         << head + u"-vcodec mpeg4 -acodec libfaac /o/clip.m4a"_s << 640 << 360
         << QStringList{u"-vn"_s, u"-c:a aac"_s, u"-movflags +faststart"_s} << QStringList{u"-vf"_s} << QString();
+    // The sized-to-fit profiles: the cropped picture scaled down into the box, never up and
+    // without borders; constant quality under the cap; a ceiling on the frame rate.
+    const QString fit = head + u"-vcodec %1 -maxrate 4000k -fpsmax 30 -acodec libfaac -ab 160k -qscale 6 -threads 3 -fit 1280*720 %2/o/clip.mp4"_s;
+    QTest::newRow("fit: H.264 High at the box's level, capped constant quality")
+        << fit.arg(u"libx264 -y"_s, QString()) << 1920 << 1080
+        << QStringList{u"-vf scale=1280:720,setsar=1,format=yuv420p"_s, u"-c:v libx264"_s, u"-crf 22"_s,
+                       u"-maxrate 4000k"_s, u"-bufsize 8000000"_s, u"-rc_init_occupancy 800000"_s, u"-fpsmax 30"_s,
+                       u"-profile:v high"_s, u"-level:v 3.1"_s, u"-preset fast"_s, u"-pix_fmt yuv420p"_s,
+                       u"-threads 3"_s, u"-movflags +faststart"_s}
+        << QStringList{u"-b:v"_s, u"-q:v"_s, u"-r"_s, u"-tag:v"_s} << QString();
+    QTest::newRow("fit: HEVC Main tagged hvc1")
+        << fit.arg(u"hevc"_s, QString()) << 1920 << 1080
+        << QStringList{u"-c:v libx265"_s, u"-crf 24"_s, u"-maxrate 4000k"_s, u"-bufsize 8000000"_s,
+                       u"-x265-params log-level=error:vbv-init=0.1"_s, u"-fpsmax 30"_s, u"-profile:v main"_s,
+                       u"-preset superfast"_s, u"-pix_fmt yuv420p"_s, u"-tag:v hvc1"_s}
+        << QStringList{u"-b:v"_s, u"-q:v"_s, u"-level:v"_s, u"-rc_init_occupancy"_s} << QString();
+    QTest::newRow("fit: a smaller picture keeps its size")
+        << fit.arg(u"h264"_s, QString()) << 640 << 480
+        << QStringList{u"-vf format=yuv420p"_s, u"-level:v 3.1"_s} << QStringList{} << QString();
+    QTest::newRow("fit: an upright picture fits the box's height")
+        << fit.arg(u"h264"_s, QString()) << 1080 << 1920
+        << QStringList{u"-vf scale=406:720,setsar=1,format=yuv420p"_s} << QStringList{} << QString();
+    QTest::newRow("fit: odd sides lose a pixel rather than gain a border")
+        << fit.arg(u"h264"_s, QString()) << 641 << 481
+        << QStringList{u"-vf scale=640:480,setsar=1,format=yuv420p"_s} << QStringList{} << QString();
+    QTest::newRow("fit: margins are cut before the picture is fitted")
+        << fit.arg(u"h264"_s, u"-croptop 140 -cropbottom 140 "_s) << 1920 << 1080
+        << QStringList{u"-vf crop=iw-0:ih-280:0:140,scale=1280:534,setsar=1,format=yuv420p"_s} << QStringList{}
+        << QString();
+    QTest::newRow("fit before the report: ffmpeg's sizes, never enlarged")
+        << fit.arg(u"h264"_s, QString()) << -1 << -1
+        << QStringList{u"-vf scale=trunc(min(1,min(1280/iw,720/ih))*iw/2)*2:trunc(min(1,min(1280/iw,720/ih))*ih/2)*2,"
+                       "setsar=1,format=yuv420p"_s}
+        << QStringList{} << QString();
     QTest::newRow("unknown video codec")
         << head + u"-vcodec rmvb /o/clip.mp4"_s << 640 << 360 << QStringList{} << QStringList{}
         << u"Error: Unknown video encoder 'rmvb'"_s;

@@ -28,6 +28,8 @@ constexpr std::array videoCodecs{
     CodecName{"flv"_L1, "flv"_L1},           CodecName{"flv1"_L1, "flv"_L1},
     CodecName{"msmpeg4"_L1, "msmpeg4"_L1},   CodecName{"mpeg1video"_L1, "mpeg1video"_L1},
     CodecName{"mpeg2video"_L1, "mpeg2video"_L1}, CodecName{"mjpeg"_L1, "mjpeg"_L1},
+    CodecName{"hevc"_L1, "libx265"_L1},      CodecName{"h265"_L1, "libx265"_L1},
+    CodecName{"libx265"_L1, "libx265"_L1},   CodecName{"x265"_L1, "libx265"_L1},
 };
 
 constexpr std::array audioCodecs{
@@ -96,7 +98,7 @@ bool needsYuv420(const QString &encoder)
 
 bool isQuantiserCodec(const QString &encoder)
 {
-    return encoder != u"libx264";
+    return encoder != u"libx264" && encoder != u"libx265";
 }
 
 // Limits of the H.264 levels (Baseline): macroblocks a second, macroblocks a frame and
@@ -124,14 +126,78 @@ constexpr std::array h264Levels{
 constexpr QLatin1StringView x264Preset{"veryfast"};
 
 // The pictures per second written: the profile's rate, else the source's, else the 25
-// that is given to a source whose own rate is unusable. 0 while the source is unread.
+// that is given to a source whose own rate is unusable, never above the ceiling. 0 while
+// the source is unread, or the ceiling when there is one.
 double writtenFrameRate(const Request &r, const SourceInfo &source)
 {
     if (!r.frameRate.isEmpty())
         return r.frameRate.toDouble();
-    if (source.hasVideo())
-        return source.frameRate > 0 ? source.frameRate : 25.0;
-    return 0;
+    const double ceiling = r.frameRateCeiling.isEmpty() ? 0 : r.frameRateCeiling.toDouble();
+    if (source.hasVideo()) {
+        const double own = source.frameRate > 0 ? source.frameRate : 25.0;
+        return ceiling > 0 ? std::min(own, ceiling) : own;
+    }
+    return ceiling;
+}
+
+// Constant quality capped at the profile's rate ("-maxrate"), for the sized-to-fit
+// profiles. Presets and quality factors were chosen with bench/vidmill/bench_fit.cpp
+// against x264's medium preset at CRF 22 on a noisy 1080p camera-like clip: these give
+// at least its SSIM at no more bytes in no more time.
+struct ConstantQuality
+{
+    QLatin1StringView encoder;
+    QLatin1StringView preset;
+    QLatin1StringView tune; // empty: none
+    int crf;
+};
+constexpr std::array constantQualities{
+    ConstantQuality{"libx264"_L1, "fast"_L1, ""_L1, 22},
+    ConstantQuality{"libx265"_L1, "superfast"_L1, ""_L1, 24},
+};
+
+const ConstantQuality *constantQualityFor(const QString &encoder)
+{
+    for (const ConstantQuality &q : constantQualities) {
+        if (encoder == q.encoder)
+            return &q;
+    }
+    return nullptr;
+}
+
+// The capped encode: a buffer of two seconds at the cap, which the High and Main levels
+// of the profiles' players hold, lets a hard scene borrow from the easy ones around it. It
+// starts nearly empty, so that a short clip cannot spend more than the cap either.
+QStringList cappedRateControl(const ConstantQuality &quality, int kbits)
+{
+    const qint64 bufferBits = qint64(kbits) * 2000;
+    QStringList a{u"-crf"_s, QString::number(quality.crf), u"-maxrate"_s, u"%1k"_s.arg(kbits),
+                  u"-bufsize"_s, QString::number(bufferBits)};
+    if (!quality.tune.isEmpty())
+        a << u"-tune"_s << QString(quality.tune);
+    if (quality.encoder == u"libx265")
+        a << u"-x265-params"_s << u"log-level=error:vbv-init=0.1"_s;
+    else
+        a << u"-rc_init_occupancy"_s << QString::number(bufferBits / 10);
+    return a;
+}
+
+// The largest frame of the picture's shape inside the box with even sides; a picture
+// that fits already keeps its size (less an odd pixel). Never larger than the picture.
+QSize fittedSize(QSize picture, QSize box)
+{
+    const auto even = [](qint64 v) { return std::max<qint64>(2, v - v % 2); };
+    const auto nearestEven = [](qint64 num, qint64 den) { return std::max<qint64>(2, 2 * ((num + den) / (2 * den))); };
+    const qint64 w = picture.width();
+    const qint64 h = picture.height();
+    if (w <= box.width() && h <= box.height())
+        return QSize(int(even(w)), int(even(h)));
+    if (w * box.height() >= h * box.width()) {
+        const qint64 across = even(box.width());
+        return QSize(int(across), int(std::min<qint64>(even(box.height()), nearestEven(across * h, w))));
+    }
+    const qint64 down = even(box.height());
+    return QSize(int(std::min<qint64>(even(box.width()), nearestEven(down * w, h))), int(down));
 }
 
 // The nearest rate an encoder accepts, so that an odd profile value (54000 Hz) still converts.
@@ -272,6 +338,23 @@ PictureChain pictureChain(const Request &r, const SourceInfo &source)
         picture = *r.size;
         steps << u"scale=%1:%2"_s.arg(r.size->width()).arg(r.size->height());
     }
+    if (r.fitBox) {
+        // The picture's pixels are square by now; scaling keeps them so.
+        QString scale;
+        if (picture) {
+            const QSize fitted = fittedSize(*picture, *r.fitBox);
+            if (fitted != *picture)
+                scale = u"scale=%1:%2"_s.arg(fitted.width()).arg(fitted.height());
+            picture = fitted;
+        } else {
+            // ffmpeg's own sizes: the smaller factor of the two sides, never above one,
+            // each side then rounded down to even.
+            const QString factor = u"min(1,min(%1/iw,%2/ih))"_s.arg(r.fitBox->width()).arg(r.fitBox->height());
+            scale = u"scale=trunc(%1*iw/2)*2:trunc(%1*ih/2)*2"_s.arg(factor);
+        }
+        if (!scale.isEmpty())
+            steps << scale << u"setsar=1"_s;
+    }
     if (r.aspect) {
         // The aspect is the shape of the picture inside the borders: pixels are stretched
         // just enough that the scaled picture shows at that shape.
@@ -371,15 +454,35 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
             a << u"-vf"_s << filter;
         if (!videoEncoder.isEmpty())
             a << u"-c:v"_s << videoEncoder;
-        if (r.videoKbits)
-            a << videoRateControl(*r.videoKbits);
+        const ConstantQuality *capped = r.maxKbits ? constantQualityFor(videoEncoder) : nullptr;
+        if (capped)
+            a << cappedRateControl(*capped, *r.maxKbits);
+        else if (r.videoKbits || r.maxKbits)
+            a << videoRateControl(r.videoKbits.value_or(r.maxKbits.value_or(0)));
         else if (r.qscale && isQuantiserCodec(videoEncoder))
             a << u"-q:v"_s << QString::number(*r.qscale);
         if (!r.frameRate.isEmpty())
             a << u"-r"_s << r.frameRate;
         else if (source.hasVideo() && source.frameRate <= 0)
-            a << u"-r"_s << u"25"_s;
-        if (videoEncoder == u"libx264") {
+            a << u"-r"_s << (r.frameRateCeiling.isEmpty() ? u"25"_s : QString::number(std::min(25.0, r.frameRateCeiling.toDouble())));
+        if (r.frameRate.isEmpty() && !r.frameRateCeiling.isEmpty())
+            a << u"-fpsmax"_s << r.frameRateCeiling;
+        if (videoEncoder == u"libx264" && r.fitBox) {
+            // Today's players decode High; the level is that of the box at the ceiling, so
+            // every file of the profile names the level its players were chosen for.
+            a << u"-profile:v"_s << u"high"_s;
+            const QString level = h264LevelFor(*r.fitBox, writtenFrameRate(r, SourceInfo()), r.maxKbits.value_or(0));
+            if (!level.isEmpty())
+                a << u"-level:v"_s << level;
+            a << u"-preset"_s << QString(capped ? capped->preset : x264Preset) << u"-pix_fmt"_s << u"yuv420p"_s;
+        } else if (videoEncoder == u"libx265") {
+            // Main (8 bits, 4:2:0); Apple's players open HEVC in MP4 only when it is tagged hvc1.
+            const ConstantQuality *quality = constantQualityFor(videoEncoder);
+            a << u"-profile:v"_s << u"main"_s << u"-preset"_s << QString(quality->preset) << u"-pix_fmt"_s
+              << u"yuv420p"_s << u"-tag:v"_s << u"hvc1"_s;
+            if (!capped)
+                a << u"-x265-params"_s << u"log-level=error"_s;
+        } else if (videoEncoder == u"libx264") {
             // Baseline in 4:2:0 is what the portable players decode. Without a known frame
             // or rate x264 finds the level itself.
             a << u"-profile:v"_s << u"baseline"_s;

@@ -14,6 +14,7 @@ enum class Opt {
     Overwrite, Input, Start, Length, VideoCodec, AudioCodec, VideoRate, AudioRate, FrameRate,
     Channels, SampleRate, QScale, Threads, Size, PadTop, PadBottom, PadLeft, PadRight,
     CropTop, CropBottom, CropLeft, CropRight, Aspect, Volume, Format, CropDetect,
+    Fit, MaxRate, FrameRateCeiling,
 };
 
 struct OptionName
@@ -36,6 +37,8 @@ constexpr std::array options{
     OptionName{"-cropleft"_L1, Opt::CropLeft}, OptionName{"-cropright"_L1, Opt::CropRight},
     OptionName{"-aspect"_L1, Opt::Aspect},    OptionName{"-vol"_L1, Opt::Volume},
     OptionName{"-f"_L1, Opt::Format},         OptionName{"-cropdetect"_L1, Opt::CropDetect},
+    OptionName{"-fit"_L1, Opt::Fit},          OptionName{"-maxrate"_L1, Opt::MaxRate},
+    OptionName{"-fpsmax"_L1, Opt::FrameRateCeiling},
 };
 
 std::optional<Opt> optionFor(const QString &word)
@@ -78,7 +81,7 @@ QString incorrect(const QString &option, const QString &value)
 
 bool Request::hasVideoOptions() const
 {
-    return size || aspect || padTop || padBottom || padLeft || padRight || cropTop || cropBottom
+    return size || fitBox || aspect || padTop || padBottom || padLeft || padRight || cropTop || cropBottom
         || cropLeft || cropRight;
 }
 
@@ -207,19 +210,21 @@ ParseResult parseArguments(const QStringList &arguments)
             r.audioCodec = value;
             break;
         case Opt::VideoRate:
-        case Opt::AudioRate: {
+        case Opt::AudioRate:
+        case Opt::MaxRate: {
             std::optional<int> kbits;
             if (!value.isEmpty()) {
                 kbits = parseKbits(value);
                 good = kbits.has_value();
             }
-            (*opt == Opt::VideoRate ? r.videoKbits : r.audioKbits) = kbits;
+            (*opt == Opt::VideoRate ? r.videoKbits : *opt == Opt::AudioRate ? r.audioKbits : r.maxKbits) = kbits;
             break;
         }
-        case Opt::FrameRate: {
+        case Opt::FrameRate:
+        case Opt::FrameRateCeiling: {
             static const QRegularExpression rate(u"^[0-9]{1,3}(\\.[0-9]{1,3})?$"_s);
             good = value.isEmpty() || (rate.match(value).hasMatch() && value.toDouble() >= 1.0);
-            r.frameRate = value;
+            (*opt == Opt::FrameRate ? r.frameRate : r.frameRateCeiling) = value;
             break;
         }
         case Opt::Channels:
@@ -235,13 +240,15 @@ ParseResult parseArguments(const QStringList &arguments)
             good = checkedOptional(0, 64, &r.threads);
             break;
         case Opt::Size:
-            if (value.isEmpty()) {
-                r.size.reset();
-            } else {
-                r.size = parseFrameSize(value);
-                good = r.size.has_value();
+        case Opt::Fit: {
+            std::optional<QSize> &target = *opt == Opt::Size ? r.size : r.fitBox;
+            target.reset();
+            if (!value.isEmpty()) {
+                target = parseFrameSize(value);
+                good = target.has_value();
             }
             break;
+        }
         case Opt::Aspect: {
             static const QRegularExpression ratio(u"^([0-9]{1,5}):([0-9]{1,5})$"_s);
             const QRegularExpressionMatch m = ratio.match(value);

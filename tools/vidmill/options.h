@@ -32,13 +32,16 @@ struct Request
     QString audioCodec;
     std::optional<int> videoKbits; // -b
     std::optional<int> audioKbits; // -ab
+    std::optional<int> maxKbits;   // -maxrate: the cap of a constant-quality encode
     QString frameRate;             // -r, a checked decimal number or empty
+    QString frameRateCeiling;      // -fpsmax: only a faster source is slowed down to it
     std::optional<int> channels;   // -ac
     std::optional<int> sampleRate; // -ar
     std::optional<int> threads;    // -threads
     std::optional<int> qscale;     // -qscale
 
     std::optional<QSize> size;   // -s W*H: the scaled picture
+    std::optional<QSize> fitBox; // -fit W*H: the picture scaled down into it, never up, no borders
     std::optional<QSize> aspect; // -aspect W:H
     int padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;
     int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
