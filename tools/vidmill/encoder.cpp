@@ -152,7 +152,7 @@ struct ConstantQuality
     int crf;
 };
 constexpr std::array constantQualities{
-    ConstantQuality{"libx264"_L1, "fast"_L1, ""_L1, 22},
+    ConstantQuality{"libx264"_L1, "faster"_L1, "ssim"_L1, 22},
     ConstantQuality{"libx265"_L1, "superfast"_L1, ""_L1, 24},
 };
 
