@@ -142,8 +142,10 @@ double writtenFrameRate(const Request &r, const SourceInfo &source)
 
 // Constant quality capped at the profile's rate ("-maxrate"), for the sized-to-fit
 // profiles. Presets and quality factors were chosen with bench/vidmill/bench_fit.cpp
-// against x264's medium preset at CRF 22 on a noisy 1080p camera-like clip: these give
-// at least its SSIM at no more bytes in no more time.
+// against x264's medium preset at CRF 22 on a noisy 1080p camera-like clip. x264's faster
+// preset tuned for SSIM gives more SSIM with fewer bytes in less time. x265 is slower than
+// that peer even at its fastest preset, which is why it is used: HEVC is for those who
+// want the smallest file and can wait for it.
 struct ConstantQuality
 {
     QLatin1StringView encoder;
@@ -152,8 +154,8 @@ struct ConstantQuality
     int crf;
 };
 constexpr std::array constantQualities{
-    ConstantQuality{"libx264"_L1, "fast"_L1, ""_L1, 22},
-    ConstantQuality{"libx265"_L1, "superfast"_L1, ""_L1, 24},
+    ConstantQuality{"libx264"_L1, "faster"_L1, "ssim"_L1, 22},
+    ConstantQuality{"libx265"_L1, "ultrafast"_L1, ""_L1, 24},
 };
 
 const ConstantQuality *constantQualityFor(const QString &encoder)
