@@ -27,12 +27,14 @@ test: build
 
 # A tree of its own; any report of a sanitizer fails the test that started the process
 # (tests/sanitize/run-test.sh). ccache, where installed, keeps a second run short.
+# One test per core: an instrumented program works harder, and the player tests
+# wait for windows within fixed looks.
 SANITIZE_DIR ?= build-sanitize
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEROMUX_SANITIZE=ON \
 		$(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j$(JOBS)
-	scripts/with-display.sh ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(TEST_JOBS)
+	scripts/with-display.sh ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 bench: build
 	scripts/with-display.sh scripts/run-benchmarks.sh $(BUILD_DIR)

@@ -2,6 +2,8 @@
 
 #include "platform/processes.h"
 
+#include <QCoreApplication>
+
 namespace qeromux {
 
 ToolProcess::ToolProcess(QObject *parent)
@@ -36,7 +38,9 @@ void ToolProcess::close()
     }
     old->closeReadChannel(QProcess::StandardOutput);
     QObject::connect(old, &QProcess::finished, old, &QObject::deleteLater);
-    old->setParent(nullptr);
+    // The application owns the handle of a child that outlives its record, so a
+    // child still running when the program ends is not left behind as a leak.
+    old->setParent(QCoreApplication::instance());
 }
 
 namespace {

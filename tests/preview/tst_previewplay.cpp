@@ -59,10 +59,11 @@ class TestPreviewPlay : public QObject
         QVERIFY(ui(form()).previewBtn->isEnabled());
     }
 
-    void play()
+    // Whether the player plays; a test goes no further when it does not.
+    [[nodiscard]] bool play()
     {
         form().guard([this] { form().previewBtnClick(); });
-        QTRY_COMPARE_WITH_TIMEOUT(preview().player().state(), State::Playing, 5000);
+        return QTest::qWaitFor([this] { return preview().player().state() == State::Playing; }, 5000);
     }
 
     void verifyButtons(bool playShown, bool pauseShown, bool stopEnabled)
@@ -94,7 +95,7 @@ private slots:
     void playPauseResumeStop()
     {
         openWith(m_clip12);
-        play();
+        QVERIFY(play());
         // Play on the only row selects it; the player's window lives in the panel.
         QCOMPARE(selectedRows(form().jobSelection()), QList<int>{0});
         QCOMPARE(preview().player().host()->parentWidget(), ui(form()).playpanel);
@@ -128,7 +129,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ourPlayers().isEmpty(), 3000);
 
         // After Stop, Play starts at second 0 again.
-        play();
+        QVERIFY(play());
         QCOMPARE(preview().player().process()->arguments().mid(1, 2), (QStringList{QStringLiteral("-ss"), QStringLiteral("0")}));
         QCOMPARE(ourPlayers().size(), 1);
         QVERIFY(m_f->killed.contains(QStringLiteral("preview.exe")));
@@ -137,7 +138,7 @@ private slots:
     void runsToTheEnd()
     {
         openWith(m_clip10);
-        play();
+        QVERIFY(play());
         // The counter is driven by hand here, with the clock held.
         form().pauseBtnClick();
         for (int i = 0; i < 10; ++i)
@@ -152,14 +153,14 @@ private slots:
         verifyButtons(true, false, false);
         QTRY_VERIFY_WITH_TIMEOUT(!ourPlayers().contains(pid), 3000);
         // The next Play starts from the beginning.
-        play();
+        QVERIFY(play());
         QCOMPARE(preview().player().process()->arguments().mid(1, 2), (QStringList{QStringLiteral("-ss"), QStringLiteral("0")}));
     }
 
     void seekWhilePaused()
     {
         openWith(m_clip12);
-        play();
+        QVERIFY(play());
         form().pauseBtnClick();
         const qint64 old = playerPid();
         ui(form()).TrackBar1->setValue(5);
@@ -176,7 +177,7 @@ private slots:
     void playerEndsByItself()
     {
         openWith(m_clip12);
-        play();
+        QVERIFY(play());
         QVERIFY(::kill(static_cast<pid_t>(playerPid()), SIGKILL) == 0);
         QTRY_COMPARE_WITH_TIMEOUT(preview().player().state(), State::Idle, 3000);
         verifyButtons(true, false, false);
@@ -218,7 +219,7 @@ private slots:
         const QString folder = m_dir.filePath(QStringLiteral("shots here"));
         QVERIFY(QDir().mkpath(folder));
         form().previewControl().setSnapshotDir(folder);
-        play();
+        QVERIFY(play());
         form().pauseBtnClick();
         for (int i = 0; i < 3; ++i)
             preview().previewTick();

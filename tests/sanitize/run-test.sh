@@ -18,12 +18,16 @@ export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPT
 "$@"
 status=$?
 
+# A fault is a report with an error in it; a note of the sanitizer's own (such as a
+# thread it could not stop for the leak check) is shown but fails nothing.
 found=0
 for report in "$reports"/report*; do
     [ -e "$report" ] || continue
-    found=1
     echo "=== sanitizer report ${report##*/} ==="
     cat "$report"
+    if grep -qE "ERROR: |runtime error:" "$report"; then
+        found=1
+    fi
 done
 rm -rf "$reports"
 if [ "$found" -eq 1 ]; then
