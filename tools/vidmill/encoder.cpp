@@ -143,9 +143,9 @@ double writtenFrameRate(const Request &r, const SourceInfo &source)
 // Constant quality capped at the profile's rate ("-maxrate"), for the sized-to-fit
 // profiles. Presets and quality factors were chosen with bench/vidmill/bench_fit.cpp
 // against x264's medium preset at CRF 22 on a noisy 1080p camera-like clip. x264's faster
-// preset tuned for SSIM gives more SSIM with fewer bytes in less time. x265 is slower than
-// that peer even at its fastest preset, which is why it is used: HEVC is for those who
-// want the smallest file and can wait for it.
+// preset tuned for SSIM gives more SSIM with fewer bytes in less time. x265 at its fastest
+// preset writes half the peer's bytes, at less SSIM; its time against the peer's varied
+// with the machine's load from half to nearly three times, so slower presets were left out.
 struct ConstantQuality
 {
     QLatin1StringView encoder;
