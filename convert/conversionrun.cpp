@@ -269,10 +269,9 @@ void ConversionRun::takeLine(Job &job, const QString &line)
         return;
     job.doneSecs = qBound(0, seconds, job.lengthSecs);
     const JobStatus status = JobStatus::converting(int(roundHalfEven(qint64(job.doneSecs) * 100, job.lengthSecs)));
-    m_services.jobs->setStatus(job.row.row(), status);
-    emit jobProgress(job.row.row(), status.percent());
     const qint64 left = job.timeLeft.update(job.clock.elapsed() / 1000.0, job.doneSecs, job.lengthSecs);
-    m_services.jobs->setTimeLeft(job.row.row(), left);
+    m_services.jobs->setStatus(job.row.row(), status, left);
+    emit jobProgress(job.row.row(), status.percent());
     emit jobTimeLeft(job.row.row(), left);
     emit listProgress(doneSeconds(), m_listSeconds);
     estimateListTimeLeft();

@@ -83,18 +83,11 @@ void JobListModel::cellChanged(int i, Column column)
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
 
-void JobListModel::setStatus(int i, JobStatus status)
+void JobListModel::setStatus(int i, JobStatus status, qint64 timeLeft)
 {
     JobRow &job = m_rows.at(static_cast<size_t>(i));
     job.status = status;
-    if (!status.isConverting())
-        job.timeLeft = -1;
-    cellChanged(i, StatusColumn);
-}
-
-void JobListModel::setTimeLeft(int i, qint64 seconds)
-{
-    m_rows.at(static_cast<size_t>(i)).timeLeft = seconds;
+    job.timeLeft = status.isConverting() ? timeLeft : -1;
     cellChanged(i, StatusColumn);
 }
 

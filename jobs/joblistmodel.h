@@ -65,9 +65,9 @@ public:
     bool holdsOutput(const QString &path, int exceptRow = -1) const;
 
     int append(JobRow row);
-    // A status other than converting forgets the time left.
-    void setStatus(int i, JobStatus status);
-    void setTimeLeft(int i, qint64 seconds);
+    // A converting job's status comes with its time left (-1: not known yet);
+    // other statuses have none.
+    void setStatus(int i, JobStatus status, qint64 timeLeft = -1);
     // The Destination cell; a locked row keeps its own.
     void setDestination(int i, const QString &fileName);
     // Moves a row with its record; false when 'to' lies outside the list.

@@ -123,7 +123,7 @@ private slots:
 
         QVERIFY(runToEnd(run));
 
-        QCOMPARE(run.tally().converted, 2);
+        QVERIFY2(run.tally().converted == 2, qPrintable(lines.join(u'\n').right(3000)));
         static const QRegularExpression named(u"^\\[(one|two)\\.flv\\] \\S"_s);
         QSet<QString> progressOf;
         for (const QString &line : std::as_const(lines)) {
