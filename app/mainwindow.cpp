@@ -3,6 +3,7 @@
 #include "app/choicekeeper.h"
 #include "ui/errorreport.h"
 #include "app/mainwindowstyle.h"
+#include "ui/elidingcombobox.h"
 #include "convert/batchrun.h"
 #include "convert/runsettings.h"
 #include "dialogs/aboutbox.h"
@@ -27,6 +28,7 @@
 #include <QHeaderView>
 #include <QPainterPath>
 #include <QRegion>
+#include <QShortcut>
 #include <QThread>
 #include <QWindow>
 
@@ -77,7 +79,10 @@ TForm1::TForm1(FormServices services, QWidget *parent)
         m_skin,
         {.mainWindow = this, .prompts = m_services.prompts, .saveasFrm = m_saveasFrm, .profileBox = profileBox,
          .VQualityBtn = VQualityBtn, .AQualityBtn = AQualityBtn, .jobs = &m_jobs, .selection = listview->selectionModel(),
-         .paths = &m_paths, .ensureDestinationFolder = destinationFolder},
+         .paths = &m_paths, .ensureDestinationFolder = destinationFolder,
+         .jobsAtOnceChoices = encoderChoices(QThread::idealThreadCount()),
+         .jobsAtOnce = [this] { return chosenEncoders(runSettingsPath(m_paths.profileDir)); },
+         .keepJobsAtOnce = [this](int encoders) { return keepChosenEncoders(runSettingsPath(m_paths.profileDir), encoders); }},
         this);
     onClick(settingBtn, m_settings, &SettingsController::settingBtnClick);
     onClick(addButton, m_jobList, &JobListController::addButtonClick);
@@ -126,6 +131,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
                          .openOutput = [this] { OpenBtnClick(); }, .bringToFront = [this] { restoreRequested(); },
                          .openUrl = m_services.openUrl});
     onClick(startButton, this, &TForm1::startButtonClick);
+    connect(m_preview, &MainPreview::snapshotSaved, m_batchRun.get(), &BatchRun::showSnapshotNotice);
     connect(this, &TForm1::formClosed, m_batchRun.get(), &BatchRun::windowClosed);
     m_editDialogs = new EditDialogs({.mainWindow = this, .skin = &m_skin, .jobs = &m_jobs,
                                      .selection = listview->selectionModel(), .prompts = m_services.prompts,
@@ -298,12 +304,16 @@ void TForm1::buildControls()
     listview->setUniformRowHeights(true);
     listview->setAllColumnsShowFocus(true);
     listview->setAlternatingRowColors(true);
+    // The columns fit the list: Source takes what the others leave, a long name
+    // shortened in the middle (the whole path is its tooltip), so Status stays in sight.
     listview->header()->setStretchLastSection(false);
-    listview->header()->setSectionResizeMode(JobListModel::SourceColumn, QHeaderView::ResizeToContents);
+    listview->header()->setSectionResizeMode(JobListModel::SourceColumn, QHeaderView::Stretch);
     listview->header()->setSectionResizeMode(JobListModel::FileSizeColumn, QHeaderView::ResizeToContents);
-    listview->setColumnWidth(JobListModel::DurationColumn, 80);
-    listview->setColumnWidth(JobListModel::DestinationColumn, 120);
-    listview->setColumnWidth(JobListModel::StatusColumn, 60);
+    listview->setTextElideMode(Qt::ElideMiddle);
+    listview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listview->setColumnWidth(JobListModel::DurationColumn, 66);
+    listview->setColumnWidth(JobListModel::DestinationColumn, 110);
+    listview->setColumnWidth(JobListModel::StatusColumn, 76);
     {
         // The selection stays drawn when the list loses the focus.
         QPalette palette = listview->palette();
@@ -327,7 +337,7 @@ void TForm1::buildControls()
     clearBtn->setText(QStringLiteral("Clear"));
 
     Label10 = makeLabel(QStringLiteral("Profile:"), panel, {16, 468});
-    profileBox = new QComboBox(panel);
+    profileBox = new ElidingComboBox(panel);
     profileBox->setObjectName(QStringLiteral("profileBox"));
     profileBox->setGeometry(58, 464, 208, 21);
     profileBox->setMaxVisibleItems(20);
@@ -354,7 +364,7 @@ void TForm1::buildControls()
     OpenBtn = makeButton(QStringLiteral("open"), panel, {383, 497, 39, 23});
     OpenBtn->setText(QStringLiteral("Open"));
     Label14 = makeLabel(QStringLiteral("After  Done :"), panel, {432, 502});
-    afterDoneBox = new QComboBox(panel);
+    afterDoneBox = new ElidingComboBox(panel);
     afterDoneBox->setObjectName(QStringLiteral("afterDoneBox"));
     afterDoneBox->setGeometry(513, 499, 96, 21);
     afterDoneBox->addItems({QStringLiteral("No Action"), QStringLiteral("Browse Output"), QStringLiteral("Turn Off"),
@@ -439,6 +449,31 @@ void TForm1::buildControls()
     QEROMUX_NAME(snapshotBtn);
     QEROMUX_NAME(shotDirButton);
 #undef QEROMUX_NAME
+
+    // Screen readers name each picture button and read its hint; Tab goes
+    // through them in the order the window is read.
+    const std::pair<ImageButton *, const char *> buttonNames[] = {
+        {addButton, "Add"},        {trimBtn, "Trim"},          {CropBtn, "Crop"},
+        {effectBtn, "Effect"},     {mUpBtn, "Move Up"},        {mDownBtn, "Move Down"},
+        {delBtn, "Remove"},        {clearBtn, "Clear"},        {settingBtn, "Settings"},
+        {browseBtn, "Browse"},     {OpenBtn, "Open"},          {startButton, "Start"},
+        {logBtn, "Log"},           {previewBtn, "Play"},       {pauseBtn, "Pause"},
+        {stopBtn, "Stop"},         {snapshotBtn, "Snapshot"},  {shotDirButton, "Open Snapshot Folder"},
+        {helpBtn, "Help"},         {aboutBtn, "About"},        {minBtn, "Minimize"},
+        {closeBtn, "Close"}};
+    for (const auto &[button, name] : buttonNames) {
+        button->setAccessibleName(QString::fromLatin1(name));
+        button->setAccessibleDescription(button->toolTip().simplified());
+    }
+    const QList<QWidget *> tabOrder{addButton, trimBtn,    CropBtn,   effectBtn,   listview,     mUpBtn,        mDownBtn,
+                                    delBtn,    clearBtn,   profileBox, VQualityBtn, AQualityBtn, settingBtn,    pathdir,
+                                    browseBtn, OpenBtn,    afterDoneBox, startButton, logBtn,     previewBtn,    pauseBtn,
+                                    stopBtn,   snapshotBtn, shotDirButton, helpBtn,  aboutBtn,     minBtn,        closeBtn};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+    // Delete in the list removes the selected rows, as Remove does.
+    auto *removeKey = new QShortcut(QKeySequence::Delete, listview, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(removeKey, &QShortcut::activated, delBtn, &QAbstractButton::click);
 
 
     onClick(minBtn, this, &TForm1::minBtnClick);

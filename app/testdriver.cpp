@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QTimer>
 
 namespace qeromux {
@@ -166,9 +167,11 @@ QByteArray TestDriver::state() const
         const JobRow &row = m_form.jobs().row(i);
         rows.append(QJsonObject{{QStringLiteral("source"), row.caption},
                                 {QStringLiteral("destination"), row.destination},
-                                {QStringLiteral("status"), row.status.text()}});
+                                {QStringLiteral("status"), row.status.text()},
+                                {QStringLiteral("shown"), statusCellText(row)}});
     }
     const auto &profileBox = control<QComboBox>(m_form, "profileBox");
+    const auto &progressBar = control<QProgressBar>(m_form, "ProgressBar1");
     QJsonArray profiles;
     for (int i = 0; i < profileBox.count(); ++i)
         profiles.append(profileBox.itemText(i));
@@ -182,6 +185,7 @@ QByteArray TestDriver::state() const
         {QStringLiteral("videoQuality"), control<QComboBox>(m_form, "VQualityBtn").currentText()},
         {QStringLiteral("audioQuality"), control<QComboBox>(m_form, "AQualityBtn").currentText()},
         {QStringLiteral("message"), shownMessage()},
+        {QStringLiteral("progress"), progressBar.isVisible() && progressBar.isTextVisible() ? progressBar.text() : QString()},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }

@@ -23,10 +23,11 @@ class TForm1;
 //                          or key releases) the program has finished handling; a
 //                          handler that opens a box counts once the box is up
 //   state                  answers {"visible":..,"rows":[{"source","destination",
-//                          "status"}..],"profiles":[..],"pretime":..,"log":"..",
+//                          "status","shown"}..] (shown: the Status cell as drawn),"profiles":[..],"pretime":..,"log":"..",
 //                          "profile":..,"videoQuality":..,"audioQuality":..,
-//                          "message":".."} (message: the text of the message box
-//                          shown, empty without one)
+//                          "message":"..","progress":".."} (message: the text of
+//                          the message box shown, empty without one; progress: the
+//                          progress bar's text during a run)
 // Every other command is answered "ok" at once and carried out afterwards from
 // the event loop, so a click that runs a whole conversion never blocks the socket.
 class TestDriver : public QObject

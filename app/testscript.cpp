@@ -42,7 +42,10 @@ public:
     void notice(QWidget *owner, const QString &text, const QString &title) override { m_real.notice(owner, text, title); }
     void inform(QWidget *form, const QString &text) override { m_real.inform(form, text); }
     void error(QWidget *owner, const QString &text) override { m_real.error(owner, text); }
-    QString browseForFolder(QWidget *owner, const QString &prompt) override { return m_real.browseForFolder(owner, prompt); }
+    QString browseForFolder(QWidget *owner, const QString &prompt, const QString &folder) override
+    {
+        return m_real.browseForFolder(owner, prompt, folder);
+    }
     QStringList chooseSourceFiles(QWidget *owner, SourceDialogPlace &place) override
     {
         return m_scriptedFiles ? std::exchange(m_files, {}) : m_real.chooseSourceFiles(owner, place);

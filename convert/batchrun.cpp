@@ -6,6 +6,7 @@
 #include "destination/destinationfolder.h"
 #include "dialogs/logwindow.h"
 #include "jobs/joblistmodel.h"
+#include "convert/statusline.h"
 #include "platform/processes.h"
 
 #include <QComboBox>
@@ -27,14 +28,28 @@ BatchRun::BatchRun(const BatchRunControls &controls, const BatchRunServices &ser
         PowerGuardParts{m_controls.window, [this] { return converting(); },
                         [stopBtn = m_controls.stopBtn] { emit stopBtn->clicked(false); }, m_services.bringToFront});
     connect(&m_run, &ConversionRun::started, this, &BatchRun::runStarted);
-    connect(&m_run, &ConversionRun::encoderText, this, [this](int, const QString &text) { feedLog(text); });
-    connect(&m_run, &ConversionRun::jobStarted, this, [this](int, const QString &commandLine) {
+    connect(&m_run, &ConversionRun::jobLog, this, &BatchRun::feedLog);
+    connect(&m_run, &ConversionRun::jobStarted, this, [this](int row, const QString &commandLine) {
+        ++m_startedJobs;
+        showProgressLine();
         m_controls.logBtn->setVisible(true);
-        feedLog(commandLine); // what was run, before what it said
+        feedLog(jobLogLine(m_services.jobs->row(row).caption, commandLine)); // what was run, before what it said
     });
     connect(&m_run, &ConversionRun::jobProgress, this, &BatchRun::jobProgress);
     connect(&m_run, &ConversionRun::jobEnded, this, &BatchRun::jobEnded);
     connect(&m_run, &ConversionRun::listProgress, this, &BatchRun::showListProgress);
+    connect(&m_run, &ConversionRun::listTimeLeft, this, [this](qint64 seconds) {
+        m_secondsLeft = seconds;
+        showProgressLine();
+    });
+    // Outside a run the status line follows what the list holds.
+    JobListModel *jobs = m_services.jobs;
+    for (const auto changed : {&JobListModel::rowsInserted, &JobListModel::rowsRemoved})
+        connect(jobs, changed, this, &BatchRun::showIdleStatus);
+    connect(jobs, &JobListModel::modelReset, this, &BatchRun::showIdleStatus);
+    m_controls.progressEdit->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(m_controls.progressEdit, &QLabel::linkActivated, this,
+            [this](const QString &link) { m_services.openUrl(QUrl(link)); });
     connect(&m_run, &ConversionRun::encodersChanged, this, &BatchRun::encodersChanged);
     connect(&m_run, &ConversionRun::finished, this, &BatchRun::runFinished);
 }
@@ -85,6 +100,9 @@ void BatchRun::runStarted()
         m_controls.ProgressBar1->setVisible(true);
         m_controls.ProgressBar1->setRange(0, int(qBound(qint64(1), m_run.listSeconds(), qint64(INT_MAX))));
         m_controls.ProgressBar1->setValue(0);
+        m_startedJobs = 0;
+        m_secondsLeft = -1;
+        showProgressLine();
     }
     m_guard->updateLock();
     emit started();
@@ -95,6 +113,7 @@ void BatchRun::runFinished(bool completed)
     setRunningLook(false);
     for (ImageButton *button : std::as_const(m_controls.listButtons))
         button->setEnabled(true);
+    setStatusLine(m_run.queuedJobs() > 0 ? runDoneText(m_run.tally()) : idleStatusText(*m_services.jobs));
     m_controls.progressEdit->setVisible(true);
     m_controls.ProgressBar1->setTextVisible(false);
     m_controls.ProgressBar1->setValue(0);
@@ -128,6 +147,28 @@ void BatchRun::feedLog(const QString &text)
 void BatchRun::showListProgress(qint64 done, qint64)
 {
     m_controls.ProgressBar1->setValue(int(qMin(done, qint64(m_controls.ProgressBar1->maximum()))));
+}
+
+void BatchRun::setStatusLine(const QString &text)
+{
+    m_controls.progressEdit->setText(text);
+    m_controls.progressEdit->adjustSize(); // it lies on the bar, outside any layout
+}
+
+void BatchRun::showSnapshotNotice(const QString &path)
+{
+    setStatusLine(snapshotNoticeText(path));
+}
+
+void BatchRun::showProgressLine()
+{
+    m_controls.ProgressBar1->setFormat(progressLineText(m_startedJobs, m_run.queuedJobs(), m_secondsLeft));
+}
+
+void BatchRun::showIdleStatus()
+{
+    if (!m_run.converting())
+        setStatusLine(idleStatusText(*m_services.jobs));
 }
 
 void BatchRun::runCompletionAction()

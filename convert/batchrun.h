@@ -84,6 +84,10 @@ public:
     QList<qint64> encoderPids() const { return m_run.encoderPids(); }
     const RunTally &tally() const { return m_run.tally(); }
     PowerGuard &guard() { return *m_guard; }
+    // A short notice in the status line, outside a run, until the list changes:
+    // the snapshot's file name, a press on which opens its folder.
+    void showSnapshotNotice(const QString &path);
+
     // How many encoders a run keeps busy, read at each start; tests replace it.
     void setEncoderLimit(std::function<int()> limit) { m_run.setEncoderLimit(std::move(limit)); }
 
@@ -105,6 +109,9 @@ private:
     void runFinished(bool completed);
     void feedLog(const QString &text);
     void showListProgress(qint64 done, qint64 total);
+    void showProgressLine();
+    void showIdleStatus();
+    void setStatusLine(const QString &text);
     void setRunningLook(bool running);
     void sendRunNotice();
 
@@ -115,6 +122,8 @@ private:
     std::unique_ptr<platform::Notifier> m_notifier;
     QString m_noticeFolder; // the destination folder when the last notice went out
     ButtonLooks m_idleLooks; // the start button's looks outside a run
+    int m_startedJobs = 0;   // jobs of the run started so far
+    qint64 m_secondsLeft = -1;
 };
 
 } // namespace qeromux

@@ -79,9 +79,12 @@ struct ConversionRun::Job
     ToolProcess encoder;
     QString carry;  // the unfinished last line of the output so far
     QString output; // the output's path, as the encoder last named it
+    QString sourceName;
     qint64 pid = 0;
     int lengthSecs = 0;
     int doneSecs = 0;
+    QElapsedTimer clock; // since its encoder started
+    TimeLeftEstimate timeLeft;
     bool endWordSeen = false;
     bool errorSeen = false;
     bool stopping = false;
@@ -123,6 +126,8 @@ bool ConversionRun::start()
     m_waiting.clear();
     m_listSeconds = 0;
     m_endedSeconds = 0;
+    m_listTimeLeft = {};
+    m_clock.start();
     // Rows added while the run goes on are left for the next run.
     for (int i = 0; i < jobs.count(); ++i) {
         if (jobs.row(i).status.isDone())
@@ -192,6 +197,8 @@ bool ConversionRun::startJob(const QPersistentModelIndex &row)
     job->pid = job->encoder.pid();
     job->output = jobs.record(i).destPath.text();
     job->lengthSecs = jobSeconds(jobs.record(i));
+    job->sourceName = jobs.row(i).caption;
+    job->clock.start();
     m_running.push_back(std::move(job));
     jobs.setLocked(i, true);
     jobs.setStatus(i, JobStatus::converting(0));
@@ -209,15 +216,34 @@ void ConversionRun::readOutput(Job *job)
     // The unfinished line of the last read joins this one, so a word split
     // between two reads is still found.
     const QString seen = job->carry + text;
+    QStringList lines;
     qsizetype from = 0;
     for (qsizetype at = 0; at < seen.size(); ++at) {
         if (!isLineBreak(seen.at(at)))
             continue;
-        if (at > from)
-            takeLine(*job, seen.mid(from, at - from));
+        if (at > from) {
+            lines << seen.mid(from, at - from);
+            takeLine(*job, lines.last());
+        }
         from = at + 1;
     }
     job->carry = unfinishedLine(seen);
+    logLines(*job, lines);
+}
+
+void ConversionRun::logLines(const Job &job, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    QStringList shown;
+    for (const QString &line : lines)
+        shown << jobLogLine(job.sourceName, line);
+    emit jobLog(shown.join(QLatin1Char('\n')));
+}
+
+QString jobLogLine(const QString &sourceName, const QString &line)
+{
+    return QLatin1Char('[') + sourceName + QStringLiteral("] ") + line;
 }
 
 void ConversionRun::takeLine(Job &job, const QString &line)
@@ -243,9 +269,19 @@ void ConversionRun::takeLine(Job &job, const QString &line)
         return;
     job.doneSecs = qBound(0, seconds, job.lengthSecs);
     const JobStatus status = JobStatus::converting(int(roundHalfEven(qint64(job.doneSecs) * 100, job.lengthSecs)));
-    m_services.jobs->setStatus(job.row.row(), status);
+    const qint64 left = job.timeLeft.update(job.clock.elapsed() / 1000.0, job.doneSecs, job.lengthSecs);
+    m_services.jobs->setStatus(job.row.row(), status, left);
     emit jobProgress(job.row.row(), status.percent());
+    emit jobTimeLeft(job.row.row(), left);
     emit listProgress(doneSeconds(), m_listSeconds);
+    estimateListTimeLeft();
+}
+
+void ConversionRun::estimateListTimeLeft()
+{
+    // The run's speed counts every encoder: with two at once the list goes
+    // about twice as fast as each of its jobs.
+    emit listTimeLeft(m_listTimeLeft.update(m_clock.elapsed() / 1000.0, doneSeconds(), m_listSeconds));
 }
 
 void ConversionRun::encoderExited(Job *job, bool normalExit, int exitCode)
@@ -254,6 +290,7 @@ void ConversionRun::encoderExited(Job *job, bool normalExit, int exitCode)
     readOutput(job);
     if (!job->carry.isEmpty()) {
         takeLine(*job, job->carry);
+        logLines(*job, {job->carry});
         job->carry.clear();
     }
     const bool converted = normalExit && exitCode == 0 && job->endWordSeen && !job->errorSeen;
@@ -287,6 +324,7 @@ void ConversionRun::endJob(Job *job, bool failed)
     emit jobEnded(row, failed);
     emit encodersChanged(encoderPids());
     emit listProgress(doneSeconds(), m_listSeconds);
+    estimateListTimeLeft();
     startJobs();
 }
 

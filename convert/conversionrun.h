@@ -1,7 +1,9 @@
 #pragma once
 
 #include "convert/runnotice.h"
+#include "convert/timeleft.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPersistentModelIndex>
@@ -73,9 +75,17 @@ signals:
     void jobStarted(int row, const QString &commandLine);
     // Text read from a job's encoder, as it came.
     void encoderText(int row, const QString &text);
+    // The whole lines of a job's encoder for the log, each begun with the name
+    // of its source (jobLogLine), so that jobs converting at once can be told
+    // apart; a line is held back until it is whole.
+    void jobLog(const QString &lines);
     void jobProgress(int row, int percent);
     void jobEnded(int row, bool failed);
     void listProgress(qint64 doneSeconds, qint64 listSeconds);
+    // The seconds a job, and the whole run, still need at the speed so far; -1
+    // while that cannot be said yet. The job's figure shows in its row as well.
+    void jobTimeLeft(int row, qint64 seconds);
+    void listTimeLeft(qint64 seconds);
     // The run is over; completed is false when it was stopped or the program closes.
     void finished(bool completed);
     // The running encoders changed (the journal keeps their processes).
@@ -88,10 +98,12 @@ private:
     bool startJob(const QPersistentModelIndex &row);
     void readOutput(Job *job);
     void takeLine(Job &job, const QString &line);
+    void logLines(const Job &job, const QStringList &lines);
     void encoderExited(Job *job, bool normalExit, int exitCode);
     void endJob(Job *job, bool failed);
     void forget(Job *job);
     void finish();
+    void estimateListTimeLeft();
     bool nameTaken(const QString &path, int row) const;
 
     ConversionRunServices m_services;
@@ -100,6 +112,8 @@ private:
     RunTally m_tally;
     qint64 m_listSeconds = 0;
     qint64 m_endedSeconds = 0;
+    QElapsedTimer m_clock; // since the run started
+    TimeLeftEstimate m_listTimeLeft;
     int m_limit = 1;
     int m_queued = 0;
     State m_state = State::Idle;
@@ -108,6 +122,9 @@ private:
 // The line the encoder has not finished yet: the text after its last line break
 // (all of it when it has none), kept to at most a few kilobytes.
 QString unfinishedLine(const QString &text);
+
+// A line of a job in the log: "[clip.flv] " and the line.
+QString jobLogLine(const QString &sourceName, const QString &line);
 
 // Whether the encoder's output holds one of the words that mean a failed job.
 bool containsErrorWord(const QString &text);

@@ -97,7 +97,7 @@ void DestinationController::pathdirKeyPress()
     QLineEdit *edit = m_controls.pathdir;
     edit->setText(resolveTypedDestination(edit->text(), m_services.paths->defaultOutputDir, m_services.homeDir));
     if (!isExistingFolder(edit->text())) {
-        if (!m_services.prompts->askYesNo(m_controls.form, QStringLiteral("Create a new folder? "))) {
+        if (!m_services.prompts->askYesNo(m_controls.form, createFolderQuestion(edit->text()))) {
             edit->setText(m_previousDestination);
             return;
         }
@@ -119,7 +119,8 @@ void DestinationController::pathdirExit()
 
 void DestinationController::browseBtnClick()
 {
-    const QString folder = m_services.prompts->browseForFolder(m_controls.form, QStringLiteral("Please select a folder:"));
+    const QString folder = m_services.prompts->browseForFolder(m_controls.form, QStringLiteral("Please select a folder:"),
+                                                               m_controls.pathdir->text());
     if (folder.isEmpty())
         return;
     m_controls.pathdir->setText(QDir::toNativeSeparators(folder));
@@ -153,8 +154,17 @@ QString DestinationController::ensureDestinationFolder()
 
 void DestinationController::applyFolderToJobs()
 {
+    JobListModel &jobs = *m_services.jobs;
+    const QString folder = m_controls.pathdir->text();
+    if (selectedRows(*m_services.selection).isEmpty() && jobs.count() > 1) {
+        // No row chosen: the box speaks for the whole list, once the user agrees.
+        const QList<int> rows = jobsToMove(jobs);
+        if (!rows.isEmpty() && m_services.prompts->askYesNo(m_controls.form, moveJobsQuestion(int(rows.size()), folder)))
+            qeromux::applyFolderToJobs(jobs, rows, folder);
+        return;
+    }
     const QList<int> rows = jobsToChange(*m_services.selection);
-    qeromux::applyFolderToJobs(*m_services.jobs, rows, m_controls.pathdir->text());
+    qeromux::applyFolderToJobs(jobs, rows, folder);
     if (allLocked(*m_services.jobs, rows))
         m_services.prompts->notice(m_controls.form, lockedJobNotice());
 }

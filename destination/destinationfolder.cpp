@@ -82,4 +82,27 @@ void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString
     }
 }
 
+QList<int> jobsToMove(const JobListModel &jobs)
+{
+    QList<int> rows;
+    for (int i = 0; i < jobs.count(); ++i) {
+        if (!jobs.row(i).status.isDone() && !jobs.isLocked(i))
+            rows << i;
+    }
+    return rows;
+}
+
+QString createFolderQuestion(const QString &folder)
+{
+    return QStringLiteral("Create a new folder? ") + QDir::toNativeSeparators(folder);
+}
+
+QString moveJobsQuestion(int jobs, const QString &folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (jobs == 1)
+        return QStringLiteral("Move the 1 job in the list to %1?").arg(shown);
+    return QStringLiteral("Move the %1 jobs in the list to %2?").arg(jobs).arg(shown);
+}
+
 } // namespace qeromux

@@ -1,6 +1,8 @@
 #include "dialogs/logwindow.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -12,9 +14,7 @@ TlogFrm::TlogFrm(QWidget *parent)
 {
     setObjectName(QStringLiteral("logFrm"));
     setWindowTitle(QStringLiteral("LOG"));
-    resize(397, 366); // the user may make it larger or smaller
     setMinimumSize(160, 100);
-    move(700, 182);
     setWindowOpacity(235.0 / 255.0);
 
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -29,6 +29,21 @@ TlogFrm::TlogFrm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
+    // Wide enough for a job's command line where the screen allows; the user
+    // may make it larger or smaller, and it keeps that size while hidden.
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size = logWindowSize(QFontMetrics(Memo1->font()).horizontalAdvance(QLatin1Char('x')), screen.size());
+    resize(size);
+    move(screen.left() + qBound(0, 700, qMax(0, screen.width() - size.width())), screen.top() + 182);
+}
+
+QSize logWindowSize(int charWidth, QSize screen)
+{
+    // A command line with a source and an output path runs to some 200 characters;
+    // the margin covers the scroll bar and the frame.
+    constexpr int columns = 200;
+    constexpr int margin = 40;
+    return {qBound(397, columns * charWidth + margin, qMax(397, screen.width() * 9 / 10)), 366};
 }
 
 void TlogFrm::append(const QString &text)

@@ -23,4 +23,9 @@ private:
     QPlainTextEdit *Memo1;
 };
 
+// The size the log opens at: wide enough for a command line of characters
+// charWidth wide, within nine tenths of the screen, and never narrower than
+// it used to be.
+QSize logWindowSize(int charWidth, QSize screen);
+
 } // namespace qeromux

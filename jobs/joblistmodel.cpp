@@ -1,5 +1,7 @@
 #include "jobs/joblistmodel.h"
 
+#include "tools/timecode.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,6 +9,13 @@
 #include <functional>
 
 namespace qeromux {
+
+QString statusCellText(const JobRow &job)
+{
+    if (!job.status.isConverting() || job.timeLeft < 0)
+        return job.status.text();
+    return job.status.text() + QLatin1Char(' ') + timeLeftText(job.timeLeft);
+}
 
 int JobListModel::rowCount(const QModelIndex &parent) const
 {
@@ -27,6 +36,8 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
         return index.column() == SourceColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     if (role == Qt::ToolTipRole && index.column() == SourceColumn)
         return job.record.sourcePath;
+    if (role == Qt::ToolTipRole && index.column() == DestinationColumn) // the folder, which the cell leaves out
+        return QDir::toNativeSeparators(QFileInfo(job.record.destPath.text()).absolutePath());
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -39,7 +50,7 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
     case DestinationColumn:
         return job.destination;
     case StatusColumn:
-        return job.status.text();
+        return statusCellText(job);
     default:
         return {};
     }
@@ -72,9 +83,11 @@ void JobListModel::cellChanged(int i, Column column)
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
 
-void JobListModel::setStatus(int i, JobStatus status)
+void JobListModel::setStatus(int i, JobStatus status, qint64 timeLeft)
 {
-    m_rows.at(static_cast<size_t>(i)).status = status;
+    JobRow &job = m_rows.at(static_cast<size_t>(i));
+    job.status = status;
+    job.timeLeft = status.isConverting() ? timeLeft : -1;
     cellChanged(i, StatusColumn);
 }
 

@@ -20,6 +20,7 @@ struct JobRow
     JobStatus status;    // shown as the "Status" cell
     TStartRecord record;
     bool locked = false; // its encoder runs: the record stays as the encoder got it
+    qint64 timeLeft = -1; // seconds its conversion still needs, shown after its percentage; -1: unknown
 };
 
 // The job list: rows with their records, shown by the list view in five columns.
@@ -64,7 +65,9 @@ public:
     bool holdsOutput(const QString &path, int exceptRow = -1) const;
 
     int append(JobRow row);
-    void setStatus(int i, JobStatus status);
+    // A converting job's status comes with its time left (-1: not known yet);
+    // other statuses have none.
+    void setStatus(int i, JobStatus status, qint64 timeLeft = -1);
     // The Destination cell; a locked row keeps its own.
     void setDestination(int i, const QString &fileName);
     // Moves a row with its record; false when 'to' lies outside the list.
@@ -81,6 +84,9 @@ private:
     void cellChanged(int i, Column column);
     std::vector<JobRow> m_rows;
 };
+
+// The Status cell: the status, and a converting job's time left ("45% 0:32").
+QString statusCellText(const JobRow &job);
 
 // The selected rows in list order.
 QList<int> selectedRows(const QItemSelectionModel &selection);

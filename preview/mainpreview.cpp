@@ -8,6 +8,7 @@
 #include "tools/timecode.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 
 namespace qeromux {
@@ -204,9 +205,14 @@ void MainPreview::snapshotBtnClick()
     if (!m_player.hasWindow() || !isExistingFolder(m_snapshotDir))
         return;
     const QString file = snapshotFilePath(m_snapshotDir, m_previewSourcePath, m_previewSeconds);
-    // Not waited for and not reported, whatever the outcome.
-    startTool(snapshotCommandLine(m_previewSourcePath, m_previewSeconds, file), StartDescription::Snapshot,
-              m_snapshotProcess, m_services.appDir);
+    // Not waited for; the user hears of it once the file stands, and not at all when it failed.
+    if (!startTool(snapshotCommandLine(m_previewSourcePath, m_previewSeconds, file), StartDescription::Snapshot,
+                   m_snapshotProcess, m_services.appDir))
+        return;
+    connect(m_snapshotProcess.process(), &QProcess::finished, this, [this, file] {
+        if (QFileInfo(file).size() > 0)
+            emit snapshotSaved(file);
+    });
 }
 
 void MainPreview::shotDirButtonClick()

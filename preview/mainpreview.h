@@ -77,6 +77,10 @@ public:
     int previewDurationSeconds() const { return m_previewDurationSeconds; }
     const ToolProcess &snapshotProcess() const { return m_snapshotProcess; }
 
+signals:
+    // A snapshot's file was written.
+    void snapshotSaved(const QString &path);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

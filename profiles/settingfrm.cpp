@@ -103,6 +103,9 @@ TSettingFrm::TSettingFrm(const Skin &skin, Prompts &prompts, QWidget *mainWindow
     Label9 = makeLabel(QStringLiteral("BitRate :"), GroupBox2, {238, 76});
     ABitRateCombox = makeCombo("ABitRateCombox", GroupBox2, {326, 72, 118, 22});
 
+    jobsAtOnceLabel = makeLabel(QStringLiteral("Jobs at once:"), area, {14, 323});
+    jobsAtOnceBox = makeCombo("jobsAtOnceBox", area, {90, 319, 104, 22});
+    jobsAtOnceLabel->setBuddy(jobsAtOnceBox);
     okBtn = new QPushButton(QStringLiteral("OK"), area);
     okBtn->setObjectName(QStringLiteral("okBtn"));
     okBtn->setGeometry(200, 318, 80, 26);

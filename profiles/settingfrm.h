@@ -68,6 +68,8 @@ public:
     QComboBox *AChannelCombox;
     QLabel *Label9;
     QComboBox *ABitRateCombox;
+    QLabel *jobsAtOnceLabel;
+    QComboBox *jobsAtOnceBox; // encoders at once; a setting of the program, not of the job
     QPushButton *okBtn;
     QPushButton *defaultBtn;
     QPushButton *BitBtn3;

@@ -45,6 +45,10 @@ void SettingsController::settingBtnClick()
     selectJobValues(boxes, job);
     m_dialog->setBoxes(boxes);
 
+    m_dialog->jobsAtOnceBox->clear();
+    m_dialog->jobsAtOnceBox->addItems(m_host.jobsAtOnceChoices);
+    m_dialog->jobsAtOnceBox->setCurrentIndex(qMin(m_host.jobsAtOnce(), m_dialog->jobsAtOnceBox->count() - 1));
+
     m_dialog->placeOver(*m_host.mainWindow);
     const int shownBefore = m_host.profileBox->currentIndex();
     if (m_dialog->exec() != QDialog::Accepted) {
@@ -57,6 +61,8 @@ void SettingsController::settingBtnClick()
     }
     if (m_dialog->profilesChanged)
         takeProfileList();
+    if (const WriteResult kept = m_host.keepJobsAtOnce(m_dialog->jobsAtOnceBox->currentIndex()); !kept)
+        m_host.prompts->notice(m_host.mainWindow, kept.error);
     m_host.profileBox->setCurrentIndex(m_dialog->profileComBox->currentIndex());
     const QString chosen = m_dialog->profileComBox->currentText();
     const QString sizeRule = readProfileValue(profilePosition(itemTexts(*m_host.profileBox), chosen), chosen,

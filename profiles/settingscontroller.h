@@ -4,6 +4,7 @@
 #include "ui/skin.h"
 #include "platform/userfolders.h"
 #include "jobs/joblistmodel.h"
+#include "tools/savefile.h"
 
 #include <QComboBox>
 #include <QObject>
@@ -28,6 +29,11 @@ struct SettingsHost
     QItemSelectionModel *selection = nullptr;
     const UserPaths *paths = nullptr;
     std::function<QString()> ensureDestinationFolder;
+    // The run's encoders at once, shown and kept by the dialog: the choices
+    // offered, the index chosen (0 Auto), and keeping a choice.
+    QStringList jobsAtOnceChoices;
+    std::function<int()> jobsAtOnce;
+    std::function<WriteResult(int)> keepJobsAtOnce;
 };
 
 // The settings gear: opens the advanced profile settings for the jobs to change

@@ -9,6 +9,7 @@ packages=(
     libmpv-dev libx11-dev
     ffmpeg libavformat-dev libavcodec-dev libavutil-dev
     xvfb xauth x11-utils openbox dbus xdotool
+    at-spi2-core python3-pyatspi
     fonts-dejavu-core xdg-utils
     dpkg-dev file desktop-file-utils appstream lintian man-db
 )

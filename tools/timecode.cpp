@@ -60,4 +60,14 @@ QString secondsToTimeText(int seconds)
     return two(seconds / 3600) + QLatin1Char(':') + two((seconds / 60) % 60) + QLatin1Char(':') + two(seconds % 60);
 }
 
+QString timeLeftText(qint64 seconds)
+{
+    seconds = qMax(qint64(0), seconds);
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const QString minutes = QString::number(seconds / 60 % 60) + QLatin1Char(':') + two(seconds % 60);
+    if (seconds < 3600)
+        return minutes;
+    return QString::number(seconds / 3600) + QLatin1Char(':') + (seconds / 60 % 60 < 10 ? QStringLiteral("0") : QString()) + minutes;
+}
+
 } // namespace qeromux

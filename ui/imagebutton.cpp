@@ -1,5 +1,6 @@
 #include "ui/imagebutton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,7 +11,19 @@ ImageButton::ImageButton(const ButtonLooks &looks, QWidget *parent)
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it, a press of the mouse does not take the focus from the box
+    // being typed in.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void ImageButton::keyPressEvent(QKeyEvent *event)
+{
+    // Space is the button's own key; Enter presses it as well.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ImageButton::setLooks(const ButtonLooks &looks)
@@ -61,6 +74,10 @@ void ImageButton::paintEvent(QPaintEvent *)
         font.setPixelSize(11);
         painter.setFont(font);
         painter.drawText(rect().translated(isDown() ? 1 : 0, isDown() ? 1 : 0), Qt::AlignCenter, text());
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(0xf4, 0xfb, 0xfb), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
     }
 }
 

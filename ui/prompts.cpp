@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace qeromux {
@@ -43,9 +44,22 @@ void MessageBoxPrompts::error(QWidget *owner, const QString &text)
     box.exec();
 }
 
-QString MessageBoxPrompts::browseForFolder(QWidget *owner, const QString &prompt)
+QStringList sourceFileFilters()
 {
-    return QFileDialog::getExistingDirectory(owner, prompt, QDir::currentPath());
+    return {QStringLiteral("Video files (*.flv *.mp4 *.m4v *.mov *.mkv *.webm *.avi *.wmv *.mpg *.mpeg *.ts *.m2ts *.3gp "
+                           "*.ogv)"),
+            QStringLiteral("Flash Video Format(*.flv)"), QStringLiteral("All Files(*)")};
+}
+
+QString firstSourceFolder(const QString &homeDir)
+{
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return !videos.isEmpty() && QDir(videos).exists() ? videos : homeDir;
+}
+
+QString MessageBoxPrompts::browseForFolder(QWidget *owner, const QString &prompt, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(owner, prompt, QDir(folder).exists() ? folder : QDir::currentPath());
 }
 
 QStringList MessageBoxPrompts::chooseSourceFiles(QWidget *owner, SourceDialogPlace &place)
@@ -53,12 +67,11 @@ QStringList MessageBoxPrompts::chooseSourceFiles(QWidget *owner, SourceDialogPla
     QFileDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    const QStringList filters{QStringLiteral("Flash Video Format(*.flv)"), QStringLiteral("All Files(*)")};
+    const QStringList filters = sourceFileFilters();
     dialog.setNameFilters(filters);
-    if (filters.contains(place.filter))
-        dialog.selectNameFilter(place.filter);
-    if (!place.folder.isEmpty() && QDir(place.folder).exists())
-        dialog.setDirectory(place.folder);
+    dialog.selectNameFilter(filters.contains(place.filter) ? place.filter : filters.first());
+    dialog.setDirectory(!place.folder.isEmpty() && QDir(place.folder).exists() ? place.folder
+                                                                                : firstSourceFolder(QDir::homePath()));
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted)

@@ -15,6 +15,14 @@ struct SourceDialogPlace
     QString filter;
 };
 
+// The file types the open dialog for sources offers, the first in force unless
+// another was chosen: the video files ffmpeg reads commonly, Flash Video, all.
+QStringList sourceFileFilters();
+
+// Where the open dialog for sources opens when no place was kept: the user's
+// videos folder, else the home folder.
+QString firstSourceFolder(const QString &homeDir);
+
 // Every question and notice the program puts to the user goes through here,
 // so tests can answer them without a message box.
 class Prompts
@@ -29,8 +37,8 @@ public:
     virtual void inform(QWidget *form, const QString &text) = 0;
     // The general error report's box.
     virtual void error(QWidget *owner, const QString &text) = 0;
-    // The folder browser: one existing folder, or empty for Cancel.
-    virtual QString browseForFolder(QWidget *owner, const QString &prompt) = 0;
+    // The folder browser, opened at folder: one existing folder, or empty for Cancel.
+    virtual QString browseForFolder(QWidget *owner, const QString &prompt, const QString &folder) = 0;
     // The open dialog for sources: the chosen files in the dialog's order, empty for
     // Cancel. It opens at place, and an accepted dialog leaves its own place there.
     virtual QStringList chooseSourceFiles(QWidget *owner, SourceDialogPlace &place) = 0;
@@ -43,7 +51,7 @@ public:
     void notice(QWidget *owner, const QString &text, const QString &title) override;
     void inform(QWidget *form, const QString &text) override;
     void error(QWidget *owner, const QString &text) override;
-    QString browseForFolder(QWidget *owner, const QString &prompt) override;
+    QString browseForFolder(QWidget *owner, const QString &prompt, const QString &folder) override;
     QStringList chooseSourceFiles(QWidget *owner, SourceDialogPlace &place) override;
 };
 

@@ -29,6 +29,7 @@ SkinnedDialog::SkinnedDialog(const Skin &skin, const QString &title, QSize clien
     m_title->adjustSize();
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_closeButton->setObjectName(QStringLiteral("closeBtn"));
+    m_closeButton->setAccessibleName(QStringLiteral("Close"));
     m_closeButton->setGeometry(width() - 26, 4, 20, 18);
     m_closeButton->setToolTip(QStringLiteral("Close"));
     m_client->setGeometry(0, titleBarHeight, clientSize.width(), clientSize.height());

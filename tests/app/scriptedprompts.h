@@ -18,6 +18,7 @@ public:
     QList<bool> answers;      // taken in order; No when the script is used up
     QStringList folders;      // browser results in order; Cancel when used up
     QStringList browsePrompts;
+    QStringList browseStarts; // the folder each browser opened at
     QList<QStringList> fileChoices; // open dialog results in order; Cancel when used up
     QList<qeromux::SourceDialogPlace> placesShown;      // where each open dialog opened
     std::optional<qeromux::SourceDialogPlace> placeLeft; // where an accepted one was left
@@ -37,9 +38,10 @@ public:
     }
     void inform(QWidget *, const QString &text) override { informs << text; }
     void error(QWidget *, const QString &text) override { errors << text; }
-    QString browseForFolder(QWidget *, const QString &prompt) override
+    QString browseForFolder(QWidget *, const QString &prompt, const QString &folder) override
     {
         browsePrompts << prompt;
+        browseStarts << folder;
         return folders.isEmpty() ? QString() : folders.takeFirst();
     }
     QStringList chooseSourceFiles(QWidget *, qeromux::SourceDialogPlace &place) override

@@ -251,6 +251,65 @@ private slots:
         QCOMPARE(file.readAll(), (QStringLiteral("/media/Films\r\n") + f.home() + QStringLiteral("/QERO\r\n")).toUtf8());
     }
 
+    // Every picture button has a name and its hint for screen readers, is
+    // reached by Tab and pressed by Space and Enter.
+    void imageButtonsByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+    void imageButtonsByKeyboard()
+    {
+        QFETCH(int, key);
+        Fixture f;
+        QVERIFY(f.form->FormCreate());
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        QList<ImageButton *> buttons = f.form->findChildren<ImageButton *>();
+        buttons.removeIf([&f](const ImageButton *button) { return button->window() != f.form.get(); }); // the dialogs' own
+        QVERIFY(buttons.size() >= 20);
+        QSet<QString> names;
+        for (ImageButton *button : buttons) {
+            QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+            QCOMPARE(button->accessibleDescription(), button->toolTip().simplified());
+            QCOMPARE(button->focusPolicy(), Qt::TabFocus);
+            names.insert(button->accessibleName());
+        }
+        QCOMPARE(names.size(), buttons.size());
+        // Tab goes from Move Up to Move Down; the key presses the one in focus.
+        auto *up = f.form->findChild<ImageButton *>(QStringLiteral("mUpBtn"));
+        auto *log = f.form->findChild<ImageButton *>(QStringLiteral("logBtn"));
+        up->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(up, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("mDownBtn"));
+        log->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(log, &QAbstractButton::clicked);
+        QTest::keyClick(log, Qt::Key(key));
+        QTRY_COMPARE(clicked.size(), 1);
+    }
+
+    // Delete in the list removes the selected rows, as Remove does.
+    void deleteKeyRemovesSelectedRows()
+    {
+        Fixture f;
+        QVERIFY(f.form->FormCreate());
+        for (const char *name : {"p.flv", "q.flv", "r.flv"}) {
+            JobRow row;
+            row.caption = QString::fromLatin1(name);
+            f.form->jobs().append(row);
+        }
+        auto *list = f.form->findChild<QTreeView *>(QStringLiteral("listview"));
+        list->setVisible(true);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        f.form->jobSelection().select(f.form->jobs().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(f.form->jobs().count(), 2);
+        QCOMPARE(f.form->jobs().row(1).caption, QStringLiteral("r.flv"));
+    }
+
     void logButtonShowsAndHides()
     {
         Fixture f;

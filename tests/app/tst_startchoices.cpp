@@ -28,6 +28,19 @@ class TestStartChoices : public QObject
         file.write(text);
     }
 
+    // Once the open dialog is up: notes where it opened and its filter, then
+    // finish ends it.
+    void whenOpenDialogShown(QString &openedAt, QString &filterAt, std::function<void(QFileDialog &)> finish)
+    {
+        QTimer::singleShot(0, this, [&openedAt, &filterAt, finish] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            openedAt = dialog->directory().absolutePath();
+            filterAt = dialog->selectedNameFilter();
+            finish(*dialog);
+        });
+    }
+
 private slots:
     void commandLineFiles_data()
     {
@@ -143,6 +156,41 @@ private slots:
         QCOMPARE(f.prompts.placesShown[2].filter, films.filter);
     }
 
+    // With no place kept the real dialog opens on the video files, in the
+    // videos folder when there is one; a kept filter that is no longer offered
+    // gives way to the first.
+    void openDialogFirstPlace_data()
+    {
+        QTest::addColumn<QString>("keptFilter");
+        QTest::addColumn<bool>("videosFolder");
+        QTest::addColumn<QString>("filter");
+        const QString videos = sourceFileFilters().first();
+        QTest::newRow("nothing kept, videos folder") << QString() << true << videos;
+        QTest::newRow("nothing kept, no videos folder") << QString() << false << videos;
+        QTest::newRow("a filter no longer offered") << QStringLiteral("Old(*.x)") << true << videos;
+        QTest::newRow("Flash Video kept") << QStringLiteral("Flash Video Format(*.flv)") << true
+                                          << QStringLiteral("Flash Video Format(*.flv)");
+    }
+    void openDialogFirstPlace()
+    {
+        QFETCH(QString, keptFilter);
+        QFETCH(bool, videosFolder);
+        QFETCH(QString, filter);
+        QCOMPARE(sourceFileFilters().size(), 3);
+        QVERIFY(sourceFileFilters().first().startsWith(QStringLiteral("Video files (*.flv *.mp4 *.m4v *.mov *.mkv")));
+        QStandardPaths::setTestModeEnabled(true); // the videos folder is the test's own
+        const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        QVERIFY(videosFolder ? QDir().mkpath(videos) : QDir(videos).removeRecursively());
+        SourceDialogPlace place{QString(), keptFilter};
+        QString openedAt, filterAt;
+        whenOpenDialogShown(openedAt, filterAt, [](QFileDialog &dialog) { dialog.reject(); });
+        MessageBoxPrompts prompts;
+        QVERIFY(prompts.chooseSourceFiles(nullptr, place).isEmpty());
+        QStandardPaths::setTestModeEnabled(false);
+        QCOMPARE(openedAt, videosFolder ? QDir(videos).absolutePath() : QDir::homePath());
+        QCOMPARE(filterAt, filter);
+    }
+
     // The real dialog opens at the place given and reports where it was left.
     void openDialogUsesThePlace()
     {
@@ -153,14 +201,10 @@ private slots:
         writeFile(clip, "x");
         SourceDialogPlace place{root.filePath(QStringLiteral("films")), QStringLiteral("All Files(*)")};
         QString openedAt, filterAt;
-        QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            openedAt = dialog->directory().absolutePath();
-            filterAt = dialog->selectedNameFilter();
-            dialog->setDirectory(root.filePath(QStringLiteral("other")));
-            dialog->selectFile(clip);
-            static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, as the Open button
+        whenOpenDialogShown(openedAt, filterAt, [&](QFileDialog &dialog) {
+            dialog.setDirectory(root.filePath(QStringLiteral("other")));
+            dialog.selectFile(clip);
+            static_cast<QDialog &>(dialog).accept(); // QFileDialog::accept, as the Open button
         });
         MessageBoxPrompts prompts;
         const QStringList chosen = prompts.chooseSourceFiles(nullptr, place);
@@ -190,6 +234,29 @@ private slots:
         QCOMPARE(bar->value(), 0);
         QTest::keyClick(log.memo(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(bar->value(), bar->maximum());
+        log.hide(); // the log button hides it; shown again it keeps the user's size
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        QCOMPARE(log.size(), QSize(800, 600));
+    }
+
+    // The log opens wide enough for a command line, within the screen.
+    void logWindowWidth_data()
+    {
+        QTest::addColumn<int>("charWidth");
+        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide screen") << 7 << 1920 << 200 * 7 + 40;
+        QTest::newRow("narrow screen: nine tenths") << 7 << 1024 << 921;
+        QTest::newRow("never narrower than before") << 1 << 1024 << 397;
+        QTest::newRow("tiny screen") << 7 << 300 << 397;
+    }
+    void logWindowWidth()
+    {
+        QFETCH(int, charWidth);
+        QFETCH(int, screenWidth);
+        QFETCH(int, width);
+        QCOMPARE(logWindowSize(charWidth, QSize(screenWidth, 768)), QSize(width, 366));
     }
 };
 

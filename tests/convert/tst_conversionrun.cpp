@@ -112,6 +112,37 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), rows.size()); // nothing unfinished left
     }
 
+    // Two jobs converting at once log whole lines, each begun with its source's
+    // name, so that their lines can be told apart; each logs its progress.
+    void logLinesNameTheirSource()
+    {
+        QTemporaryDir out(m_root.filePath(u"out-XXXXXX"_s));
+        JobListModel jobs;
+        for (const QString &source : {u"one/clip.flv"_s, u"two/clip.flv"_s}) {
+            JobRow row;
+            row.caption = source.section(u'/', 0, 0) + u".flv"_s;
+            row.destination = row.caption.chopped(4) + u".mp4"_s;
+            row.record = sampleJob(m_root.filePath(source), out.filePath(row.destination), u"00:00:02"_s);
+            jobs.append(row);
+        }
+        ConversionRun run({.jobs = &jobs, .appDir = programfolder::own(), .encoderLimit = [] { return 2; }});
+        QStringList lines;
+        connect(&run, &ConversionRun::jobLog, this, [&lines](const QString &text) { lines << text.split(u'\n'); });
+
+        QVERIFY(runToEnd(run));
+
+        QVERIFY2(run.tally().converted == 2, qPrintable(lines.join(u'\n').right(3000)));
+        static const QRegularExpression named(u"^\\[(one|two)\\.flv\\] \\S"_s);
+        QSet<QString> progressOf;
+        for (const QString &line : std::as_const(lines)) {
+            const QRegularExpressionMatch match = named.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            if (line.contains(u"time="_s) && line.contains(u"bitrate"_s))
+                progressOf.insert(match.captured(1));
+        }
+        QCOMPARE(progressOf, (QSet<QString>{u"one"_s, u"two"_s}));
+    }
+
     // While its encoder runs a row is locked and changes nothing it was given; a
     // row still waiting takes edits and is converted as it is when it starts.
     void convertingRowIsLocked()

@@ -41,6 +41,46 @@ private slots:
         }
         QCOMPARE(qeromux::encoderLimit(path, cores), limit);
     }
+
+    // A choice made in the settings dialog is kept and read back; Auto leaves
+    // it to the cores.
+    void keepChoice_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("limitOnFourCores");
+        QTest::newRow("Auto") << 0 << 4;
+        QTest::newRow("one at a time") << 1 << 1;
+        QTest::newRow("two") << 2 << 2;
+        QTest::newRow("more than the cores") << 8 << 8;
+    }
+    void keepChoice()
+    {
+        QFETCH(int, chosen);
+        QFETCH(int, limitOnFourCores);
+        QTemporaryDir profile;
+        const QString path = runSettingsPath(profile.path());
+        QVERIFY(keepChosenEncoders(path, 3).ok()); // a choice made before is replaced
+        QVERIFY(keepChosenEncoders(path, chosen).ok());
+        QCOMPARE(chosenEncoders(path), chosen);
+        QCOMPARE(qeromux::encoderLimit(path, 4), limitOnFourCores);
+    }
+
+    void choices_data()
+    {
+        QTest::addColumn<int>("cores");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("two cores: up to 8") << 2 << QStringLiteral("8");
+        QTest::newRow("twelve cores: up to 12") << 12 << QStringLiteral("12");
+    }
+    void choices()
+    {
+        QFETCH(int, cores);
+        QFETCH(QString, last);
+        const QStringList offered = encoderChoices(cores);
+        QCOMPARE(offered.first(), QStringLiteral("Auto (one per core)"));
+        QCOMPARE(offered.at(1), QStringLiteral("1"));
+        QCOMPARE(offered.last(), last);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRunSettings)

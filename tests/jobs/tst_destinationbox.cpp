@@ -60,7 +60,7 @@ private slots:
         QTest::keyClick(ui(w).pathdir, Qt::Key_Return);
         QCOMPARE(f.prompts.questions.size(), questions);
         if (questions)
-            QCOMPARE(f.prompts.questions.first(), QStringLiteral("Create a new folder? "));
+            QCOMPARE(f.prompts.questions.first(), QStringLiteral("Create a new folder? ") + w.paths().defaultOutputDir + QLatin1Char('/') + typed);
         if (folder.isEmpty()) {
             QCOMPARE(ui(w).pathdir->text(), before);
             QCOMPARE(w.jobs().record(1).destPath.text(), before + QStringLiteral("/b.mp4"));
@@ -122,6 +122,7 @@ private slots:
         w.browseBtnClick(); // Cancel
         QCOMPARE(ui(w).pathdir->text(), start);
         QCOMPARE(f.prompts.browsePrompts, QStringList{QStringLiteral("Please select a folder:")});
+        QCOMPARE(f.prompts.browseStarts, QStringList{start}); // it opens at the folder shown
         f.prompts.folders = {f.root.path()};
         select(w, 0);
         w.browseBtnClick();
@@ -140,6 +141,50 @@ private slots:
         ui(w).pathdir->setText(f.root.path());
         w.OpenBtnClick();
         QCOMPARE(f.prompts.notices, QStringList{QStringLiteral("Can't open ") + f.root.path() + QStringLiteral(" !")});
+    }
+
+    // With several rows and none selected a new folder is meant for the list:
+    // the user is asked, naming the folder, and Yes moves every job not yet
+    // converted; a converted one stays where its file is.
+    void wholeListAsked_data()
+    {
+        QTest::addColumn<bool>("byBrowse"); // else typed and Enter
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Browse, Yes") << true << true;
+        QTest::newRow("Browse, No") << true << false;
+        QTest::newRow("Enter, Yes") << false << true;
+        QTest::newRow("Enter, No") << false << false;
+    }
+    void wholeListAsked()
+    {
+        QFETCH(bool, byBrowse);
+        QFETCH(bool, yes);
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        addJobs(w);
+        addJobs(w);
+        w.jobs().setStatus(2, JobStatus::done());
+        const QString before = ui(w).pathdir->text();
+        const QString folder = f.root.filePath(QStringLiteral("films"));
+        QVERIFY(QDir().mkpath(folder));
+        f.prompts.answers = {yes};
+        if (byBrowse) {
+            f.prompts.folders = {folder};
+            w.browseBtnClick();
+        } else {
+            ui(w).pathdir->setText(folder);
+            QTest::keyClick(ui(w).pathdir, Qt::Key_Return);
+        }
+        QCOMPARE(f.prompts.questions, QStringList{QStringLiteral("Move the 3 jobs in the list to %1?").arg(folder)});
+        const QStringList names{QStringLiteral("/a.mp4"), QStringLiteral("/b.mp4"), QStringLiteral("/a.mp4"), QStringLiteral("/b.mp4")};
+        for (int i = 0; i < 4; ++i) {
+            const bool moved = yes && i != 2;
+            QCOMPARE(QFileInfo(w.jobs().record(i).destPath.text()).absolutePath(), moved ? folder : before);
+            QCOMPARE(w.jobs().data(w.jobs().index(i, JobListModel::DestinationColumn), Qt::ToolTipRole).toString(),
+                     moved ? folder : before);
+        }
+        QCOMPARE(ui(w).pathdir->text(), folder); // the box keeps it for jobs added later
     }
 
     // A folder typed and not yet applied with Enter is settled when Start is

@@ -1,5 +1,6 @@
 // The advanced settings dialog and Save as, driven through the main window's gear
 // with the built-in profiles of the generated program folder.
+#include "convert/runsettings.h"
 #include "destination/destinationfolder.h"
 #include "jobs/jobedits.h"
 #include "modalscript.h"
@@ -190,6 +191,47 @@ private slots:
         QCOMPARE(f.job(row).videoBitRate.text(), before.videoBitRate.text());
         QCOMPARE(f.w().jobSelection().selectedRows().size(), 1); // the only row was selected
         QVERIFY(f.prompts.errors.isEmpty());
+    }
+
+    // "Jobs at once:" shows the run's setting; OK keeps a new choice in run.ini,
+    // which the next run reads; Cancel keeps nothing.
+    void jobsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // run.ini before; empty: none
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("pick");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("kept"); // chosenEncoders afterwards
+        QTest::newRow("none yet: Auto, OK with 1") << QByteArray() << QStringLiteral("Auto (one per core)") << 1 << true << 1;
+        QTest::newRow("two, OK with Auto") << QByteArray("[Run]\r\nEncoders=2\r\n") << QStringLiteral("2") << 0 << true << 0;
+        QTest::newRow("two, Cancel") << QByteArray("[Run]\r\nEncoders=2\r\n") << QStringLiteral("2") << 3 << false << 2;
+    }
+    void jobsAtOnce()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, shown);
+        QFETCH(int, pick);
+        QFETCH(bool, ok);
+        QFETCH(int, kept);
+        Fixture f;
+        QVERIFY(f.form->FormCreate());
+        const QString runIni = runSettingsPath(f.w().paths().profileDir);
+        if (!file.isEmpty()) {
+            QFile settings(runIni);
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write(file);
+        }
+        f.addJob(QStringLiteral("clip.flv"), firstProfile);
+        ModalScript script;
+        script.on<TSettingFrm>([&](TSettingFrm &d) {
+            QCOMPARE(d.jobsAtOnceBox->itemText(0), QStringLiteral("Auto (one per core)"));
+            QCOMPARE(d.jobsAtOnceBox->currentText(), shown);
+            d.jobsAtOnceBox->setCurrentIndex(pick);
+            (ok ? d.okBtn : d.BitBtn3)->click();
+        });
+        ui(f.w()).settingBtn->click();
+        QVERIFY(script.done());
+        QCOMPARE(chosenEncoders(runIni), kept);
     }
 
     // A bit rate the library file does not offer: the box stays empty, OK stores the
