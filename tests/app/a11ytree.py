@@ -21,7 +21,7 @@ def main():
     wanted = sys.argv[1]
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
-        if app is None or app.name != wanted:
+        if app is None or (app.name or "").casefold() != wanted.casefold():
             continue
         for node in walk(app):
             if node.getRoleName() == "push button":

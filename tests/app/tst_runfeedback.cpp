@@ -138,7 +138,10 @@ private slots:
     // session bus of the test's own.
     void accessibilityTreeNamesButtons()
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        // Debian's interpreter: the bindings are its package, not another Python's.
+        QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+        if (python.isEmpty())
+            python = QStandardPaths::findExecutable(QStringLiteral("python3"));
         QVERIFY2(!python.isEmpty(), "python3 is missing");
         QProcess check;
         check.start(python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});

@@ -74,7 +74,7 @@ public:
         }
         // The window manager has settled the window once it has made it the active one.
         if (!m_mainWindow.isEmpty())
-            QTest::qWaitFor([this] { return xdotool({QStringLiteral("getactivewindow")}) == m_mainWindow; }, 5000);
+            (void)QTest::qWaitFor([this] { return xdotool({QStringLiteral("getactivewindow")}) == m_mainWindow; }, 5000);
         return !m_mainWindow.isEmpty();
     }
 
@@ -135,7 +135,7 @@ public:
         const QString y = QString::fromLatin1(xy[1]);
         xdotool({QStringLiteral("mousemove"), x, y});
         // The server has the pointer there before the click (its events stay in order).
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             const QString at = xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
             return at.contains(QStringLiteral("X=") + x + QLatin1Char('\n')) && at.contains(QStringLiteral("Y=") + y + QLatin1Char('\n'));
         }, 5000);

@@ -141,7 +141,7 @@ private slots:
         QTRY_COMPARE(f.power->calls, (QStringList{QStringLiteral("inhibit"), QStringLiteral("release")}));
     }
 
-    // The log grows by each poll's text, every poll on a line of its own.
+    // The log takes the encoder's whole lines, each named by its source.
     void logFeed()
     {
         ScriptedEncoder encoder(QStringLiteral("printf 'first line\\nhalf'\nsleep 0.5\nprintf ' more\\r\\nglobal\\n'"));
@@ -151,9 +151,9 @@ private slots:
         QVERIFY(convertAll(*f.form));
         // The job's command line comes first, on a line of its own.
         const QString log = f.form->logFrm()->text();
-        QVERIFY2(log.startsWith(before + QStringLiteral("vidmill ")), qPrintable(log));
+        QVERIFY2(log.startsWith(before + QStringLiteral("[clip.flv] vidmill ")), qPrintable(log));
         QCOMPARE(log.section(QLatin1Char('\n'), before.count(QLatin1Char('\n')) + 1),
-                 QStringLiteral("first line\nhalf\n more\nglobal\n"));
+                 QStringLiteral("[clip.flv] first line\n[clip.flv] half more\n[clip.flv] global"));
         QTextCursor caret = f.form->logFrm()->memo()->textCursor();
         QVERIFY(caret.atEnd());
         QVERIFY(!caret.hasSelection());

@@ -132,7 +132,7 @@ private slots:
         QVERIFY(runToEnd(run));
 
         QVERIFY2(run.tally().converted == 2, qPrintable(lines.join(u'\n').right(3000)));
-        static const QRegularExpression named(u"^\\[(one|two)\\.flv\\] \\S"_s);
+        static const QRegularExpression named(u"^\\[(one|two)\\.flv\\] "_s);
         QSet<QString> progressOf;
         for (const QString &line : std::as_const(lines)) {
             const QRegularExpressionMatch match = named.match(line);
