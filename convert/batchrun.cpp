@@ -2,6 +2,7 @@
 
 #include "ui/imagebutton.h"
 #include "ui/prompts.h"
+#include "ui/skin.h"
 #include "convert/powerguard.h"
 #include "destination/destinationfolder.h"
 #include "dialogs/logwindow.h"
@@ -63,14 +64,14 @@ void BatchRun::setRunningLook(bool running)
     ButtonLooks looks = m_controls.startButton->looks();
     if (running) {
         m_idleLooks = looks;
-        const QPixmap busy(m_services.appDir + QStringLiteral("/skin/start-e.bmp"));
+        const QPixmap busy = skinPicture(m_services.appDir + QStringLiteral("/skin/start-e.bmp"));
         if (!busy.isNull())
             looks.normal = looks.hover = looks.pressed = busy;
         looks.disabled = busy;
     } else {
         if (!m_idleLooks.normal.isNull())
             looks = m_idleLooks;
-        looks.disabled = QPixmap(m_services.appDir + QStringLiteral("/skin/start-a.bmp"));
+        looks.disabled = skinPicture(m_services.appDir + QStringLiteral("/skin/start-a.bmp"));
     }
     m_controls.startButton->setLooks(looks);
 }

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "ui/skin.h"
+
 namespace qeromux {
 
 LinkLabel::LinkLabel(const QString &text, QWidget *parent)
@@ -55,7 +57,7 @@ TaboutFrm::TaboutFrm(const QString &logoPath, UrlOpener openUrl, QWidget *parent
     setModal(true);
 
     Image1->setFixedSize(411, 91);
-    Image1->setPixmap(QPixmap(logoPath));
+    Image1->setPixmap(skinPicture(logoPath));
     Label1->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
     Label4->setStyleSheet(QStringLiteral("color: #555555;"));
 

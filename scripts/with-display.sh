@@ -16,7 +16,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec 3<> "$workdir/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 ${XVFB_SCREEN:-1280x900x24} -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
     number=$(head -n1 "$workdir/displayfd" 2>/dev/null || true)

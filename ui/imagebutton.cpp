@@ -40,7 +40,7 @@ void ImageButton::setNormalPicture(const QPixmap &picture)
 
 QSize ImageButton::sizeHint() const
 {
-    return m_looks.normal.isNull() ? QSize(24, 24) : m_looks.normal.size();
+    return m_looks.normal.isNull() ? QSize(24, 24) : m_looks.normal.deviceIndependentSize().toSize();
 }
 
 void ImageButton::enterEvent(QEnterEvent *event)

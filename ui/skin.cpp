@@ -1,5 +1,7 @@
 #include "ui/skin.h"
 
+#include <QGuiApplication>
+
 namespace qeromux {
 
 Skin::Skin(const QString &appDir)
@@ -14,7 +16,22 @@ QString Skin::path(const QString &file) const
 
 QPixmap Skin::pixmap(const QString &file) const
 {
-    return QPixmap(path(file));
+    return skinPicture(path(file));
+}
+
+QPixmap skinPicture(const QString &path)
+{
+    // A screen scaled by more than one shows the picture drawn at twice the pixels,
+    // in the same place and size, so it stays sharp.
+    if (qGuiApp && qGuiApp->devicePixelRatio() > 1.0) {
+        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+        QPixmap fine(path.left(dot) + QStringLiteral("@2x") + path.mid(dot));
+        if (!fine.isNull()) {
+            fine.setDevicePixelRatio(2);
+            return fine;
+        }
+    }
+    return QPixmap(path);
 }
 
 ButtonLooks Skin::looks(const QString &name) const

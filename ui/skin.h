@@ -27,4 +27,8 @@ private:
     QString m_dir;
 };
 
+// The picture at path ("skin/name.png"), or its twice-as-fine drawing ("name@2x.png")
+// when the screen is scaled by more than one.
+QPixmap skinPicture(const QString &path);
+
 } // namespace qeromux

@@ -323,10 +323,10 @@ QImage renderBackground()
 
 QImage renderPlayPanel(const QImage &background)
 {
-    QImage img = background.copy(playPanelRect);
+    QImage img = part(background, playPanelRect);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(0, 0, img.width(), img.height());
+    const QRectF r(QPointF(0, 0), img.deviceIndependentSize());
     QRadialGradient glow(r.center(), 120);
     glow.setColorAt(0, QColor(0x1d, 0x5a, 0x60, 120));
     glow.setColorAt(1, QColor(0x1d, 0x5a, 0x60, 0));
@@ -348,7 +348,7 @@ QImage renderPlayPanel(const QImage &background)
 
 QImage renderListPanel(const QImage &background)
 {
-    QImage img = background.copy(listPanelRect);
+    QImage img = part(background, listPanelRect);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF zone(16.5, 14.5, 446, 286);
@@ -428,7 +428,7 @@ const StartFace busyFace{QColor(0xff, 0xd0, 0x6a), QColor(0xd6, 0x6c, 0x10), QCo
 // The socket the button sits in; part of every look so only the face changes.
 QImage startBase(const QImage &background)
 {
-    QImage img = background.copy(startRect);
+    QImage img = part(background, startRect);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     inset(p, QRectF(2, 2, 168, 94), 15, QColor(0x03, 0x1c, 0x20));
@@ -623,8 +623,7 @@ bool save(const QImage &img, const QString &path, const char *format = "PNG")
 // The drop-down arrow of the combo boxes, white on their glossy button.
 QImage renderComboArrow()
 {
-    QImage image(9, 6, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = newImage(9, 6);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -648,40 +647,50 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "skingen: cannot create %s\n", qPrintable(dir.path()));
         return 1;
     }
-    const auto file = [&](const QString &name) { return dir.filePath(name); };
-
     bool ok = true;
-    const QImage background = renderBackground();
-    ok &= save(background, file(QStringLiteral("background.png")));
+    // Each picture twice: as the window uses it, and at twice the pixels ("name@2x.png")
+    // for screens scaled by two, so the artwork stays sharp there.
+    for (const int ratio : {1, 2}) {
+        setPixelRatio(ratio);
+        const auto file = [&](const QString &name) {
+            if (ratio == 1)
+                return dir.filePath(name);
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            return dir.filePath(name.left(dot) + QStringLiteral("@%1x").arg(ratio) + name.mid(dot));
+        };
+        const QImage background = renderBackground();
+        ok &= save(background, file(QStringLiteral("background.png")));
 
-    for (const ButtonSpec &b : buttons) {
-        for (const Look look : allLooks) {
-            const QString name = QStringLiteral("%1_%2.png").arg(QLatin1String(b.name), QLatin1String(lookName(look)));
-            ok &= save(renderLook(b, look), file(name));
+        for (const ButtonSpec &b : buttons) {
+            for (const Look look : allLooks) {
+                const QString name = QStringLiteral("%1_%2.png").arg(QLatin1String(b.name), QLatin1String(lookName(look)));
+                ok &= save(renderLook(b, look), file(name));
+            }
         }
+
+        const QImage base = startBase(background);
+        const QImage ready = startFaceImage(readyFace);
+        const QImage startNormal = composeStart(base, ready, Look::Normal);
+        // start-a is the idle button's disabled picture, start-e the one shown while a run goes on.
+        ok &= save(composeStart(base, ready, Look::Disabled), file(QStringLiteral("start-a.bmp")), "BMP");
+        ok &= save(composeStart(base, startFaceImage(busyFace), Look::Normal), file(QStringLiteral("start-e.bmp")), "BMP");
+        for (const Look look : allLooks) {
+            const QString name = QStringLiteral("start_%1.png").arg(QLatin1String(lookName(look)));
+            ok &= save(composeStart(base, ready, look), file(name));
+        }
+
+        const QImage playPanel = renderPlayPanel(background);
+        const QImage listPanel = renderListPanel(background);
+        ok &= save(playPanel, file(QStringLiteral("playpanel.png")));
+        ok &= save(listPanel, file(QStringLiteral("listpanel.png")));
+        ok &= save(renderLogo(), file(QStringLiteral("logo.png")));
+        ok &= save(renderComboArrow(), file(QStringLiteral("arrow-down.png")));
+        if (ratio > 1)
+            continue; // the desktop's icons and the mockup are drawn once
+        ok &= save(renderIcon(256), file(QStringLiteral("qeromux.png")));
+        ok &= save(renderIcon(48), file(QStringLiteral("qeromux-48.png")));
+        if (args.size() > 2)
+            ok &= save(renderMockup(background, listPanel, playPanel, startNormal), args.at(2));
     }
-
-    const QImage base = startBase(background);
-    const QImage ready = startFaceImage(readyFace);
-    const QImage startNormal = composeStart(base, ready, Look::Normal);
-    // start-a is the idle button's disabled picture, start-e the one shown while a run goes on.
-    ok &= save(composeStart(base, ready, Look::Disabled), file(QStringLiteral("start-a.bmp")), "BMP");
-    ok &= save(composeStart(base, startFaceImage(busyFace), Look::Normal), file(QStringLiteral("start-e.bmp")), "BMP");
-    for (const Look look : allLooks) {
-        const QString name = QStringLiteral("start_%1.png").arg(QLatin1String(lookName(look)));
-        ok &= save(composeStart(base, ready, look), file(name));
-    }
-
-    const QImage playPanel = renderPlayPanel(background);
-    const QImage listPanel = renderListPanel(background);
-    ok &= save(playPanel, file(QStringLiteral("playpanel.png")));
-    ok &= save(listPanel, file(QStringLiteral("listpanel.png")));
-    ok &= save(renderLogo(), file(QStringLiteral("logo.png")));
-    ok &= save(renderComboArrow(), file(QStringLiteral("arrow-down.png")));
-    ok &= save(renderIcon(256), file(QStringLiteral("qeromux.png")));
-    ok &= save(renderIcon(48), file(QStringLiteral("qeromux-48.png")));
-
-    if (args.size() > 2)
-        ok &= save(renderMockup(background, listPanel, playPanel, startNormal), args.at(2));
     return ok ? 0 : 1;
 }

@@ -151,12 +151,35 @@ QPainterPath textPath(const QString &text, const QFont &f, const QPointF &centre
     return path;
 }
 
+namespace {
+int g_pixelRatio = 1;
+}
+
+void setPixelRatio(int ratio)
+{
+    g_pixelRatio = ratio;
+}
+
+int pixelRatio()
+{
+    return g_pixelRatio;
+}
+
 QImage newImage(int w, int h)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(1);
+    // Painters work in the window's own units; the image holds ratio x as many pixels.
+    QImage img(w * g_pixelRatio, h * g_pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(g_pixelRatio);
     img.fill(Qt::transparent);
     return img;
+}
+
+QImage part(const QImage &img, const QRect &r)
+{
+    const qreal ratio = img.devicePixelRatio();
+    QImage out = img.copy(QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toRect());
+    out.setDevicePixelRatio(ratio);
+    return out;
 }
 
 QImage newImage(QSize s)

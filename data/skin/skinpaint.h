@@ -72,8 +72,13 @@ QFont font(int pixelSize, bool bold = false);
 // Text as a filled path so that it is scaled and outlined like any other vector shape.
 QPainterPath textPath(const QString &text, const QFont &f, const QPointF &centre);
 
+// Every image is drawn at the ratio set here (2: for screens scaled twice), in the same units.
+void setPixelRatio(int ratio);
+int pixelRatio();
 QImage newImage(int w, int h);
 QImage newImage(QSize s);
+// The piece of img under r, r in the units it was drawn in.
+QImage part(const QImage &img, const QRect &r);
 
 // Grey, dimmed copy for the disabled look; alphaFactor scales the opacity.
 QImage desaturated(const QImage &src, qreal alphaFactor);

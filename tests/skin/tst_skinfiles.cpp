@@ -1,5 +1,6 @@
 // The window code loads the skin by file name and places each picture at a
 // fixed size, so every file must exist, load, have that size and not be blank.
+// Screens scaled by two get "name@2x" files: twice the pixels, the same picture.
 
 #include <QFile>
 #include <QImage>
@@ -19,15 +20,23 @@ void SkinFilesTest::files_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("sameAs"); // for a file drawn twice as fine: the plain one
 
-    const auto row = [](const QString &file, QSize size) { QTest::newRow(qPrintable(file)) << file << size; };
+    const auto row = [](const QString &file, QSize size, bool twice = true) {
+        QTest::newRow(qPrintable(file)) << file << size << QString();
+        if (!twice)
+            return;
+        const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+        const QString fine = file.left(dot) + QStringLiteral("@2x") + file.mid(dot);
+        QTest::newRow(qPrintable(fine)) << fine << size * 2 << file;
+    };
     row(QStringLiteral("background.png"), {795, 562});
     row(QStringLiteral("playpanel.png"), {263, 196});
     row(QStringLiteral("listpanel.png"), {481, 338});
     row(QStringLiteral("logo.png"), {411, 91});
     row(QStringLiteral("arrow-down.png"), {9, 6});
-    row(QStringLiteral("qeromux.png"), {256, 256});
-    row(QStringLiteral("qeromux-48.png"), {48, 48});
+    row(QStringLiteral("qeromux.png"), {256, 256}, false);
+    row(QStringLiteral("qeromux-48.png"), {48, 48}, false);
     row(QStringLiteral("start-a.bmp"), {172, 98});
     row(QStringLiteral("start-e.bmp"), {172, 98});
 
@@ -49,8 +58,10 @@ void SkinFilesTest::files()
 {
     QFETCH(QString, file);
     QFETCH(QSize, size);
+    QFETCH(QString, sameAs);
 
-    const QString path = qEnvironmentVariable("QEROMUX_APP_DIR") + QStringLiteral("/skin/") + file;
+    const QString folder = qEnvironmentVariable("QEROMUX_APP_DIR") + QStringLiteral("/skin/");
+    const QString path = folder + file;
     const QImage image(path);
     QVERIFY2(!image.isNull(), qPrintable(path));
     QCOMPARE(image.size(), size);
@@ -62,6 +73,22 @@ void SkinFilesTest::files()
             drawn = qAlpha(argb.pixel(x, y)) > 0;
     }
     QVERIFY2(drawn, "picture is fully transparent");
+
+    if (!sameAs.isEmpty()) {
+        // Brought down to the plain size it is the plain picture, but for the edges
+        // that the finer one draws more exactly.
+        const QImage plain = QImage(folder + sameAs).convertToFormat(QImage::Format_ARGB32);
+        const QImage down = argb.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        qint64 difference = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                const QRgb a = plain.pixel(x, y), b = down.pixel(x, y);
+                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) + qAbs(qAlpha(a) - qAlpha(b));
+            }
+        }
+        const double perChannel = double(difference) / (4.0 * plain.width() * plain.height());
+        QVERIFY2(perChannel < 6, qPrintable(QString::number(perChannel)));
+    }
 
     if (file.endsWith(QLatin1String(".bmp"))) {
         // Pictures for the start button are plain 24-bit bitmaps.
