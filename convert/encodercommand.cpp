@@ -54,6 +54,15 @@ qint64 madeEven(qint64 value)
     return value % 2 == 1 ? value + 1 : value;
 }
 
+// The picture's side between two even pads, so that picture and pads make exactly the
+// profile's side: devices refuse a larger frame, so a pad made even is taken from the
+// picture, which stays even itself.
+qint64 pictureWithin(qint64 side, qint64 evenPad)
+{
+    const qint64 picture = side - 2 * evenPad;
+    return picture % 2 == 0 ? picture : picture - 1;
+}
+
 // Step 13 as options: the padding pair that was computed, then the size.
 QString sizeOptions(const OutputFrame &frame)
 {
@@ -165,19 +174,20 @@ OutputFrame outputFrame(TStartRecord &job)
     const qint64 lhs = W * shapeH;
     const qint64 rhs = shapeW * H;
     if (lhs < rhs) {
-        const qint64 newH = madeEven(roundHalfEven(W * shapeH, shapeW));
+        qint64 newH = madeEven(roundHalfEven(W * shapeH, shapeW));
         qint64 pad = (H - newH) / 2;
-        if (mode == 1)
+        if (mode == 1) {
             pad = madeEven(pad); // the fixed shapes keep their top and bottom pad as it comes
+            newH = pictureWithin(H, pad);
+        }
         frame.padding = OutputFrame::TopBottom;
         frame.padTop = frame.padBottom = pad;
         heightText = QString::number(newH);
     } else if (lhs > rhs) {
-        const qint64 newW = madeEven(roundHalfEven(H * shapeW, shapeH));
-        const qint64 pad = madeEven((W - newW) / 2);
+        const qint64 pad = madeEven((W - madeEven(roundHalfEven(H * shapeW, shapeH))) / 2);
         frame.padding = OutputFrame::LeftRight;
         frame.padLeft = frame.padRight = pad;
-        widthText = QString::number(newW);
+        widthText = QString::number(pictureWithin(W, pad));
     }
     return frame;
 }

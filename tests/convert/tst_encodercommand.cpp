@@ -113,10 +113,13 @@ private slots:
         const QString any = QStringLiteral("0x0"); // the source does not matter outside "Keep Original"
         row("400x300 to 320*240 keep", QStringLiteral("400x300"), QStringLiteral("320*240"), 1, QStringLiteral("  -s 320*240"), QStringLiteral("320*240"));
         row("640x360 to 320*240 keep", QStringLiteral("640x360"), QStringLiteral("320*240"), 1, QStringLiteral("  -padtop 30  -padbottom 30  -s 320*180"), QStringLiteral("320*240"));
-        row("720x480 to 320*240 keep", QStringLiteral("720x480"), QStringLiteral("320*240"), 1, QStringLiteral("  -padtop 14  -padbottom 14  -s 320*214"), QStringLiteral("320*240"));
-        row("352x288 to 320*240 keep", QStringLiteral("352x288"), QStringLiteral("320*240"), 1, QStringLiteral("  -padleft 14  -padright 14  -s 294*240"), QStringLiteral("320*240"));
+        // A pad made even is taken from the picture: the frame is the profile's, never larger.
+        row("720x480 to 320*240 keep", QStringLiteral("720x480"), QStringLiteral("320*240"), 1, QStringLiteral("  -padtop 14  -padbottom 14  -s 320*212"), QStringLiteral("320*240"));
+        row("352x288 to 320*240 keep", QStringLiteral("352x288"), QStringLiteral("320*240"), 1, QStringLiteral("  -padleft 14  -padright 14  -s 292*240"), QStringLiteral("320*240"));
+        row("720x576 to 640*360 keep", QStringLiteral("720x576"), QStringLiteral("640*360"), 1, QStringLiteral("  -padleft 96  -padright 96  -s 448*360"), QStringLiteral("640*360"));
+        row("1080x1920 to 480*320 keep", QStringLiteral("1080x1920"), QStringLiteral("480*320"), 1, QStringLiteral("  -padleft 150  -padright 150  -s 180*320"), QStringLiteral("480*320"));
         row("400x300 to 480*320 keep", QStringLiteral("400x300"), QStringLiteral("480*320"), 1, QStringLiteral("  -padleft 26  -padright 26  -s 428*320"), QStringLiteral("480*320"));
-        row("1280x720 to 480*320 keep", QStringLiteral("1280x720"), QStringLiteral("480*320"), 1, QStringLiteral("  -padtop 26  -padbottom 26  -s 480*270"), QStringLiteral("480*320"));
+        row("1280x720 to 480*320 keep", QStringLiteral("1280x720"), QStringLiteral("480*320"), 1, QStringLiteral("  -padtop 26  -padbottom 26  -s 480*268"), QStringLiteral("480*320"));
         row("480*320 in 16:9", any, QStringLiteral("480*320"), 2, QStringLiteral("  -padtop 25  -padbottom 25  -s 480*270"), QStringLiteral("480*320"));
         row("320*240 in 16:9", any, QStringLiteral("320*240"), 2, QStringLiteral("  -padtop 30  -padbottom 30  -s 320*180"), QStringLiteral("320*240"));
         row("480*320 in 4:3", any, QStringLiteral("480*320"), 3, QStringLiteral("  -padleft 26  -padright 26  -s 428*320"), QStringLiteral("480*320"));
@@ -217,7 +220,7 @@ private slots:
             << QVariantMap{{s("cropTop"), s("0")}, {s("cropLeft"), s("2")}, {s("cropRight"), s("3")}, {s("cropBottom"), s("4")}}
             << QStringList{s("  -s 320*180  -croptop  0  -cropleft  2  -cropright  3  -cropbottom  4   -vol  100")} << QStringList{};
         QTest::newRow("only the filled crop")
-            << QVariantMap{{s("cropRight"), s("8")}} << QStringList{s("  -s 320*182  -cropright  8   -vol")} << QStringList{s("-croptop"), s("-cropleft"), s("-cropbottom")};
+            << QVariantMap{{s("cropRight"), s("8")}} << QStringList{s("  -s 320*180  -cropright  8   -vol")} << QStringList{s("-croptop"), s("-cropleft"), s("-cropbottom")};
         QTest::newRow("volume")
             << QVariantMap{{s("volume"), 250}} << QStringList{s("   -vol  250   \"D:")} << QStringList{};
         // Sized to fit: vidmill gets the box, the cap and the ceiling; no pads, whatever the zoom mode.

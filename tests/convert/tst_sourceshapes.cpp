@@ -47,6 +47,9 @@ void TestSourceShapes::initTestCase()
                     u"mpeg2video"_s, u"-q:v"_s, u"3"_s, u"-f"_s, u"vob"_s, d + u"wide.mpg"_s}));
     QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, bandedPicture(720, 576) + u",setsar=16/15"_s, u"-c:v"_s,
                     u"mpeg2video"_s, u"-q:v"_s, u"3"_s, u"-f"_s, u"vob"_s, d + u"standard.mpg"_s}));
+    // A 5:4 picture of square pixels (720x576 as some cameras and screen grabs write it).
+    QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, bandedPicture(720, 576), u"-c:v"_s, u"mpeg4"_s, u"-q:v"_s, u"3"_s,
+                    d + u"square54.mp4"_s}));
     // A 16:9 picture between black bars of 60 lines in a 640x480 frame.
     QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, bandedPicture(640, 360, u"10"_s) + u",pad=640:480:0:60:black"_s,
                     u"-c:v"_s, u"mpeg4"_s, u"-q:v"_s, u"2"_s, d + u"letterbox.mp4"_s}));
@@ -74,25 +77,32 @@ void TestSourceShapes::convertedAsShown_data()
     QTest::addColumn<QSize>("picture");     // the picture inside the 320x240 frame
     QTest::addColumn<double>("seconds");   // below 0: up to the source's last picture
     QTest::addColumn<double>("firstSecond"); // the source second of the first picture (ramps), or -1
+    QTest::addColumn<QSize>("frame");        // the profile's frame, which the file has exactly
 
     const QSize portrait(136, 240);
     const QSize wide(320, 180);
     const QSize full(320, 240);
-    QTest::newRow("phone turned 90: portrait, pillarboxed") << u"phone90.mp4"_s << QSize(180, 320) << 1 << false << QString() << portrait << 3.0 << -1.0;
-    QTest::newRow("phone turned 180: upright") << u"phone180.mp4"_s << QSize(320, 180) << 1 << false << QString() << wide << 3.0 << -1.0;
-    QTest::newRow("phone turned 270: portrait, pillarboxed") << u"phone270.mp4"_s << QSize(180, 320) << 1 << false << QString() << portrait << 3.0 << -1.0;
-    QTest::newRow("DVD of 64:45 pixels: 16:9, letterboxed") << u"wide.mpg"_s << QSize(1024, 576) << 1 << false << QString() << wide << 3.0 << -1.0;
-    QTest::newRow("DVD of 16:15 pixels: 4:3, the whole frame") << u"standard.mpg"_s << QSize(768, 576) << 1 << false << QString() << full << 3.0 << -1.0;
-    QTest::newRow("letterbox, Auto, Full Screen: stretched to the frame") << u"letterbox.mp4"_s << QSize(640, 480) << 0 << true << QString() << full << 10.0 << -1.0;
-    QTest::newRow("letterbox, Auto, Keep Original: the 16:9 left") << u"letterbox.mp4"_s << QSize(640, 480) << 1 << true << QString() << wide << 10.0 << -1.0;
-    QTest::newRow("letterbox, Auto, 16:9") << u"letterbox.mp4"_s << QSize(640, 480) << 2 << true << QString() << wide << 10.0 << -1.0;
-    QTest::newRow("letterbox, Auto, 4:3") << u"letterbox.mp4"_s << QSize(640, 480) << 3 << true << QString() << full << 10.0 << -1.0;
-    QTest::newRow("7.6 s untrimmed: to the last picture") << u"ramp.mp4"_s << QSize(320, 240) << 1 << false << QString() << full << 7.6 << 0.0;
-    QTest::newRow("7.6 s trimmed to 2-5: exact") << u"ramp.mp4"_s << QSize(320, 240) << 1 << false << u"00:00:02 00:00:03"_s << full << 3.0 << 2.0;
-    QTest::newRow("7.6 s from 2 s to the end") << u"ramp.mp4"_s << QSize(320, 240) << 1 << false << u"00:00:02 00:00:05"_s << full << 5.6 << 2.0;
-    QTest::newRow("program stream from 0.5 s, untrimmed") << u"ramp.mpg"_s << QSize(320, 240) << 1 << false << QString() << full << 7.6 << 0.0;
-    QTest::newRow("cut download: to the end of its data") << u"cut.flv"_s << QSize(320, 240) << 1 << false << QString() << full << -1.0 << 0.0;
-    QTest::newRow("program stream from 0.5 s, trimmed to 2-5") << u"ramp.mpg"_s << QSize(320, 240) << 1 << false << u"00:00:02 00:00:03"_s << full << 3.0 << 2.0;
+    QTest::newRow("phone turned 90: portrait, pillarboxed") << u"phone90.mp4"_s << QSize(180, 320) << 1 << false << QString() << portrait << 3.0 << -1.0 << full;
+    QTest::newRow("phone turned 180: upright") << u"phone180.mp4"_s << QSize(320, 180) << 1 << false << QString() << wide << 3.0 << -1.0 << full;
+    QTest::newRow("phone turned 270: portrait, pillarboxed") << u"phone270.mp4"_s << QSize(180, 320) << 1 << false << QString() << portrait << 3.0 << -1.0 << full;
+    QTest::newRow("DVD of 64:45 pixels: 16:9, letterboxed") << u"wide.mpg"_s << QSize(1024, 576) << 1 << false << QString() << wide << 3.0 << -1.0 << full;
+    QTest::newRow("DVD of 16:15 pixels: 4:3, the whole frame") << u"standard.mpg"_s << QSize(768, 576) << 1 << false << QString() << full << 3.0 << -1.0 << full;
+    QTest::newRow("letterbox, Auto, Full Screen: stretched to the frame") << u"letterbox.mp4"_s << QSize(640, 480) << 0 << true << QString() << full << 10.0 << -1.0 << full;
+    QTest::newRow("letterbox, Auto, Keep Original: the 16:9 left") << u"letterbox.mp4"_s << QSize(640, 480) << 1 << true << QString() << wide << 10.0 << -1.0 << full;
+    QTest::newRow("letterbox, Auto, 16:9") << u"letterbox.mp4"_s << QSize(640, 480) << 2 << true << QString() << wide << 10.0 << -1.0 << full;
+    QTest::newRow("letterbox, Auto, 4:3") << u"letterbox.mp4"_s << QSize(640, 480) << 3 << true << QString() << full << 10.0 << -1.0 << full;
+    QTest::newRow("7.6 s untrimmed: to the last picture") << u"ramp.mp4"_s << QSize(320, 240) << 1 << false << QString() << full << 7.6 << 0.0 << full;
+    QTest::newRow("7.6 s trimmed to 2-5: exact") << u"ramp.mp4"_s << QSize(320, 240) << 1 << false << u"00:00:02 00:00:03"_s << full << 3.0 << 2.0 << full;
+    QTest::newRow("7.6 s from 2 s to the end") << u"ramp.mp4"_s << QSize(320, 240) << 1 << false << u"00:00:02 00:00:05"_s << full << 5.6 << 2.0 << full;
+    QTest::newRow("program stream from 0.5 s, untrimmed") << u"ramp.mpg"_s << QSize(320, 240) << 1 << false << QString() << full << 7.6 << 0.0 << full;
+    QTest::newRow("cut download: to the end of its data") << u"cut.flv"_s << QSize(320, 240) << 1 << false << QString() << full << -1.0 << 0.0 << full;
+    QTest::newRow("program stream from 0.5 s, trimmed to 2-5") << u"ramp.mpg"_s << QSize(320, 240) << 1 << false << u"00:00:02 00:00:03"_s << full << 3.0 << 2.0 << full;
+    // Pads made even are taken from the picture, never added to the frame.
+    QTest::newRow("5:4 at 640x360: pillarboxed") << u"square54.mp4"_s << QSize(720, 576) << 1 << false << QString() << QSize(5, 4) << 3.0 << -1.0 << QSize(640, 360);
+    QTest::newRow("5:4 at 480x320: pillarboxed") << u"square54.mp4"_s << QSize(720, 576) << 1 << false << QString() << QSize(5, 4) << 3.0 << -1.0 << QSize(480, 320);
+    QTest::newRow("portrait at 640x360: pillarboxed") << u"phone90.mp4"_s << QSize(180, 320) << 1 << false << QString() << QSize(9, 16) << 3.0 << -1.0 << QSize(640, 360);
+    QTest::newRow("portrait at 480x320: pillarboxed") << u"phone90.mp4"_s << QSize(180, 320) << 1 << false << QString() << QSize(9, 16) << 3.0 << -1.0 << QSize(480, 320);
+    QTest::newRow("16:9 DVD at 480x320: letterboxed") << u"wide.mpg"_s << QSize(1024, 576) << 1 << false << QString() << QSize(16, 9) << 3.0 << -1.0 << QSize(480, 320);
 }
 
 void TestSourceShapes::convertedAsShown()
@@ -105,6 +115,7 @@ void TestSourceShapes::convertedAsShown()
     QFETCH(QSize, picture);
     QFETCH(double, seconds);
     QFETCH(double, firstSecond);
+    QFETCH(QSize, frame);
 
     // The add, as the main window does it, with the iPod profile.
     AddContext context;
@@ -123,6 +134,7 @@ void TestSourceShapes::convertedAsShown()
     TStartRecord job = jobs.record(row); // the conversion below is built from this copy
     QCOMPARE(QSize(job.srcWidth, job.srcHeight), shown);
     QCOMPARE(job.videoSize.text(), u"320*240"_s);
+    job.videoSize = u"%1*%2"_s.arg(frame.width()).arg(frame.height()); // another profile's frame
 
     CropSettings settings = cropSettingsOf(job);
     settings.zoomMode = zoom;
@@ -152,7 +164,7 @@ void TestSourceShapes::convertedAsShown()
     const Written out = examine(job.destPath);
     const QString about = command.commandLine + u'\n' + describe(out);
     // The profile's frame, square pixels, nothing left for a player to turn.
-    QVERIFY2(qAbs(out.frame.width() - 320) <= 2 && qAbs(out.frame.height() - 240) <= 2, qPrintable(about));
+    QVERIFY2(out.frame == frame, qPrintable(about));
     QVERIFY2(out.sampleAspect == u"1:1"_s, qPrintable(about));
     QVERIFY2(!out.turnedOnPlay, qPrintable(about));
     // The picture has the shape it is shown at, within 5 %, centred in its borders.
