@@ -250,6 +250,13 @@ EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists
             add(option + commandWord(*value));
     }
     add(QStringLiteral("   -vol  ") + QString::number(job.volume));
+    // The sound and subtitles the user chose; none chosen gives the line it always gave.
+    if (job.audioStream >= 0)
+        add(QStringLiteral("  -atrack  ") + QString::number(job.audioStream));
+    if (job.subtitleStream >= 0)
+        add(QStringLiteral("  -strack  ") + QString::number(job.subtitleStream));
+    else if (!job.subtitleFile.isEmpty())
+        add(QStringLiteral("  -subfile  ") + platform::quoteCommandArgument(job.subtitleFile));
 
     const QString output = freeOutputPath(job.destPath, job.outExt, exists);
     if (output.isEmpty())

@@ -4,6 +4,7 @@
 #include "dialogs/cropdialog.h"
 #include "dialogs/editedjob.h"
 #include "dialogs/effectdialog.h"
+#include "jobs/sourcetracks.h"
 #include "jobs/joblistmodel.h"
 
 #include <QFileInfo>
@@ -41,12 +42,19 @@ void EditDialogs::effectBtnClick()
     const int row = jobToChange(*m_context.selection, *m_context.jobs, *m_context.prompts, m_context.mainWindow);
     if (row < 0)
         return;
-    m_effectFrm->TrackBar1->setValue(m_context.jobs->record(row).volume);
+    const TStartRecord job = m_context.jobs->record(row);
+    const SourceTracks tracks = readSourceTracks(job.sourcePath, m_context.paths->scratchPath, m_context.paths->appDir);
+    m_effectFrm->TrackBar1->setValue(job.volume);
+    m_effectFrm->showTracks(trackChoices(tracks, job));
     m_effectFrm->placeOver(*m_context.mainWindow);
     if (m_effectFrm->exec() == QDialog::Accepted) {
         const int volume = m_effectFrm->TrackBar1->value();
-        storeIntoJob(*m_context.jobs, row, *m_context.prompts, m_context.mainWindow,
-                     [volume](TStartRecord &record) { record.volume = volume; });
+        const int audio = m_effectFrm->audioTrackBox->currentIndex();
+        const int subtitles = m_effectFrm->subtitleBox->currentIndex();
+        storeIntoJob(*m_context.jobs, row, *m_context.prompts, m_context.mainWindow, [&](TStartRecord &record) {
+            record.volume = volume;
+            storeTrackChoices(record, tracks, audio, subtitles);
+        });
     }
 }
 

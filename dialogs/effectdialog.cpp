@@ -2,6 +2,7 @@
 
 #include "dialogs/cropsettings.h"
 #include "dialogs/dialogstyle.h"
+#include "jobs/sourcetracks.h"
 
 #include <QEvent>
 
@@ -15,7 +16,7 @@ constexpr int bubbleTop = 18;
 } // namespace
 
 TEffectFrm::TEffectFrm(const Skin &skin, QWidget *parent)
-    : SkinnedDialog(skin, QStringLiteral("Effect"), QSize(413, 176), parent)
+    : SkinnedDialog(skin, QStringLiteral("Effect"), QSize(413, 260), parent)
 {
     setObjectName(QStringLiteral("EffectFrm"));
     setStyleSheet(dialogStyleSheet());
@@ -51,12 +52,28 @@ TEffectFrm::TEffectFrm(const Skin &skin, QWidget *parent)
     suiButton4 = new QPushButton(QStringLiteral("Reset"), GroupBox2);
     suiButton4->setObjectName(QStringLiteral("suiButton4"));
     suiButton4->setGeometry(320, 94, 80, 24);
+
+    tracksBox = new QGroupBox(QStringLiteral("Tracks"), client);
+    tracksBox->setObjectName(QStringLiteral("tracksBox"));
+    tracksBox->setGeometry(0, 136, 413, 82);
+    const auto trackRow = [this](const QString &caption, const QString &name, int top) {
+        auto *label = new QLabel(caption, tracksBox);
+        label->setGeometry(10, top, 70, 24);
+        auto *box = new QComboBox(tracksBox);
+        box->setObjectName(name);
+        box->setGeometry(84, top, 316, 24);
+        label->setBuddy(box);
+        return box;
+    };
+    audioTrackBox = trackRow(QStringLiteral("&Audio:"), QStringLiteral("audioTrackBox"), 20);
+    subtitleBox = trackRow(QStringLiteral("&Subtitles:"), QStringLiteral("subtitleBox"), 50);
+
     okBtn = new QPushButton(QStringLiteral("OK"), client);
     okBtn->setObjectName(QStringLiteral("okBtn"));
-    okBtn->setGeometry(230, 142, 80, 26);
+    okBtn->setGeometry(230, 226, 80, 26);
     suiButton3 = new QPushButton(QStringLiteral("Cancel"), client);
     suiButton3->setObjectName(QStringLiteral("suiButton3"));
-    suiButton3->setGeometry(320, 142, 80, 26);
+    suiButton3->setGeometry(320, 226, 80, 26);
 
     connect(TrackBar1, &QSlider::valueChanged, this, &TEffectFrm::TrackBar1Change);
     connect(suiButton4, &QPushButton::clicked, this, &TEffectFrm::suiButton4Click);
@@ -81,6 +98,18 @@ void TEffectFrm::TrackBar1Exit()
 void TEffectFrm::suiButton4Click()
 {
     TrackBar1->setValue(100);
+}
+
+void TEffectFrm::showTracks(const TrackChoices &choices)
+{
+    audioTrackBox->clear();
+    audioTrackBox->addItems(choices.audio);
+    audioTrackBox->setCurrentIndex(choices.audioIndex);
+    audioTrackBox->setEnabled(choices.audio.size() > 1);
+    subtitleBox->clear();
+    subtitleBox->addItems(choices.subtitles);
+    subtitleBox->setCurrentIndex(choices.subtitleIndex);
+    subtitleBox->setEnabled(choices.subtitles.size() > 1);
 }
 
 bool TEffectFrm::eventFilter(QObject *watched, QEvent *event)

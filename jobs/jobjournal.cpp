@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -27,8 +28,14 @@ struct IsBoundedText<BoundedText<N>> : std::true_type
 {
 };
 
-// A field that journals of older copies lack; there it reads as empty (the zoom modes).
-constexpr const char *sizeRuleName = "sizeRule";
+// Fields that journals of older copies lack; there they keep the record's own value
+// (the zoom modes, the default sound, no subtitles).
+constexpr const char *laterFields[] = {"sizeRule", "audioStream", "subtitleStream", "subtitleFile"};
+
+bool isLaterField(const char *name)
+{
+    return std::any_of(std::begin(laterFields), std::end(laterFields), [name](const char *later) { return qstrcmp(name, later) == 0; });
+}
 
 // Every field of the record under its name, for writing and reading alike.
 template<typename Record, typename Visit>
@@ -57,7 +64,10 @@ void forEachField(Record &r, Visit &&visit)
     visit("cropBottom", r.cropBottom);
     visit("volume", r.volume);
     visit("destPath", r.destPath);
-    visit(sizeRuleName, r.sizeRule);
+    visit("sizeRule", r.sizeRule);
+    visit("audioStream", r.audioStream);
+    visit("subtitleStream", r.subtitleStream);
+    visit("subtitleFile", r.subtitleFile);
 }
 
 template<typename Row, typename Visit>
@@ -153,7 +163,7 @@ bool readRow(const QJsonObject &object, JobRow &row)
     forEachField(row.record, [&](const char *name, auto &value) {
         using T = std::decay_t<decltype(value)>;
         const QJsonValue v = record.value(QLatin1StringView(name));
-        if (v.isUndefined() && qstrcmp(name, sizeRuleName) == 0)
+        if (v.isUndefined() && isLaterField(name))
             return;
         if constexpr (std::is_same_v<T, qint32>) {
             const double number = v.toDouble(0.5);

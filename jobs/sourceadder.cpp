@@ -3,6 +3,7 @@
 #include "destination/destinationfolder.h"
 #include "jobs/jobedits.h"
 #include "jobs/probe.h"
+#include "jobs/sourcetracks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,6 +76,8 @@ int takeProbeRun(const QString &fileName, const ProbeRun &run, const AddContext 
                                                          context.profilePosition, context.files);
     row.record = newJobRecord(sourceFull, probe.durationText, probe.width, probe.height, context.profileName, settings,
                               destination);
+    // Forced subtitles carry the dialogue in another language: shown unless the user says no.
+    row.record.subtitleStream = defaultSubtitleStream(parseSourceTracks(run.report));
     return jobs.append(std::move(row));
 }
 

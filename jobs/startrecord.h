@@ -55,6 +55,11 @@ struct TStartRecord
     // "Fit": videoSize is a box the cropped picture is scaled down into, frameRate a
     // ceiling and videoBitRate the cap of a constant-quality encode. Empty: zoomMode rules.
     BoundedText<10> sizeRule;
+    // The source's sound and subtitles, by stream number. -1 sound: the track flagged
+    // default, else the first; -1 subtitles and no file: none burnt in.
+    qint32 audioStream = -1;
+    qint32 subtitleStream = -1;
+    QString subtitleFile; // a subtitle file burnt in, beside the source
 };
 
 } // namespace qeromux

@@ -62,6 +62,9 @@ void applyChanges(TStartRecord &job, const QVariantMap &changes)
         else if (key == u"volume") job.volume = it.value().toInt();
         else if (key == u"sourcePath") job.sourcePath = text;
         else if (key == u"sizeRule") job.sizeRule = text;
+        else if (key == u"audioStream") job.audioStream = it.value().toInt();
+        else if (key == u"subtitleStream") job.subtitleStream = it.value().toInt();
+        else if (key == u"subtitleFile") job.subtitleFile = text;
         else QFAIL(qPrintable(QStringLiteral("unknown field ") + key));
     }
 }
@@ -247,6 +250,15 @@ private slots:
             << fit({{s("frameRate"), s("Auto")}}) << QStringList{s("  -maxrate 4000k  -acodec")} << QStringList{s("-fpsmax"), s("-r ")};
         QTest::newRow("another rule is no rule")
             << QVariantMap{{s("sizeRule"), s("fit")}} << QStringList{s("  -b 1200k"), s("  -s 320*180")} << QStringList{s("-fit"), s("-maxrate")};
+        // The sound and subtitles chosen; none chosen adds nothing.
+        QTest::newRow("no track chosen")
+            << QVariantMap{} << QStringList{s("   -vol  100   \"D:")} << QStringList{s("-atrack"), s("-strack"), s("-subfile")};
+        QTest::newRow("audio track and subtitle track")
+            << QVariantMap{{s("audioStream"), 2}, {s("subtitleStream"), 4}} << QStringList{s("   -vol  100  -atrack  2  -strack  4   \"D:")}
+            << QStringList{s("-subfile")};
+        QTest::newRow("subtitle file beside the source, quoted")
+            << QVariantMap{{s("subtitleFile"), s("C:\\Videos\\my clip.srt")}}
+            << QStringList{s("   -vol  100  -subfile  \"C:\\Videos\\my clip.srt\"   \"D:")} << QStringList{s("-atrack"), s("-strack")};
         QTest::newRow("empty codec leaves the option bare")
             << QVariantMap{{s("videoCodec"), QString()}} << QStringList{s("  -vcodec    -b 1200k")} << QStringList{};
     }

@@ -79,6 +79,9 @@ private slots:
         first.record.cropRight = QStringLiteral("8");
         first.record.volume = 400;
         first.record.srcWidth = -1;
+        first.record.audioStream = 2;
+        first.record.subtitleStream = 4;
+        first.record.subtitleFile = QStringLiteral("/in/Tänze \"live\" \\ 1.srt");
         jobs.append(first);
         jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/b.mp4"), JobStatus::done()));
 
@@ -100,6 +103,32 @@ private slots:
             original.append(a);
             QCOMPARE(journalText(again), journalText(original));
         }
+    }
+
+    // A journal written before jobs had a size rule, a sound track or subtitles reads
+    // as the jobs were: the zoom modes, the default track, nothing burnt in.
+    void olderJournalReads()
+    {
+        JobListModel jobs;
+        JobRow row = sampleRow(QStringLiteral("/in/a.mkv"), QStringLiteral("/out/a.mp4"), JobStatus::ready());
+        row.record.audioStream = 3;
+        row.record.subtitleStream = 5;
+        row.record.subtitleFile = QStringLiteral("/in/a.srt");
+        row.record.sizeRule = QStringLiteral("Fit");
+        jobs.append(row);
+        QByteArray text = journalText(jobs);
+        for (const QByteArray field : {"sizeRule\":\"Fit\"", "audioStream\":3", "subtitleStream\":5", "subtitleFile\":\"/in/a.srt\""}) {
+            QVERIFY2(text.contains(",\"" + field), field);
+            text.replace(",\"" + field, "");
+        }
+        const JournalRead read = readJournal(text);
+        QCOMPARE(read.problem, QString());
+        QCOMPARE(read.rows.size(), size_t(1));
+        const TStartRecord &job = read.rows.front().record;
+        QCOMPARE(job.sizeRule.text(), QString());
+        QCOMPARE(job.audioStream, -1);
+        QCOMPARE(job.subtitleStream, -1);
+        QCOMPARE(job.subtitleFile, QString());
     }
 
     // The status is kept as the text the list shows, which earlier copies of the
