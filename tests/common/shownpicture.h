@@ -38,6 +38,16 @@ inline bool ffmpeg(const QStringList &args)
     return errors.isEmpty();
 }
 
+// The mean loudness of a file's sound in dB (about -91 for silence); 1000 when it has none.
+inline double meanVolume(const QString &path)
+{
+    QByteArray errors;
+    run(u"ffmpeg"_s, {u"-hide_banner"_s, u"-nostats"_s, u"-i"_s, path, u"-af"_s, u"volumedetect"_s, u"-vn"_s, u"-f"_s, u"null"_s, u"-"_s},
+        &errors);
+    const QRegularExpressionMatch m = QRegularExpression(u"mean_volume: (-?[0-9.]+) dB"_s).match(QString::fromUtf8(errors));
+    return m.hasMatch() ? m.captured(1).toDouble() : 1000.0;
+}
+
 // A grey picture with a red band along its top edge, as it is meant to be seen.
 inline QString bandedPicture(int width, int height, const QString &seconds = u"3"_s)
 {

@@ -200,7 +200,7 @@ void TestEditDialogs::dialogsMadeOnceAndPlaced()
             QCOMPARE(d.pos(), QPoint(200 + (795 - d.width()) / 2, 100 + 94));
         });
         f.inDialog([&] { f.form->effectBtnClick(); }, [&](QDialog &d) {
-            QCOMPARE(d.size(), QSize(413, 176 + SkinnedDialog::titleBarHeight));
+            QCOMPARE(d.size(), QSize(413, 260 + SkinnedDialog::titleBarHeight));
             QCOMPARE(d.pos(), QPoint(200 + (795 - 413) / 2, 100 + 94));
         });
         if (round == 0) {
@@ -262,7 +262,7 @@ void TestEditDialogs::drawnFrameMatchesEncoderCommand_data()
     QTest::addColumn<QSize>("frame");
 
     // Keep Original scales the picture left after cropping: 640x340 and 312x288.
-    QTest::newRow("Keep Original, wide source, cropped") << QSize(640, 360) << "320*240" << 1 << QList<int>{10, 0, 0, 10} << QSize(320, 242);
+    QTest::newRow("Keep Original, wide source, cropped") << QSize(640, 360) << "320*240" << 1 << QList<int>{10, 0, 0, 10} << QSize(320, 240); // the even pads are taken from the picture
     QTest::newRow("Keep Original, 352x288, side borders") << QSize(352, 288) << "320*240" << 1 << QList<int>{0, 20, 20, 0} << QSize(320, 240);
     QTest::newRow("16:9 into 480*320, odd pads") << QSize(400, 300) << "480*320" << 2 << QList<int>{0, 0, 0, 0} << QSize(480, 320);
     QTest::newRow("4:3 into 480*320") << QSize(1280, 720) << "480*320" << 3 << QList<int>{40, 0, 0, 40} << QSize(480, 320);

@@ -7,6 +7,7 @@
 #include "tests/common/testclips.h"
 #include "tools/processrunner.h"
 #include "tests/common/programfolder.h"
+#include "tests/common/shownpicture.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -60,17 +61,6 @@ QSize pictureSize(const QString &file)
 }
 
 // ffmpeg's volumedetect: the mean volume of a file's sound in dB.
-double meanVolume(const QString &file)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), file,
-                                            QStringLiteral("-af"), QStringLiteral("volumedetect"), QStringLiteral("-vn"),
-                                            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-    ffmpeg.waitForFinished(60000);
-    const QString log = QString::fromUtf8(ffmpeg.readAllStandardError());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("mean_volume: (-?[0-9.]+) dB")).match(log);
-    return m.hasMatch() ? m.captured(1).toDouble() : 1000.0;
-}
 
 } // namespace
 
@@ -164,8 +154,8 @@ private slots:
 
         // The 640x340 left keeps its shape; the made-even pads add two lines, as for a 720x480 source.
         QTest::newRow("Keep Original, 640x360 into 320*240, top and bottom cut")
-            << 1 << "320*240" << QList<int>{10, 0, 0, 10} << "  -padtop 36  -padbottom 36  -s 320*170"
-            << "  -croptop  10  -cropbottom  10" << QSize(320, 242);
+            << 1 << "320*240" << QList<int>{10, 0, 0, 10} << "  -padtop 36  -padbottom 36  -s 320*168"
+            << "  -croptop  10  -cropbottom  10" << QSize(320, 240);
         QTest::newRow("16:9 into 480*320, sides cut")
             << 2 << "480*320" << QList<int>{0, 20, 20, 0} << "  -padtop 25  -padbottom 25  -s 480*270"
             << "  -cropleft  20  -cropright  20" << QSize(480, 320);
@@ -232,8 +222,8 @@ private slots:
             const QString output = convert(f.job(row));
             QVERIFY2(output.contains(QStringLiteral("global")), qPrintable(output));
         }
-        const double plain = meanVolume(f.job(0).destPath);
-        const double louder = meanVolume(f.job(1).destPath);
+        const double plain = shownpicture::meanVolume(f.job(0).destPath);
+        const double louder = shownpicture::meanVolume(f.job(1).destPath);
         QVERIFY2(plain < 0 && louder < 0, qPrintable(QStringLiteral("%1 %2").arg(plain).arg(louder)));
         // Twice the amplitude is about 6 dB more.
         QVERIFY2(louder - plain > 5.0 && louder - plain < 7.0, qPrintable(QStringLiteral("%1 dB against %2 dB").arg(louder).arg(plain)));
