@@ -125,19 +125,67 @@ constexpr std::array h264Levels{
 // (bench/vidmill/bench_h264.cpp); veryfast gives the most picture per second.
 constexpr QLatin1StringView x264Preset{"veryfast"};
 
-// The pictures per second written: the profile's rate, else the source's, else the 25
-// that is given to a source whose own rate is unusable, never above the ceiling. 0 while
-// the source is unread, or the ceiling when there is one.
+// A source at 29.97 is not above a ceiling of 29.97 written as a fraction, nor 30000/1001
+// above 29.97.
+constexpr double rateTolerance = 0.01;
+
+// The highest rate a profile takes: "-r" and "-fpsmax" are both ceilings, the lower one
+// holds. 0: none.
+double rateCeiling(const Request &r)
+{
+    const double rate = r.frameRate.isEmpty() ? 0 : r.frameRate.toDouble();
+    const double ceiling = r.frameRateCeiling.isEmpty() ? 0 : r.frameRateCeiling.toDouble();
+    if (rate > 0 && ceiling > 0)
+        return std::min(rate, ceiling);
+    return std::max(rate, ceiling);
+}
+
+// The pictures per second written: the source's, else the 25 that is given to a source
+// whose own rate is unusable, never above the ceiling. 0 while the source is unread, or
+// the ceiling when there is one.
 double writtenFrameRate(const Request &r, const SourceInfo &source)
 {
-    if (!r.frameRate.isEmpty())
-        return r.frameRate.toDouble();
-    const double ceiling = r.frameRateCeiling.isEmpty() ? 0 : r.frameRateCeiling.toDouble();
+    const double ceiling = rateCeiling(r);
     if (source.hasVideo()) {
         const double own = source.frameRate > 0 ? source.frameRate : 25.0;
-        return ceiling > 0 ? std::min(own, ceiling) : own;
+        return ceiling > 0 && own > ceiling + rateTolerance ? ceiling : own;
     }
     return ceiling;
+}
+
+// A rate as ffmpeg takes it: the NTSC rates as their exact fractions (29.97 is 30000/1001,
+// which players and ffprobe name so), any other as its decimals.
+QString rateText(double rate)
+{
+    for (const int whole : {24, 30, 48, 60, 120}) {
+        if (std::abs(rate - whole * 1000.0 / 1001.0) < 0.005)
+            return u"%1/1001"_s.arg(whole * 1000);
+    }
+    return QString::number(rate, 'g', 6);
+}
+
+// The rate arguments. A source at or below the ceiling keeps its own rate and its own
+// time stamps: MP4, MKV and AVI then write each picture at its source time, so that a
+// source of varying rate stays in step with its sound without a picture added or dropped.
+// A faster source is brought down to the ceiling by "-r", whose constant rate drops
+// pictures by their time stamps, which keeps the sound in step as well.
+QStringList rateArguments(const Request &r, const SourceInfo &source)
+{
+    const double ceiling = rateCeiling(r);
+    QStringList a;
+    if (!source.hasVideo()) {
+        if (ceiling > 0)
+            a << u"-fpsmax"_s << rateText(ceiling); // the source is unread: ffmpeg's own ceiling
+        return a;
+    }
+    if (source.frameRate <= 0)
+        return {u"-r"_s, rateText(ceiling > 0 ? std::min(25.0, ceiling) : 25.0)};
+    if (ceiling > 0 && source.frameRate > ceiling + rateTolerance)
+        return {u"-r"_s, rateText(ceiling)};
+    // As before for the sized-to-fit profiles, which the source's rate passes unchanged.
+    if (r.frameRate.isEmpty() && !r.frameRateCeiling.isEmpty())
+        a << u"-fpsmax"_s << r.frameRateCeiling;
+    return a;
 }
 
 // Constant quality capped at the profile's rate ("-maxrate"), for the sized-to-fit
@@ -433,6 +481,11 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
         return result;
     }
 
+    if (r.audioTrack && known && !source.audioTrack(*r.audioTrack)) {
+        result.error = u"Error: Incorrect audio track %1: the source holds no audio stream %1"_s.arg(*r.audioTrack);
+        return result;
+    }
+
     QStringList &a = result.arguments;
     a << u"-hide_banner"_s << u"-nostdin"_s << u"-nostats"_s << u"-loglevel"_s << u"level+info"_s
       << u"-y"_s;
@@ -463,12 +516,7 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
             a << videoRateControl(r.videoKbits.value_or(r.maxKbits.value_or(0)));
         else if (r.qscale && isQuantiserCodec(videoEncoder))
             a << u"-q:v"_s << QString::number(*r.qscale);
-        if (!r.frameRate.isEmpty())
-            a << u"-r"_s << r.frameRate;
-        else if (source.hasVideo() && source.frameRate <= 0)
-            a << u"-r"_s << (r.frameRateCeiling.isEmpty() ? u"25"_s : QString::number(std::min(25.0, r.frameRateCeiling.toDouble())));
-        if (r.frameRate.isEmpty() && !r.frameRateCeiling.isEmpty())
-            a << u"-fpsmax"_s << r.frameRateCeiling;
+        a << rateArguments(r, source);
         if (videoEncoder == u"libx264" && r.fitBox) {
             // Today's players decode High; the level is that of the box at the ceiling, so
             // every file of the profile names the level its players were chosen for.
@@ -500,7 +548,9 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     }
 
     if (writeAudio) {
-        a << u"-map"_s << (known ? u"0:%1"_s.arg(source.audioIndex) : u"0:a:0?"_s);
+        a << u"-map"_s << (r.audioTrack ? u"0:%1"_s.arg(*r.audioTrack)
+                           : known      ? u"0:%1"_s.arg(source.audioIndex)
+                                        : u"0:a:0?"_s);
         if (!audioEncoder.isEmpty())
             a << u"-c:a"_s << audioEncoder;
         if (audioEncoder == u"aac")

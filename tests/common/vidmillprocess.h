@@ -1,0 +1,79 @@
+#pragma once
+
+// Running vidmill, ffmpeg and ffprobe from a test, and what they wrote.
+#include "platform/processes.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+namespace vidmillprocess {
+
+struct Run
+{
+    int exitCode = -1;
+    QString text;
+    QStringList lines() const { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+// A program's standard output once it has finished.
+inline QByteArray runProgram(const QString &program, const QStringList &args, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs))
+        qFatal("%s did not finish", qPrintable(program));
+    return p.readAllStandardOutput();
+}
+
+// ffmpeg quiet and overwriting; the calling test fails when it does.
+inline void ffmpeg(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                        QStringLiteral("-y")}
+                + args);
+    QVERIFY(p.waitForFinished(120000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+}
+
+// The first video stream's entries (comma-separated ffprobe names) as JSON.
+inline QJsonObject videoStream(const QString &path, const QString &entries)
+{
+    return QJsonDocument::fromJson(runProgram(QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+         QStringLiteral("-show_entries"), QStringLiteral("stream=") + entries, QStringLiteral("-of"),
+         QStringLiteral("json"), path})).object()[QStringLiteral("streams")][0].toObject();
+}
+
+// vidmill with its marker and the given arguments; its two channels merged.
+inline Run vidmill(const QString &program, const QStringList &args, const QStringList &environment = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &e : environment)
+        env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    Run run;
+    if (!p.waitForFinished(300000))
+        return run;
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.text = QString::fromUtf8(p.readAll());
+    return run;
+}
+
+// vidmill given a command line as the app writes it after the marker.
+inline Run vidmillLine(const QString &program, const QString &afterMarker)
+{
+    return vidmill(program, QStringList{QString::fromLatin1(QEROMUX_TOOL_MARKER)}
+                                + qeromux::platform::splitCommandLine(afterMarker));
+}
+
+} // namespace vidmillprocess

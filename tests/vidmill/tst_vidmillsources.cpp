@@ -1,0 +1,164 @@
+// Sources of many kinds through the real vidmill and ffmpeg: tracks and side files, field
+// orders, colours, frame rates. The clips are made here with ffmpeg's lavfi sources.
+
+#include "tests/common/programfolder.h"
+#include "tests/common/vidmillprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using vidmillprocess::ffmpeg;
+using vidmillprocess::Run;
+
+class TestVidmillSources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void probeLines_data();
+    void probeLines();
+    void audioTrack_data();
+    void audioTrack();
+    void frameRateCeiling_data();
+    void frameRateCeiling();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Converts with the app's options into a new file of that name.
+    Run convert(const QString &source, const QString &options, const QString &output)
+    {
+        QFile::remove(output); // vidmill never replaces a file
+        return vidmillprocess::vidmillLine(m_vidmill, u" -y -i \"%1\" %2 \"%3\""_s.arg(source, options, output));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_vidmill;
+};
+
+void TestVidmillSources::initTestCase()
+{
+    QVERIFY(programfolder::useOwn());
+    QVERIFY(m_dir.isValid());
+    m_vidmill = qEnvironmentVariable("QEROMUX_APP_DIR") + u"/vidmill"_s;
+    QVERIFY(QFileInfo(m_vidmill).isExecutable());
+
+    {
+        QFile srt(path(u"tracks.srt"_s));
+        QVERIFY(srt.open(QIODevice::WriteOnly));
+        srt.write("1\n00:00:00,000 --> 00:00:02,000\nHello\n");
+    }
+    // Two languages, the second marked as the default, and forced subtitles; a side file.
+    ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=320x240:r=25:d=2"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+            u"sine=f=440:d=2"_s, u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=f=880:d=2"_s, u"-i"_s, path(u"tracks.srt"_s),
+            u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map"_s, u"2"_s, u"-map"_s, u"3"_s, u"-c:v"_s, u"libx264"_s,
+            u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s, u"-ac:a:0"_s, u"1"_s, u"-ac:a:1"_s, u"2"_s,
+            u"-c:s"_s, u"srt"_s, u"-metadata:s:a:0"_s, u"language=eng"_s, u"-metadata:s:a:1"_s, u"language=ger"_s,
+            u"-metadata:s:s:0"_s, u"language=fre"_s, u"-disposition:a:0"_s, u"0"_s, u"-disposition:a:1"_s,
+            u"default"_s, u"-disposition:s:0"_s, u"forced"_s, path(u"tracks.mkv"_s)});
+    // Pictures woven from two fields, in files that state no field order. The pattern is drawn
+    // small and enlarged: idet takes its sharp lines at full size for combing.
+    ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=160x120:r=50:d=2,scale=320:240,tinterlace=interleave_top,setfield=prog"_s,
+            u"-c:v"_s, u"mpeg1video"_s, u"-q:v"_s, u"2"_s, path(u"woven-top.mpg"_s)});
+    ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=360x288:r=50:d=1,scale=720:576,tinterlace=interleave_bottom,setfield=prog"_s,
+            u"-pix_fmt"_s, u"yuv420p"_s, u"-c:v"_s, u"dvvideo"_s, path(u"woven-bottom.dv"_s)});
+    ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=160x120:r=25:d=2,scale=320:240"_s, u"-c:v"_s, u"mpeg1video"_s,
+            u"-q:v"_s, u"2"_s, path(u"frames.mpg"_s)});
+    for (const int rate : {25, 50}) {
+        ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=320x240:r=%1:d=2"_s.arg(rate), u"-f"_s, u"lavfi"_s, u"-i"_s,
+                u"sine=d=2"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s,
+                path(u"rate%1.mp4"_s.arg(rate))});
+    }
+}
+
+void TestVidmillSources::probeLines_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("lines"); // each after "Resolution:", in this order
+
+    QTest::newRow("tracks, languages, dispositions and a side file")
+        << u"tracks.mkv"_s
+        << QStringList{u"Colour: transfer=unknown primaries=unknown matrix=unknown"_s, u"Fields: progressive"_s,
+                       u"Audio track: stream=1 language=eng codec=aac channels=1 default=0"_s,
+                       u"Audio track: stream=2 language=ger codec=aac channels=2 default=1"_s,
+                       u"Subtitle track: stream=3 language=fre kind=text forced=1 default=0"_s,
+                       u"Subtitle file: tracks.srt"_s};
+    QTest::newRow("woven top first, no order stated: measured") << u"woven-top.mpg"_s << QStringList{u"Fields: tt"_s};
+    QTest::newRow("woven bottom first DV: measured") << u"woven-bottom.dv"_s << QStringList{u"Fields: bb"_s};
+    QTest::newRow("whole frames, no order stated: measured") << u"frames.mpg"_s
+                                                             << QStringList{u"Fields: progressive"_s};
+}
+
+void TestVidmillSources::probeLines()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, lines);
+    const Run run = vidmillprocess::vidmill(m_vidmill, {QString::fromLatin1(QEROMUX_TOOL_MARKER), u"-i"_s, path(file)});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.text));
+    const QStringList got = run.lines();
+    qsizetype at = got.indexOf(QRegularExpression(u"Resolution: .*"_s));
+    QVERIFY2(at >= 0, qPrintable(run.text));
+    for (const QString &line : lines) {
+        const qsizetype found = got.indexOf(line, at + 1);
+        QVERIFY2(found > at, qPrintable(u"'%1' not in order in:\n%2"_s.arg(line, run.text)));
+        at = found;
+    }
+}
+
+void TestVidmillSources::audioTrack_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<int>("channels"); // of the track converted: English mono, German stereo
+
+    QTest::newRow("the default-marked track") << QString() << 2;
+    QTest::newRow("the track asked for") << u"-atrack 1"_s << 1;
+}
+
+void TestVidmillSources::audioTrack()
+{
+    QFETCH(QString, options);
+    QFETCH(int, channels);
+    const QString out = path(u"track.mp4"_s);
+    const Run run = convert(path(u"tracks.mkv"_s), u"-vcodec mpeg4 -acodec libfaac "_s + options, out);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.text));
+    const QJsonObject audio = QJsonDocument::fromJson(vidmillprocess::runProgram(u"ffprobe"_s,
+        {u"-v"_s, u"error"_s, u"-select_streams"_s, u"a"_s, u"-show_entries"_s, u"stream=channels"_s, u"-of"_s,
+         u"json"_s, out})).object();
+    QCOMPARE(audio[u"streams"_s].toArray().size(), 1);
+    QCOMPARE(audio[u"streams"_s][0][u"channels"_s].toInt(), channels);
+}
+
+void TestVidmillSources::frameRateCeiling_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("rate"); // ffprobe's r_frame_rate of the output
+    QTest::addColumn<int>("frames");   // pictures in the two seconds written
+    QTest::addColumn<int>("slack");    // the constant rate may repeat the last picture
+
+    QTest::newRow("a slower source keeps its rate, no picture added") << u"rate25.mp4"_s << u"25/1"_s << 50 << 0;
+    QTest::newRow("a faster source comes down to the ceiling") << u"rate50.mp4"_s << u"30000/1001"_s << 60 << 2;
+}
+
+void TestVidmillSources::frameRateCeiling()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, rate);
+    QFETCH(int, frames);
+    QFETCH(int, slack);
+    const QString out = path(u"rate.mp4"_s);
+    const Run run = convert(path(source), u"-vcodec libx264 -b 500k -r 29.97 -acodec libfaac"_s, out);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.text));
+    const QJsonObject video = vidmillprocess::videoStream(out, u"r_frame_rate,nb_frames"_s);
+    QCOMPARE(video[u"r_frame_rate"_s].toString(), rate);
+    QVERIFY2(qAbs(video[u"nb_frames"_s].toString().toInt() - frames) <= slack, qPrintable(video[u"nb_frames"_s].toString()));
+}
+
+QTEST_GUILESS_MAIN(TestVidmillSources)
+#include "tst_vidmillsources.moc"
