@@ -111,6 +111,8 @@ private slots:
     void cutShortDetection();
     void shownPicture_data();
     void shownPicture();
+    void fieldsAndColours_data();
+    void fieldsAndColours();
     void quarterTurnsOfADisplayMatrix();
     void lengthToTheRealEnd_data();
     void lengthToTheRealEnd();
@@ -565,6 +567,77 @@ void TestVidmillArgs::shownPicture_data()
     QTest::newRow("PAL 4:3 with 12:11 pixels")
         << QSize(352, 288) << 0 << QSize(12, 11) << QString() << u"Resolution:  384x 288"_s
         << u"scale=384:288,setsar=1,format=yuv420p"_s << u"scale=384:288,setsar=1"_s << QString();
+}
+
+void TestVidmillArgs::fieldsAndColours_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QStringList>("colours"); // transfer, primaries, matrix
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("conversionFilter");
+    QTest::addColumn<QString>("snapshotFilter"); // empty: no -vf
+    QTest::addColumn<bool>("bt709Tags");
+
+    const QString toneMap = u"zscale=tin=%1:min=%2:pin=%3:rin=tv:t=linear:p=%3:npl=100,format=gbrpf32le,zscale=p=bt709,"
+                            "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"_s;
+    const QStringList sdr{QString(), QString(), QString()};
+    QTest::newRow("progressive SD keeps its chain and its colours")
+        << QSize(640, 360) << u"progressive"_s << sdr << u"-s 320*180"_s << u"scale=320:180,setsar=1,format=yuv420p"_s
+        << QString() << false;
+    QTest::newRow("top field first: whole pictures before the scale")
+        << QSize(720, 576) << u"tt"_s << sdr << u"-croptop 8 -s 320*240"_s
+        << u"bwdif=mode=send_frame:parity=tff:deint=all,crop=iw-0:ih-8:0:8,scale=320:240,setsar=1,format=yuv420p"_s
+        << u"bwdif=mode=send_frame:parity=tff:deint=all"_s << false;
+    QTest::newRow("bottom field first, coded top first")
+        << QSize(720, 576) << u"tb"_s << sdr << QString() << u"bwdif=mode=send_frame:parity=bff:deint=all,format=yuv420p"_s
+        << u"bwdif=mode=send_frame:parity=bff:deint=all"_s << false;
+    QTest::newRow("PQ: tone mapped from its own tags, then scaled")
+        << QSize(1920, 1080) << u"progressive"_s << QStringList{u"smpte2084"_s, u"bt2020"_s, u"bt2020nc"_s}
+        << u"-s 1280*720"_s << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s) + u",scale=1280:720,setsar=1,format=yuv420p"_s
+        << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s) << true;
+    QTest::newRow("HLG without primaries or matrix: BT.2020 assumed; woven fields first")
+        << QSize(1920, 1080) << u"bb"_s << QStringList{u"arib-std-b67"_s, QString(), QString()} << QString()
+        << u"bwdif=mode=send_frame:parity=bff:deint=all,"_s + toneMap.arg(u"arib-std-b67"_s, u"bt2020nc"_s, u"bt2020"_s)
+               + u",format=yuv420p"_s
+        << u"bwdif=mode=send_frame:parity=bff:deint=all,"_s + toneMap.arg(u"arib-std-b67"_s, u"bt2020nc"_s, u"bt2020"_s)
+        << true;
+    QTest::newRow("untagged HD made small is tagged BT.709")
+        << QSize(1280, 720) << u"progressive"_s << sdr << u"-s 640*360"_s << u"scale=640:360,setsar=1,format=yuv420p"_s
+        << QString() << true;
+    QTest::newRow("BT.709 HD kept at its size needs no tags")
+        << QSize(1280, 720) << u"progressive"_s << QStringList{u"bt709"_s, u"bt709"_s, u"bt709"_s} << QString()
+        << u"format=yuv420p"_s << QString() << false;
+    QTest::newRow("BT.601 HD made small keeps its colours")
+        << QSize(1280, 720) << u"progressive"_s << QStringList{u"smpte170m"_s, u"smpte170m"_s, u"smpte170m"_s}
+        << u"-s 640*360"_s << u"scale=640:360,setsar=1,format=yuv420p"_s << QString() << false;
+}
+
+void TestVidmillArgs::fieldsAndColours()
+{
+    QFETCH(QSize, stored);
+    QFETCH(QString, fields);
+    QFETCH(QStringList, colours);
+    QFETCH(QString, options);
+    QFETCH(QString, conversionFilter);
+    QFETCH(QString, snapshotFilter);
+    QFETCH(bool, bt709Tags);
+
+    SourceInfo info = source(stored.width(), stored.height());
+    info.fieldOrder = fields;
+    info.colourTransfer = colours.at(0);
+    info.colourPrimaries = colours.at(1);
+    info.colourMatrix = colours.at(2);
+    const ParseResult parsed = parseArguments(qeromux::platform::splitCommandLine(
+        u"-y -i /v/clip.mpg -vcodec libx264 -b 2000k %1 /o/clip.mp4"_s.arg(options)));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    const QStringList conversion = FfmpegEncoder().conversionArguments(parsed.request, info, u"/o/t.mp4"_s).arguments;
+    QCOMPARE(conversion.value(conversion.indexOf(u"-vf"_s) + 1), conversionFilter);
+    const QString tags = u"-color_primaries bt709 -color_trc bt709 -colorspace bt709"_s;
+    QCOMPARE(conversion.join(u' ').contains(tags), bt709Tags);
+
+    const QStringList snapshot = FfmpegEncoder().snapshotArguments(parsed.request, info, u"/o/t.bmp"_s).arguments;
+    QCOMPARE(snapshot.contains(u"-vf"_s) ? snapshot.value(snapshot.indexOf(u"-vf"_s) + 1) : QString(), snapshotFilter);
 }
 
 void TestVidmillArgs::shownPicture()

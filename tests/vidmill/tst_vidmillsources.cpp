@@ -17,6 +17,38 @@ using namespace Qt::StringLiterals;
 using vidmillprocess::ffmpeg;
 using vidmillprocess::Run;
 
+namespace {
+
+// The mean over all pictures of one value a filter writes with metadata=print to stdout.
+double meanOf(const QStringList &ffmpegInputs, const QString &filter, const QString &key)
+{
+    const QString text = QString::fromUtf8(vidmillprocess::runProgram(u"ffmpeg"_s,
+        QStringList{u"-hide_banner"_s, u"-v"_s, u"error"_s} + ffmpegInputs
+            + QStringList{u"-lavfi"_s, filter + u",metadata=print:key="_s + key + u":file=-"_s, u"-f"_s, u"null"_s, u"-"_s}));
+    const QRegularExpression value(QRegularExpression::escape(key) + u"=([-0-9.inf]+)"_s);
+    double sum = 0;
+    int count = 0;
+    for (auto it = value.globalMatch(text); it.hasNext();) {
+        const QString v = it.next().captured(1);
+        sum += v == u"inf"_s ? 100.0 : v.toDouble(); // identical pictures
+        ++count;
+    }
+    return count ? sum / count : -1;
+}
+
+double meanSaturation(const QString &file)
+{
+    return meanOf({u"-i"_s, file}, u"signalstats"_s, u"lavfi.signalstats.SATAVG"_s);
+}
+
+// How close the pictures of two files are, in dB (higher: closer).
+double psnr(const QString &file, const QString &reference)
+{
+    return meanOf({u"-i"_s, file, u"-i"_s, reference}, u"psnr"_s, u"lavfi.psnr.psnr_avg"_s);
+}
+
+} // namespace
+
 class TestVidmillSources : public QObject
 {
     Q_OBJECT
@@ -29,6 +61,10 @@ private slots:
     void audioTrack();
     void frameRateCeiling_data();
     void frameRateCeiling();
+    void hdrIsToneMapped_data();
+    void hdrIsToneMapped();
+    void fieldsAreWoven_data();
+    void fieldsAreWoven();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -71,6 +107,21 @@ void TestVidmillSources::initTestCase()
             u"-pix_fmt"_s, u"yuv420p"_s, u"-c:v"_s, u"dvvideo"_s, path(u"woven-bottom.dv"_s)});
     ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=160x120:r=25:d=2,scale=320:240"_s, u"-c:v"_s, u"mpeg1video"_s,
             u"-q:v"_s, u"2"_s, path(u"frames.mpg"_s)});
+    // PQ and HLG pictures in 10-bit HEVC, tagged as the cameras and the studios tag them.
+    for (const QString &transfer : {u"smpte2084"_s, u"arib-std-b67"_s}) {
+        ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=640x360:r=25:d=1"_s, u"-vf"_s,
+                u"format=yuv420p,zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=linear:p=bt709:npl=100,format=gbrpf32le,"
+                "zscale=p=bt2020:t=%1:m=bt2020nc:r=tv,format=yuv420p10le"_s.arg(transfer),
+                u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-x265-params"_s, u"log-level=error"_s,
+                u"-color_trc"_s, transfer, u"-color_primaries"_s, u"bt2020"_s, u"-colorspace"_s, u"bt2020nc"_s,
+                path(transfer + u".mp4"_s)});
+    }
+    // Interlaced MPEG-2 of either field order, moving sideways.
+    for (const QString &order : {u"top"_s, u"bottom"_s}) {
+        ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=320x240:r=50:d=2,tinterlace=interleave_"_s + order,
+                u"-c:v"_s, u"mpeg2video"_s, u"-q:v"_s, u"2"_s, u"-flags"_s, u"+ildct+ilme"_s, u"-top"_s,
+                order == u"top" ? u"1"_s : u"0"_s, path(u"interlaced-%1.mpg"_s.arg(order))});
+    }
     for (const int rate : {25, 50}) {
         ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=320x240:r=%1:d=2"_s.arg(rate), u"-f"_s, u"lavfi"_s, u"-i"_s,
                 u"sine=d=2"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s,
@@ -90,6 +141,11 @@ void TestVidmillSources::probeLines_data()
                        u"Audio track: stream=2 language=ger codec=aac channels=2 default=1"_s,
                        u"Subtitle track: stream=3 language=fre kind=text forced=1 default=0"_s,
                        u"Subtitle file: tracks.srt"_s};
+    QTest::newRow("PQ") << u"smpte2084.mp4"_s
+                        << QStringList{u"Colour: transfer=smpte2084 primaries=bt2020 matrix=bt2020nc"_s};
+    QTest::newRow("HLG") << u"arib-std-b67.mp4"_s
+                         << QStringList{u"Colour: transfer=arib-std-b67 primaries=bt2020 matrix=bt2020nc"_s};
+    QTest::newRow("interlaced, bottom first stated") << u"interlaced-bottom.mpg"_s << QStringList{u"Fields: bb"_s};
     QTest::newRow("woven top first, no order stated: measured") << u"woven-top.mpg"_s << QStringList{u"Fields: tt"_s};
     QTest::newRow("woven bottom first DV: measured") << u"woven-bottom.dv"_s << QStringList{u"Fields: bb"_s};
     QTest::newRow("whole frames, no order stated: measured") << u"frames.mpg"_s
@@ -158,6 +214,70 @@ void TestVidmillSources::frameRateCeiling()
     const QJsonObject video = vidmillprocess::videoStream(out, u"r_frame_rate,nb_frames"_s);
     QCOMPARE(video[u"r_frame_rate"_s].toString(), rate);
     QVERIFY2(qAbs(video[u"nb_frames"_s].toString().toInt() - frames) <= slack, qPrintable(video[u"nb_frames"_s].toString()));
+}
+
+void TestVidmillSources::hdrIsToneMapped_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::newRow("PQ") << u"smpte2084"_s;
+    QTest::newRow("HLG") << u"arib-std-b67"_s;
+}
+
+// What an SDR screen shows of the converted HDR picture: the colours of a plain ffmpeg
+// tone mapping, not the washed-out ones of a picture converted as if it were SDR.
+void TestVidmillSources::hdrIsToneMapped()
+{
+    QFETCH(QString, transfer);
+    const QString source = path(transfer + u".mp4"_s);
+    const QString out = path(u"sdr.mp4"_s);
+    const Run run = convert(source, u"-vcodec libx264 -b 2000k -s 320*180"_s, out);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.text));
+    const QJsonObject tags = vidmillprocess::videoStream(out, u"color_transfer,color_primaries,color_space,pix_fmt"_s);
+    QCOMPARE(tags[u"color_transfer"_s].toString(), u"bt709"_s);
+    QCOMPARE(tags[u"color_primaries"_s].toString(), u"bt709"_s);
+    QCOMPARE(tags[u"color_space"_s].toString(), u"bt709"_s);
+    QCOMPARE(tags[u"pix_fmt"_s].toString(), u"yuv420p"_s);
+
+    const QString mapped = path(u"mapped.mkv"_s);
+    const QString untouched = path(u"untouched.mkv"_s);
+    ffmpeg({u"-i"_s, source, u"-vf"_s,
+            u"zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+            "zscale=t=bt709:m=bt709:r=tv,format=yuv420p,scale=320:180"_s, u"-c:v"_s, u"ffv1"_s, mapped});
+    ffmpeg({u"-i"_s, source, u"-vf"_s, u"scale=320:180,format=yuv420p"_s, u"-c:v"_s, u"ffv1"_s, untouched});
+    const double got = meanSaturation(out);
+    const double wanted = meanSaturation(mapped);
+    const double washedOut = meanSaturation(untouched);
+    const QByteArray figures = u"%1 against %2, untouched %3"_s.arg(got).arg(wanted).arg(washedOut).toUtf8();
+    qInfo("mean saturation %s", figures.constData());
+    QVERIFY2(qAbs(got - wanted) < 3, figures.constData());
+    QVERIFY2(qAbs(got - washedOut) > 10, figures.constData());
+}
+
+void TestVidmillSources::fieldsAreWoven_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::newRow("top first") << u"top"_s;
+    QTest::newRow("bottom first") << u"bottom"_s;
+}
+
+// Each written picture is closer to bwdif's whole picture than to the two fields as stored.
+void TestVidmillSources::fieldsAreWoven()
+{
+    QFETCH(QString, order);
+    const QString source = path(u"interlaced-%1.mpg"_s.arg(order));
+    const QString out = path(u"whole.mp4"_s);
+    const Run run = convert(source, u"-vcodec libx264 -b 3000k"_s, out);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.text));
+
+    const QString whole = path(u"bwdif.mkv"_s);
+    const QString woven = path(u"woven.mkv"_s);
+    ffmpeg({u"-i"_s, source, u"-vf"_s, u"bwdif=mode=send_frame"_s, u"-c:v"_s, u"ffv1"_s, whole});
+    ffmpeg({u"-i"_s, source, u"-c:v"_s, u"ffv1"_s, woven});
+    const double toWhole = psnr(out, whole);
+    const double toWoven = psnr(out, woven);
+    qInfo("%.1f dB to bwdif, %.1f dB to the woven fields", toWhole, toWoven);
+    QVERIFY2(toWhole > toWoven + 10, qPrintable(u"%1 dB to bwdif, %2 dB to the woven fields"_s.arg(toWhole).arg(toWoven)));
+    QCOMPARE(vidmillprocess::videoStream(out, u"nb_frames"_s)[u"nb_frames"_s].toString(), u"50"_s);
 }
 
 QTEST_GUILESS_MAIN(TestVidmillSources)

@@ -292,6 +292,63 @@ QString squarePixelSteps(QSize shown)
     return u"scale=%1:%2,setsar=1"_s.arg(shown.width()).arg(shown.height());
 }
 
+// A name from the probe that zscale takes, else the one an HDR file means when it says none.
+QString zscaleName(const QString &name, std::initializer_list<QLatin1StringView> known, QLatin1StringView fallback)
+{
+    for (const QLatin1StringView k : known) {
+        if (name == k)
+            return name;
+    }
+    return QString(fallback);
+}
+
+// PQ or HLG pictures brought down to what an SDR screen shows, in BT.709. The source's
+// own tags are given to zscale: a decoder or a filter before it may lose them, and zscale
+// refuses to guess. Hable's curve keeps the highlights' detail; desat=0 keeps the colours
+// as saturated as the source meant them.
+QString toneMapSteps(const SourceInfo &source)
+{
+    const QString primaries = zscaleName(source.colourPrimaries, {"bt709"_L1, "bt2020"_L1, "smpte170m"_L1, "smpte240m"_L1},
+                                         "bt2020"_L1);
+    const QString matrix = zscaleName(source.colourMatrix, {"bt709"_L1, "bt2020nc"_L1, "bt2020c"_L1, "smpte170m"_L1,
+                                                            "bt470bg"_L1}, "bt2020nc"_L1);
+    const QString range = source.colourRange == u"pc" ? u"pc"_s : u"tv"_s;
+    return u"zscale=tin=%1:min=%2:pin=%3:rin=%4:t=linear:p=%3:npl=100,format=gbrpf32le,zscale=p=bt709,"
+           "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"_s.arg(source.colourTransfer, matrix,
+                                                                                          primaries, range);
+}
+
+// The steps every picture of the source takes first, for a conversion and for a still
+// alike: fields woven into one picture are made whole (one picture for each, bwdif
+// filling each missing line from both fields around it), then an HDR picture is tone
+// mapped, both before any crop or scale mixes lines of different fields or brightness.
+QStringList sourceSteps(const SourceInfo &source)
+{
+    QStringList steps;
+    if (source.isInterlaced()) {
+        // The order stated or measured; a measured source's pictures may not carry it.
+        const bool topFirst = source.fieldOrder == u"tt" || source.fieldOrder == u"bt";
+        steps << u"bwdif=mode=send_frame:parity=%1:deint=all"_s.arg(topFirst ? u"tff"_s : u"bff"_s);
+    }
+    if (source.isHdr())
+        steps << toneMapSteps(source);
+    return steps;
+}
+
+// The colour tags of the written file. A tone-mapped picture is BT.709. An HD picture
+// (720 lines and more), BT.709 by its tags or untagged and so BT.709 by convention, keeps
+// its values when it is scaled below 720 lines; players take an untagged picture of that
+// size for BT.601, so it is tagged BT.709 rather than converted: tagging costs nothing and
+// loses nothing, where a conversion would round every pixel once more.
+QStringList colourTags(const SourceInfo &source, QSize frame)
+{
+    const bool hdBt709 = source.height >= 720 && (source.colourMatrix.isEmpty() || source.colourMatrix == u"bt709");
+    const bool madeSmall = frame.height() > 0 && frame.height() < 720;
+    if (!source.isHdr() && !(hdBt709 && madeSmall))
+        return {};
+    return {u"-color_primaries"_s, u"bt709"_s, u"-color_trc"_s, u"bt709"_s, u"-colorspace"_s, u"bt709"_s};
+}
+
 QString seconds(qint64 ms)
 {
     return QString::asprintf("%lld.%03lld", ms / 1000, ms % 1000);
@@ -357,7 +414,7 @@ PictureChain pictureChain(const Request &r, const SourceInfo &source)
 {
     // Without a described source the steps use ffmpeg's own "iw" and "ih" for its size.
     PictureChain chain;
-    QStringList steps;
+    QStringList steps = sourceSteps(source);
     const bool known = source.width > 0 && source.height > 0;
     std::optional<QSize> picture;
     if (known) {
@@ -507,6 +564,7 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
             filter += (filter.isEmpty() ? u""_s : u","_s) + u"format=yuv420p"_s;
         if (!filter.isEmpty())
             a << u"-vf"_s << filter;
+        a << colourTags(source, chain.frame);
         if (!videoEncoder.isEmpty())
             a << u"-c:v"_s << videoEncoder;
         const ConstantQuality *capped = r.maxKbits ? constantQualityFor(videoEncoder) : nullptr;
@@ -612,8 +670,11 @@ EncoderArguments FfmpegEncoder::snapshotArguments(const Request &r, const Source
     a << u"-i"_s << fileUrl(r.input) << u"-map"_s << u"0:%1"_s.arg(source.videoIndex);
     // The picture as the crop dialog's margins and the player show it: upright (ffmpeg
     // turns it) and of square pixels.
+    QStringList steps = sourceSteps(source);
     if (!source.squarePixels())
-        a << u"-vf"_s << squarePixelSteps(source.displaySize());
+        steps << squarePixelSteps(source.displaySize());
+    if (!steps.isEmpty())
+        a << u"-vf"_s << steps.join(u',');
     a << u"-frames:v"_s << u"1"_s << u"-an"_s << u"-sn"_s << u"-dn"_s << u"-f"_s << u"image2"_s
       << u"-update"_s << u"1"_s << u"-progress"_s << u"pipe:1"_s << fileUrl(target);
     return result;
