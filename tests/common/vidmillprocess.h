@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -49,6 +50,47 @@ inline QJsonObject videoStream(const QString &path, const QString &entries)
         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
          QStringLiteral("-show_entries"), QStringLiteral("stream=") + entries, QStringLiteral("-of"),
          QStringLiteral("json"), path})).object()[QStringLiteral("streams")][0].toObject();
+}
+
+// One picture of a file in 8-bit gray.
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    QByteArray pixels;
+
+    double mean(const QRect &area) const
+    {
+        double sum = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                sum += quint8(pixels[qsizetype(y) * width + x]);
+        return sum / (area.width() * area.height());
+    }
+    double mean() const { return mean(QRect(0, 0, width, height)); }
+    // Pixels brighter than `level` in the rows from `top` up to `bottom`.
+    int brightPixels(int top, int bottom, int level) const
+    {
+        int count = 0;
+        for (qsizetype i = qsizetype(top) * width; i < qsizetype(bottom) * width && i < pixels.size(); ++i)
+            count += quint8(pixels[i]) > level ? 1 : 0;
+        return count;
+    }
+};
+
+inline Picture grayPicture(const QString &path, double atSeconds)
+{
+    Picture picture;
+    const QJsonObject s = videoStream(path, QStringLiteral("width,height"));
+    picture.width = s[QStringLiteral("width")].toInt();
+    picture.height = s[QStringLiteral("height")].toInt();
+    picture.pixels = runProgram(QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"), QString::number(atSeconds),
+         QStringLiteral("-i"), path, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+         QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"), QStringLiteral("-")});
+    if (picture.pixels.size() != qsizetype(picture.width) * picture.height)
+        picture = {};
+    return picture;
 }
 
 // vidmill with its marker and the given arguments; its two channels merged.

@@ -113,6 +113,7 @@ private slots:
     void shownPicture();
     void fieldsAndColours_data();
     void fieldsAndColours();
+    void subtitleGraphs();
     void quarterTurnsOfADisplayMatrix();
     void lengthToTheRealEnd_data();
     void lengthToTheRealEnd();
@@ -638,6 +639,35 @@ void TestVidmillArgs::fieldsAndColours()
 
     const QStringList snapshot = FfmpegEncoder().snapshotArguments(parsed.request, info, u"/o/t.bmp"_s).arguments;
     QCOMPARE(snapshot.contains(u"-vf"_s) ? snapshot.value(snapshot.indexOf(u"-vf"_s) + 1) : QString(), snapshotFilter);
+}
+
+void TestVidmillArgs::subtitleGraphs()
+{
+    QCOMPARE(escapedForFilter(u"/v/it's: a,b [c]\\d;=.srt"_s), u"/v/it\\'s\\:\\ a\\,b\\ \\[c\\]\\\\d\\;\\=.srt"_s);
+
+    SourceInfo info = source(720, 576);
+    info.streamCount = 4;
+    info.subtitleTracks = {Track{2, u"eng"_s, u"subrip"_s, 0, false, false, false},
+                           Track{3, u"fre"_s, u"dvd_subtitle"_s, 0, true, false, false}};
+    const auto arguments = [&info](const QString &options) {
+        const ParseResult parsed = parseArguments(qeromux::platform::splitCommandLine(
+            u"-y -i /v/a,b.mkv -ss 5 -t 10 -vcodec mpeg4 %1 /o/clip.mp4"_s.arg(options)));
+        return FfmpegEncoder().conversionArguments(parsed.request, info, u"/o/t.mp4"_s);
+    };
+    // Text: the second subtitle stream of the file, timed from the source's start.
+    EncoderArguments text = arguments(u"-strack 2 -s 320*240"_s);
+    QCOMPARE(text.arguments.value(text.arguments.indexOf(u"-vf"_s) + 1),
+             u"scale=320:240,setsar=1,setpts=PTS+5.000/TB,subtitles=filename\\=file\\\\\\:/v/a\\\\\\,b.mkv\\:si\\=0,"
+             "setpts=PTS-5.000/TB,format=yuv420p"_s);
+    // Pictures: laid over the stored frame, then scaled with it.
+    const EncoderArguments pictures = arguments(u"-strack 3 -s 320*240 -padtop 8"_s);
+    QVERIFY(!pictures.arguments.contains(u"-vf"_s));
+    QCOMPARE(pictures.arguments.value(pictures.arguments.indexOf(u"-filter_complex"_s) + 1),
+             u"[0:0]null[picture];[picture][0:3]overlay=eof_action=pass[burned];"
+             "[burned]scale=320:240,setsar=1,pad=320:248:0:8:black,format=yuv420p[video]"_s);
+    QVERIFY(pictures.arguments.join(u' ').contains(u"-map [video]"_s));
+    QCOMPARE(arguments(u"-strack 1"_s).error, u"Error: Incorrect subtitle track 1: the source holds no subtitle stream 1"_s);
+    QCOMPARE(arguments(u"-subfile /nowhere/a.srt"_s).error, u"Error: Unable to read the subtitle file \"/nowhere/a.srt\""_s);
 }
 
 void TestVidmillArgs::shownPicture()

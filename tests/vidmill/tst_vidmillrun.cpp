@@ -40,37 +40,8 @@ using vidmillprocess::ffmpeg;
 using vidmillprocess::Run;
 using vidmillprocess::runProgram;
 
-// One picture of a file in 8-bit gray.
-struct Picture
-{
-    int width = 0;
-    int height = 0;
-    QByteArray pixels;
-
-    double mean(const QRect &area) const
-    {
-        double sum = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                sum += quint8(pixels[qsizetype(y) * width + x]);
-        return sum / (area.width() * area.height());
-    }
-    double mean() const { return mean(QRect(0, 0, width, height)); }
-};
-
-Picture grayPicture(const QString &path, double atSeconds)
-{
-    Picture picture;
-    const QJsonObject s = vidmillprocess::videoStream(path, u"width,height"_s);
-    picture.width = s[u"width"_s].toInt();
-    picture.height = s[u"height"_s].toInt();
-    picture.pixels = runProgram(u"ffmpeg"_s,
-        {u"-v"_s, u"error"_s, u"-ss"_s, QString::number(atSeconds), u"-i"_s, path, u"-frames:v"_s,
-         u"1"_s, u"-f"_s, u"rawvideo"_s, u"-pix_fmt"_s, u"gray"_s, u"-"_s});
-    if (picture.pixels.size() != qsizetype(picture.width) * picture.height)
-        picture = {};
-    return picture;
-}
+using vidmillprocess::grayPicture;
+using vidmillprocess::Picture;
 
 double meanVolume(const QString &path)
 {

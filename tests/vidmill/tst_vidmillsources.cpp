@@ -65,6 +65,8 @@ private slots:
     void hdrIsToneMapped();
     void fieldsAreWoven_data();
     void fieldsAreWoven();
+    void subtitlesBurnedIn_data();
+    void subtitlesBurnedIn();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -77,6 +79,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_vidmill;
+    const QString m_oddSubtitles = u"it's: a, b [c] \\ d;=.srt"_s;
 };
 
 void TestVidmillSources::initTestCase()
@@ -122,6 +125,20 @@ void TestVidmillSources::initTestCase()
                 u"-c:v"_s, u"mpeg2video"_s, u"-q:v"_s, u"2"_s, u"-flags"_s, u"+ildct+ilme"_s, u"-top"_s,
                 order == u"top" ? u"1"_s : u"0"_s, path(u"interlaced-%1.mpg"_s.arg(order))});
     }
+    // A plain gray picture with two subtitle streams: the first shows nothing in the clip,
+    // the second shows a line from the second second on; a side file with a name that
+    // means something to a filter graph does the same.
+    const auto writeSrt = [this](const QString &name, const QByteArray &from) {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1\n" + from + " --> 00:00:03,000\nHHHHHHHH HHHHHHHH\n");
+    };
+    writeSrt(u"late.srt"_s, "00:00:09,000");
+    writeSrt(u"shown.srt"_s, "00:00:02,000");
+    writeSrt(m_oddSubtitles, "00:00:02,000");
+    ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"color=c=0x404040:s=320x240:r=25:d=3"_s, u"-i"_s, path(u"late.srt"_s),
+            u"-i"_s, path(u"shown.srt"_s), u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map"_s, u"2"_s, u"-c:v"_s,
+            u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-c:s"_s, u"srt"_s, path(u"gray.mkv"_s)});
     for (const int rate : {25, 50}) {
         ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=320x240:r=%1:d=2"_s.arg(rate), u"-f"_s, u"lavfi"_s, u"-i"_s,
                 u"sine=d=2"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s,
@@ -278,6 +295,43 @@ void TestVidmillSources::fieldsAreWoven()
     qInfo("%.1f dB to bwdif, %.1f dB to the woven fields", toWhole, toWoven);
     QVERIFY2(toWhole > toWoven + 10, qPrintable(u"%1 dB to bwdif, %2 dB to the woven fields"_s.arg(toWhole).arg(toWoven)));
     QCOMPARE(vidmillprocess::videoStream(out, u"nb_frames"_s)[u"nb_frames"_s].toString(), u"50"_s);
+}
+
+void TestVidmillSources::subtitlesBurnedIn_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<double>("at");    // the second of the output looked at
+    QTest::addColumn<int>("top");      // the picture's rows between the borders
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<bool>("shown");
+
+    const QString odd = u"-subfile \"%1\""_s.arg(path(m_oddSubtitles));
+    QTest::newRow("none asked for") << QString() << 2.5 << 0 << 240 << false;
+    QTest::newRow("a side file whose name holds the graph's own characters") << odd << 2.5 << 0 << 240 << true;
+    QTest::newRow("within the picture, never in the borders")
+        << odd + u" -padtop 30 -padbottom 30 -s 320*180"_s << 2.5 << 30 << 210 << true;
+    QTest::newRow("timed from the source when the selection starts later")
+        << odd + u" -ss 00:00:02 -t 00:00:01"_s << 0.5 << 0 << 240 << true;
+    QTest::newRow("the second subtitle stream of the source") << u"-strack 2"_s << 2.5 << 0 << 240 << true;
+    QTest::newRow("the first, which shows nothing yet") << u"-strack 1"_s << 2.5 << 0 << 240 << false;
+}
+
+void TestVidmillSources::subtitlesBurnedIn()
+{
+    QFETCH(QString, options);
+    QFETCH(double, at);
+    QFETCH(int, top);
+    QFETCH(int, bottom);
+    QFETCH(bool, shown);
+    const QString out = path(u"subtitled.mp4"_s);
+    const Run run = convert(path(u"gray.mkv"_s), u"-vcodec libx264 -b 1000k "_s + options, out);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.text));
+    const vidmillprocess::Picture picture = vidmillprocess::grayPicture(out, at);
+    QCOMPARE(picture.height, 240);
+    // White letters on the gray picture; the borders stay black.
+    const int letters = picture.brightPixels(top, bottom, 180);
+    QVERIFY2(shown ? letters > 100 : letters == 0, qPrintable(QString::number(letters)));
+    QCOMPARE(picture.brightPixels(0, top, 40) + picture.brightPixels(bottom, 240, 40), 0);
 }
 
 QTEST_GUILESS_MAIN(TestVidmillSources)

@@ -354,6 +354,21 @@ QString seconds(qint64 ms)
     return QString::asprintf("%lld.%03lld", ms / 1000, ms % 1000);
 }
 
+// The subtitles filter on a file, at subtitle stream `position` of it (-1: its only one).
+// It times the text by the pictures' time stamps, which a start read from later in the
+// source has set back to 0: they are moved to the source's time around it.
+QString subtitleSteps(const Request &r, const QString &file, int position)
+{
+    QString options = u"filename="_s + escapedForFilter(fileUrl(file));
+    if (position >= 0)
+        options += u":si=%1"_s.arg(position);
+    const QString step = u"subtitles="_s + escapedForFilter(options);
+    if (!r.startMs || *r.startMs <= 0)
+        return step;
+    const QString start = seconds(*r.startMs);
+    return u"setpts=PTS+%1/TB,%2,setpts=PTS-%1/TB"_s.arg(start, step);
+}
+
 } // namespace
 
 std::optional<qint64> lengthToConvert(const Request &r, const SourceInfo &source)
@@ -399,6 +414,20 @@ QString fileUrl(const QString &path)
     return u"file:"_s + QFileInfo(path).absoluteFilePath();
 }
 
+QString escapedForFilter(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        // A backslash before any character stands for that character; white space is
+        // escaped too, since the parsers drop it at either end of a value.
+        if (QStringView(u"\\'[],;:=").contains(c) || c.isSpace())
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 QString progressLine(const Progress &p)
 {
     const qint64 hundredths = std::max<qint64>(0, p.outTimeUs / 10000);
@@ -414,8 +443,23 @@ PictureChain pictureChain(const Request &r, const SourceInfo &source)
 {
     // Without a described source the steps use ffmpeg's own "iw" and "ih" for its size.
     PictureChain chain;
-    QStringList steps = sourceSteps(source);
+    const QStringList firstSteps = sourceSteps(source);
+    QStringList steps;
     const bool known = source.width > 0 && source.height > 0;
+    QString textSubtitles;
+    if (!r.subtitleFile.isEmpty()) {
+        textSubtitles = subtitleSteps(r, r.subtitleFile, -1);
+    } else if (r.subtitleTrack) {
+        const Track *track = source.subtitleTrack(*r.subtitleTrack);
+        if (!track) {
+            chain.error = u"Error: Incorrect subtitle track %1: the source holds no subtitle stream %1"_s.arg(*r.subtitleTrack);
+            return chain;
+        }
+        if (track->picture)
+            chain.overlaidStream = track->index;
+        else
+            textSubtitles = subtitleSteps(r, r.input, source.subtitlePosition(track->index));
+    }
     std::optional<QSize> picture;
     if (known) {
         // ffmpeg turns the picture upright itself; the pixels are made square before any
@@ -477,6 +521,12 @@ PictureChain pictureChain(const Request &r, const SourceInfo &source)
         steps << u"setsar=1"_s;
     }
 
+    // Text is drawn on the cropped and scaled picture: libass renders it at the size it is
+    // seen at, sharp and as large against the picture as its author meant, no margin cut
+    // away can take a line of it, and none of it falls into the borders added next.
+    if (!textSubtitles.isEmpty())
+        steps << textSubtitles;
+
     const bool padded = r.padTop || r.padBottom || r.padLeft || r.padRight;
     if (picture) {
         // 4:2:0 pictures need even sides; one more border pixel on the right or at the
@@ -499,7 +549,9 @@ PictureChain pictureChain(const Request &r, const SourceInfo &source)
                      .arg(r.padLeft)
                      .arg(r.padTop);
     }
-    chain.filter = steps.join(u',');
+    chain.sourceFilter = firstSteps.join(u',');
+    chain.restFilter = steps.join(u',');
+    chain.filter = (firstSteps + steps).join(u',');
     return chain;
 }
 
@@ -543,6 +595,11 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
         return result;
     }
 
+    if (!r.subtitleFile.isEmpty() && !QFileInfo(r.subtitleFile).isFile()) {
+        result.error = u"Error: Unable to read the subtitle file \"%1\""_s.arg(r.subtitleFile);
+        return result;
+    }
+
     QStringList &a = result.arguments;
     a << u"-hide_banner"_s << u"-nostdin"_s << u"-nostats"_s << u"-loglevel"_s << u"level+info"_s
       << u"-y"_s;
@@ -553,17 +610,31 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     a << u"-i"_s << fileUrl(r.input);
 
     if (writeVideo) {
-        a << u"-map"_s << (known ? u"0:%1"_s.arg(source.videoIndex) : u"0:V:0?"_s);
         const PictureChain chain = pictureChain(r, source);
         if (!chain.error.isEmpty()) {
             result.error = chain.error;
             return result;
         }
-        QString filter = chain.filter;
-        if (needsYuv420(videoEncoder))
-            filter += (filter.isEmpty() ? u""_s : u","_s) + u"format=yuv420p"_s;
-        if (!filter.isEmpty())
-            a << u"-vf"_s << filter;
+        const auto withFormat = [&](QString filter) {
+            if (needsYuv420(videoEncoder))
+                filter += (filter.isEmpty() ? u""_s : u","_s) + u"format=yuv420p"_s;
+            return filter;
+        };
+        if (chain.overlaidStream >= 0) {
+            // The subtitle pictures are placed for the stored frame, so they are laid over
+            // it before any crop or scale, and are scaled with the picture.
+            const QString rest = withFormat(chain.restFilter);
+            a << u"-filter_complex"_s
+              << u"[0:%1]%2[picture];[picture][0:%3]overlay=eof_action=pass[burned];[burned]%4[video]"_s.arg(source.videoIndex)
+                     .arg(chain.sourceFilter.isEmpty() ? u"null"_s : chain.sourceFilter)
+                     .arg(chain.overlaidStream)
+                     .arg(rest.isEmpty() ? u"null"_s : rest)
+              << u"-map"_s << u"[video]"_s;
+        } else {
+            a << u"-map"_s << (known ? u"0:%1"_s.arg(source.videoIndex) : u"0:V:0?"_s);
+            if (const QString filter = withFormat(chain.filter); !filter.isEmpty())
+                a << u"-vf"_s << filter;
+        }
         a << colourTags(source, chain.frame);
         if (!videoEncoder.isEmpty())
             a << u"-c:v"_s << videoEncoder;
