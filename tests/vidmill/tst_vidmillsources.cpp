@@ -139,6 +139,19 @@ void TestVidmillSources::initTestCase()
     ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"color=c=0x404040:s=320x240:r=25:d=3"_s, u"-i"_s, path(u"late.srt"_s),
             u"-i"_s, path(u"shown.srt"_s), u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map"_s, u"2"_s, u"-c:v"_s,
             u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-c:s"_s, u"srt"_s, path(u"gray.mkv"_s)});
+    // Rates that change half way: a second at 25 pictures a second, then one at 50 or 12.5.
+    for (const auto &[rate, name] : {std::pair{u"25"_s, 250}, std::pair{u"50"_s, 500}, std::pair{u"25/2"_s, 125}}) {
+        ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=320x240:r=%1:d=1"_s.arg(rate), u"-f"_s, u"lavfi"_s, u"-i"_s,
+                u"sine=d=1"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s,
+                path(u"part%1.mkv"_s.arg(name))});
+    }
+    for (const int second : {500, 125}) {
+        QFile list(path(u"parts.txt"_s));
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(QFile::encodeName(u"file 'part250.mkv'\nfile 'part%1.mkv'\n"_s.arg(second)));
+        list.close();
+        ffmpeg({u"-f"_s, u"concat"_s, u"-i"_s, list.fileName(), u"-c"_s, u"copy"_s, path(u"varying%1.mkv"_s.arg(second))});
+    }
     for (const int rate : {25, 50}) {
         ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=320x240:r=%1:d=2"_s.arg(rate), u"-f"_s, u"lavfi"_s, u"-i"_s,
                 u"sine=d=2"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s,
@@ -217,6 +230,10 @@ void TestVidmillSources::frameRateCeiling_data()
 
     QTest::newRow("a slower source keeps its rate, no picture added") << u"rate25.mp4"_s << u"25/1"_s << 50 << 0;
     QTest::newRow("a faster source comes down to the ceiling") << u"rate50.mp4"_s << u"30000/1001"_s << 60 << 2;
+    // MP4 is written at a constant rate: a source whose rate changes has pictures dropped or
+    // repeated by their time stamps, at the rate it states (its first).
+    QTest::newRow("a rate rising half way") << u"varying500.mkv"_s << u"25/1"_s << 51 << 2;
+    QTest::newRow("a rate falling half way") << u"varying125.mkv"_s << u"25/1"_s << 51 << 2;
 }
 
 void TestVidmillSources::frameRateCeiling()
@@ -228,8 +245,10 @@ void TestVidmillSources::frameRateCeiling()
     const QString out = path(u"rate.mp4"_s);
     const Run run = convert(path(source), u"-vcodec libx264 -b 500k -r 29.97 -acodec libfaac"_s, out);
     QVERIFY2(run.exitCode == 0, qPrintable(run.text));
-    const QJsonObject video = vidmillprocess::videoStream(out, u"r_frame_rate,nb_frames"_s);
+    const QJsonObject video = vidmillprocess::videoStream(out, u"r_frame_rate,nb_frames,duration"_s);
     QCOMPARE(video[u"r_frame_rate"_s].toString(), rate);
+    // The pictures last as long as the sound: the two stay in step.
+    QVERIFY2(qAbs(video[u"duration"_s].toString().toDouble() - 2.0) < 0.15, qPrintable(video[u"duration"_s].toString()));
     QVERIFY2(qAbs(video[u"nb_frames"_s].toString().toInt() - frames) <= slack, qPrintable(video[u"nb_frames"_s].toString()));
 }
 

@@ -164,11 +164,12 @@ QString rateText(double rate)
     return QString::number(rate, 'g', 6);
 }
 
-// The rate arguments. A source at or below the ceiling keeps its own rate and its own
-// time stamps: MP4, MKV and AVI then write each picture at its source time, so that a
-// source of varying rate stays in step with its sound without a picture added or dropped.
-// A faster source is brought down to the ceiling by "-r", whose constant rate drops
-// pictures by their time stamps, which keeps the sound in step as well.
+// The rate arguments. A source at or below the ceiling keeps the rate it states; a faster
+// one is brought down to the ceiling by "-r". Either way MP4 (and the other containers
+// of a fixed rate) is written at a constant rate, the one the players of the profiles
+// expect: ffmpeg repeats or drops pictures by their time stamps, so a source whose rate
+// varies stays in step with its sound. "-fps_mode vfr" would keep its times instead, but
+// pictures closer than one tick of the written rate would be dropped all the same.
 QStringList rateArguments(const Request &r, const SourceInfo &source)
 {
     const double ceiling = rateCeiling(r);

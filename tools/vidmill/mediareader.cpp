@@ -4,14 +4,19 @@
 #include "tools/vidmill/sourcereading.h"
 
 #include <QDeadlineTimer>
+
+#include <dlfcn.h>
+#include <type_traits>
 #include <QFile>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/macros.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -115,9 +120,50 @@ StreamFacts factsOf(AVFormatContext *format, AVStream *stream)
     return facts;
 }
 
+// libavfilter, mapped only for a source whose pictures are looked at: it brings some
+// forty libraries of its own, which would cost every probe more than the look costs.
+struct FilterLibrary
+{
+    void *handle = nullptr;
+    decltype(&avfilter_graph_alloc) graphAlloc = nullptr;
+    decltype(&avfilter_graph_free) graphFree = nullptr;
+    decltype(&avfilter_get_by_name) byName = nullptr;
+    decltype(&avfilter_graph_create_filter) createFilter = nullptr;
+    decltype(&avfilter_link) link = nullptr;
+    decltype(&avfilter_graph_config) config = nullptr;
+    decltype(&av_buffersrc_add_frame) addFrame = nullptr;
+    decltype(&av_buffersink_get_frame) getFrame = nullptr;
+
+    FilterLibrary()
+    {
+        handle = ::dlopen("libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return;
+        const auto take = [this](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            return function != nullptr;
+        };
+        if (!(take(graphAlloc, "avfilter_graph_alloc") && take(graphFree, "avfilter_graph_free")
+              && take(byName, "avfilter_get_by_name") && take(createFilter, "avfilter_graph_create_filter")
+              && take(link, "avfilter_link") && take(config, "avfilter_graph_config")
+              && take(addFrame, "av_buffersrc_add_frame") && take(getFrame, "av_buffersink_get_frame"))) {
+            ::dlclose(handle);
+            handle = nullptr;
+        }
+    }
+    ~FilterLibrary()
+    {
+        if (handle)
+            ::dlclose(handle);
+    }
+    FilterLibrary(const FilterLibrary &) = delete;
+    FilterLibrary &operator=(const FilterLibrary &) = delete;
+};
+
 // The decoder and the idet graph of a first look at the pictures.
 struct FieldLook
 {
+    FilterLibrary av;
     AVCodecContext *decoder = nullptr;
     AVFilterGraph *graph = nullptr;
     AVFilterContext *source = nullptr;
@@ -129,7 +175,8 @@ struct FieldLook
 
     ~FieldLook()
     {
-        avfilter_graph_free(&graph);
+        if (graph)
+            av.graphFree(&graph);
         avcodec_free_context(&decoder);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -138,24 +185,23 @@ struct FieldLook
 
     bool buildGraph(const AVFrame *first, AVRational timeBase)
     {
-        graph = avfilter_graph_alloc();
+        graph = av.graphAlloc();
         if (!graph)
             return false;
         const QByteArray args = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4/%5:pixel_aspect=1/1")
                                     .arg(first->width).arg(first->height).arg(first->format)
                                     .arg(timeBase.num).arg(std::max(1, timeBase.den)).toLatin1();
         AVFilterContext *idet = nullptr;
-        return avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", args.constData(), nullptr, graph) >= 0
-               && avfilter_graph_create_filter(&idet, avfilter_get_by_name("idet"), "idet", nullptr, nullptr, graph) >= 0
-               && avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph) >= 0
-               && avfilter_link(source, 0, idet, 0) >= 0 && avfilter_link(idet, 0, sink, 0) >= 0
-               && avfilter_graph_config(graph, nullptr) >= 0;
+        return av.createFilter(&source, av.byName("buffer"), "in", args.constData(), nullptr, graph) >= 0
+               && av.createFilter(&idet, av.byName("idet"), "idet", nullptr, nullptr, graph) >= 0
+               && av.createFilter(&sink, av.byName("buffersink"), "out", nullptr, nullptr, graph) >= 0
+               && av.link(source, 0, idet, 0) >= 0 && av.link(idet, 0, sink, 0) >= 0 && av.config(graph, nullptr) >= 0;
     }
 
     // idet keeps its counts so far on every picture it passes on.
     void takeCounts()
     {
-        while (av_buffersink_get_frame(sink, measured) >= 0) {
+        while (av.getFrame(sink, measured) >= 0) {
             const char *keys[] = {"lavfi.idet.multiple.tff", "lavfi.idet.multiple.bff", "lavfi.idet.multiple.progressive"};
             for (int i = 0; i < 3; ++i) {
                 if (const AVDictionaryEntry *e = av_dict_get(measured->metadata, keys[i], nullptr, 0))
@@ -166,16 +212,16 @@ struct FieldLook
     }
 };
 
-// The field order idet finds in the first pictures; empty when they cannot be decoded. A
-// few dozen pictures tell it as well as a whole film, at a small part of the probe's time.
+// The field order idet finds in the first pictures; empty when they cannot be decoded.
+// Sixteen pictures tell it as well as a whole film, at a small part of the probe's time.
 QString measuredFieldOrder(AVFormatContext *format, int streamIndex, const QDeadlineTimer &deadline)
 {
-    constexpr int picturesLooked = 30;
+    constexpr int picturesLooked = 16;
     constexpr int packetsRead = 600;
     AVStream *stream = format->streams[streamIndex];
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     FieldLook look;
-    if (!codec || !look.packet || !look.frame || !look.measured || !(look.decoder = avcodec_alloc_context3(codec))
+    if (!codec || !look.av.handle || !look.packet || !look.frame || !look.measured || !(look.decoder = avcodec_alloc_context3(codec))
         || avcodec_parameters_to_context(look.decoder, stream->codecpar) < 0 || avcodec_open2(look.decoder, codec, nullptr) < 0)
         return {};
     int pictures = 0;
@@ -190,7 +236,7 @@ QString measuredFieldOrder(AVFormatContext *format, int streamIndex, const QDead
         while (pictures < picturesLooked && avcodec_receive_frame(look.decoder, look.frame) >= 0) {
             if (!look.graph && !look.buildGraph(look.frame, stream->time_base))
                 return {};
-            if (av_buffersrc_add_frame(look.source, look.frame) < 0)
+            if (look.av.addFrame(look.source, look.frame) < 0)
                 return {};
             look.takeCounts();
             ++pictures;
@@ -200,7 +246,7 @@ QString measuredFieldOrder(AVFormatContext *format, int streamIndex, const QDead
     }
     if (!look.graph)
         return {};
-    if (av_buffersrc_add_frame(look.source, nullptr) >= 0)
+    if (look.av.addFrame(look.source, nullptr) >= 0)
         look.takeCounts();
     return fieldOrderFromCounts(look.counts[0], look.counts[1], look.counts[2]);
 }
