@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +35,14 @@ inline double timedRun(const QString &program, const QStringList &args)
     double seconds = 0;
     runTool(program, args, &seconds);
     return seconds;
+}
+
+// The number after `name` on the command line, else `fallback`, kept within the range.
+inline int countOption(const QStringList &arguments, const QString &name, int fallback, int lowest, int highest)
+{
+    const qsizetype at = arguments.indexOf(name);
+    const int value = at >= 0 ? arguments.value(at + 1).toInt() : fallback;
+    return std::clamp(value, lowest, highest);
 }
 
 // The middle value; 0 for no values.

@@ -11,6 +11,7 @@
 // Usage: bench_fit [--seconds N (60)] [--runs N (1)] [--presets]
 
 #include "bench/common/runtool.h"
+#include "bench/common/vidmillarguments.h"
 #include "convert/encodercommand.h"
 #include "jobs/sourceadder.h"
 #include "platform/processes.h"
@@ -101,22 +102,13 @@ void print(const QString &what, const Figures &f)
 // What vidmill hands ffmpeg for those words, without its progress report.
 QStringList ffmpegArguments(const QStringList &words, const QString &output)
 {
-    const vidmill::ParseResult parsed = vidmill::parseArguments(words.mid(1)); // after the marker
     vidmill::SourceInfo source;
     source.width = 1920;
     source.height = 1080;
     source.frameRate = 30;
     source.videoIndex = 0;
     source.audioIndex = 1;
-    const vidmill::EncoderArguments made = vidmill::FfmpegEncoder().conversionArguments(parsed.request, source, output);
-    if (!parsed.ok() || !made.error.isEmpty()) {
-        std::fprintf(stderr, "%s%s\n", qPrintable(parsed.error), qPrintable(made.error));
-        std::exit(1);
-    }
-    QStringList args = made.arguments;
-    args.remove(args.indexOf(u"-progress"_s), 2);
-    args.replace(args.size() - 1, output);
-    return args;
+    return bench::vidmillFfmpegArguments(words.mid(1), source, output); // after the marker
 }
 
 } // namespace
@@ -125,8 +117,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const int runs = std::max(1, arguments.value(arguments.indexOf(u"--runs"_s) + 1, u"1"_s).toInt());
-    const int seconds = std::clamp(arguments.value(arguments.indexOf(u"--seconds"_s) + 1, u"60"_s).toInt(), 2, 600);
+    const int runs = qeromux::bench::countOption(arguments, u"--runs"_s, 1, 1, 100);
+    const int seconds = qeromux::bench::countOption(arguments, u"--seconds"_s, 60, 2, 600);
     const QString vidmill = appDir + u"/vidmill"_s;
     QTemporaryDir dir;
     const QString d = dir.path() + u'/';

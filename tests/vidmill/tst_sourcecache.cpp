@@ -32,7 +32,7 @@ SourceReading sampleReading()
     SourceInfo info;
     info.formatName = u"mov,mp4,m4a,3gp,3g2,mj2"_s;
     info.durationSeconds = 7.6;
-    info.streamCount = 2;
+    info.streamCount = 3;
     info.videoIndex = 1;
     info.videoCodec = u"h264"_s;
     info.width = 720;
@@ -46,6 +46,13 @@ SourceReading sampleReading()
     info.audioCodec = u"aac"_s;
     info.sampleRate = 48000;
     info.channels = 2;
+    info.colourTransfer = u"smpte2084"_s;
+    info.colourPrimaries = u"bt2020"_s;
+    info.colourMatrix = u"bt2020nc"_s;
+    info.colourRange = u"tv"_s;
+    info.fieldOrder = u"tt"_s;
+    info.audioTracks = {vidmill::Track{0, u"eng"_s, u"aac"_s, 2, false, true, false}};
+    info.subtitleTracks = {vidmill::Track{2, u"fre"_s, u"hdmv_pgs_subtitle"_s, 0, true, false, true}};
     SourceReading reading;
     reading.info = info;
     reading.dataEndRead = true;
@@ -59,7 +66,10 @@ bool sameInfo(const SourceInfo &a, const SourceInfo &b)
         && a.videoIndex == b.videoIndex && a.videoCodec == b.videoCodec && a.width == b.width && a.height == b.height
         && a.pixelFormat == b.pixelFormat && a.frameRate == b.frameRate && a.rotation == b.rotation
         && a.sarNum == b.sarNum && a.sarDen == b.sarDen && a.audioIndex == b.audioIndex
-        && a.audioCodec == b.audioCodec && a.sampleRate == b.sampleRate && a.channels == b.channels;
+        && a.audioCodec == b.audioCodec && a.sampleRate == b.sampleRate && a.channels == b.channels
+        && a.colourTransfer == b.colourTransfer && a.colourPrimaries == b.colourPrimaries
+        && a.colourMatrix == b.colourMatrix && a.colourRange == b.colourRange && a.fieldOrder == b.fieldOrder
+        && a.audioTracks == b.audioTracks && a.subtitleTracks == b.subtitleTracks;
 }
 
 void writeFile(const QString &path, const QByteArray &data)
@@ -293,12 +303,23 @@ private slots:
         row("duration a text", u"info/duration"_s, u"7.6"_s);
         row("no streams but a video", u"info/streams"_s, 0);
         row("stream count negative", u"info/streams"_s, -1);
-        row("video index past the streams", u"info/videoIndex"_s, 2);
+        row("video index past the streams", u"info/videoIndex"_s, 3);
         row("audio on the video's stream", u"info/audioIndex"_s, 1);
         row("sample rate negative", u"info/sampleRate"_s, -48000);
         row("channels negative", u"info/channels"_s, -2);
         row("codec with a line of its own", u"info/videoCodec"_s, u"h264\nError: none"_s);
         row("format name a number", u"info/format"_s, 7);
+        row("field order with a line of its own", u"info/fields"_s, u"tt\nError: none"_s);
+        row("tracks missing", u"info/subtitleTracks"_s, QJsonValue::Undefined);
+        row("a track past the streams", u"info/subtitleTracks"_s,
+            QJsonArray{QJsonObject{{u"index"_s, 7}, {u"language"_s, u"fre"_s}, {u"codec"_s, u"ass"_s},
+                                   {u"channels"_s, 0}, {u"picture"_s, false}, {u"default"_s, false},
+                                   {u"forced"_s, false}}});
+        row("a track's language a number", u"info/audioTracks"_s,
+            QJsonArray{QJsonObject{{u"index"_s, 0}, {u"language"_s, 5}, {u"codec"_s, u"aac"_s},
+                                   {u"channels"_s, 2}, {u"picture"_s, false}, {u"default"_s, true},
+                                   {u"forced"_s, false}}});
+        row("the converted audio without its track", u"info/audioTracks"_s, QJsonArray{});
         row("data end a text", u"dataEnd"_s, u"end"_s);
         row("reading a list", u"info"_s, QJsonArray{1, 2});
     }

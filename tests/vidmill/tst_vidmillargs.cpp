@@ -59,8 +59,27 @@ SourceInfo source(int width, int height, bool audio = true)
         info.audioCodec = u"mp3"_s;
         info.sampleRate = 44100;
         info.channels = 2;
+        info.audioTracks = {Track{info.audioIndex, u"und"_s, u"mp3"_s, 2, false, false, false}};
     }
     return info;
+}
+
+// A video stream as the container describes it.
+StreamFacts videoStream(int index, const QString &codec, QSize size, const QString &pixelFormat, double realRate,
+                        double averageRate, double seconds, bool coverArt = false)
+{
+    StreamFacts s;
+    s.index = index;
+    s.type = StreamFacts::Type::Video;
+    s.codec = codec;
+    s.width = size.width();
+    s.height = size.height();
+    s.pixelFormat = pixelFormat;
+    s.realFrameRate = realRate;
+    s.averageFrameRate = averageRate;
+    s.durationSeconds = seconds;
+    s.coverArt = coverArt;
+    return s;
 }
 
 // The progress text the app takes from a poll: after "time=", up to "bitrate" less four.
@@ -92,10 +111,16 @@ private slots:
     void cutShortDetection();
     void shownPicture_data();
     void shownPicture();
+    void fieldsAndColours_data();
+    void fieldsAndColours();
+    void subtitleGraphs();
     void quarterTurnsOfADisplayMatrix();
     void lengthToTheRealEnd_data();
     void lengthToTheRealEnd();
     void streamsOfASource();
+    void trackReport();
+    void fieldOrderFromIdetCounts_data();
+    void fieldOrderFromIdetCounts();
     void finishedFileNeverReplacesAnother_data();
     void finishedFileNeverReplacesAnother();
 };
@@ -133,6 +158,12 @@ void TestVidmillArgs::readsCommandLines_data()
     QTest::newRow("-i without a file") << u"-y -i -t 0.001 /c/inadd.wmv"_s << u"Error: no file given after -i"_s;
     QTest::newRow("two outputs") << u"-i /v/a.flv /o/a.mp4 /o/b.mp4"_s
                                  << u"Error: Unable to write more than one output (\"/o/a.mp4\" and \"/o/b.mp4\")"_s;
+    QTest::newRow("audio track") << u"-i /v/a.flv -atrack one /o/a.mp4"_s << u"Error: Incorrect value 'one' for -atrack"_s;
+    QTest::newRow("subtitle track") << u"-i /v/a.flv -strack 1.5 /o/a.mp4"_s << u"Error: Incorrect value '1.5' for -strack"_s;
+    QTest::newRow("subtitle file of another kind") << u"-i /v/a.flv -subfile /v/a.txt /o/a.mp4"_s
+                                                   << u"Error: Incorrect value '/v/a.txt' for -subfile"_s;
+    QTest::newRow("two subtitles") << u"-i /v/a.flv -strack 2 -subfile /v/a.srt /o/a.mp4"_s
+                                   << u"Error: Unable to burn in two subtitles: -strack and -subfile are both given"_s;
     QTest::newRow("other format") << u"-i /v/a.flv -f rawvideo /o/a.raw"_s << u"Error: Unknown output format 'rawvideo'"_s;
 }
 
@@ -187,7 +218,7 @@ void TestVidmillArgs::ffmpegArguments_data()
         << u"-y -i /v/clip.flv -ss 00:00:00 -t 00:00:10 -vcodec libx264 -y -b 768k -r 29.97 -acodec libfaac -ab 96k -threads 3 -padtop 30 -padbottom 30 -s 320*180 -vol 100 /o/clip.mp4"_s
         << -1 << -1
         << QStringList{u"-c:v libx264"_s, u"-b:v 768k"_s, u"-maxrate 768k"_s, u"-bufsize 384000"_s,
-                       u"-r 29.97"_s, u"-profile:v baseline"_s, u"-level:v 1.3"_s, u"-preset veryfast"_s,
+                       u"-fpsmax 30000/1001"_s, u"-profile:v baseline"_s, u"-level:v 1.3"_s, u"-preset veryfast"_s,
                        u"-pix_fmt yuv420p"_s, u"-threads 3"_s, u"-movflags +faststart"_s}
         << QStringList{u"-q:v"_s} << QString();
     QTest::newRow("h264 over the cap of level 1.3 is marked 3.0")
@@ -282,6 +313,22 @@ void TestVidmillArgs::ffmpegArguments_data()
         << QStringList{u"-vf scale=trunc(min(1,min(1280/iw,720/ih))*iw/2)*2:trunc(min(1,min(1280/iw,720/ih))*ih/2)*2,"
                        "setsar=1,format=yuv420p"_s}
         << QStringList{} << QString();
+    // "-r" is a ceiling, as "-fpsmax" is: a slower source keeps its rate and its time stamps.
+    QTest::newRow("a source below the rate keeps its own")
+        << head + u"-vcodec libx264 -b 768k -r 29.97 /o/clip.mp4"_s << 640 << 360
+        << QStringList{u"-c:v libx264"_s} << QStringList{u"-r"_s, u"-fpsmax"_s} << QString();
+    QTest::newRow("a faster source comes down to the rate, NTSC rates as fractions")
+        << head + u"-vcodec libx264 -b 768k -r 23.976 /o/clip.mp4"_s << 640 << 360
+        << QStringList{u"-r 24000/1001"_s} << QStringList{u"-fpsmax"_s} << QString();
+    QTest::newRow("the lower of the two ceilings holds")
+        << head + u"-vcodec libx264 -b 768k -r 29.97 -fpsmax 24 /o/clip.mp4"_s << 640 << 360
+        << QStringList{u"-r 24"_s} << QStringList{u"-fpsmax"_s} << QString();
+    QTest::newRow("the audio track asked for")
+        << head + u"-vcodec mpeg4 -atrack 1 /o/clip.mp4"_s << 640 << 360
+        << QStringList{u"-map 0:0"_s, u"-map 0:1"_s} << QStringList{} << QString();
+    QTest::newRow("an audio track that is no audio")
+        << head + u"-vcodec mpeg4 -atrack 0 /o/clip.mp4"_s << 640 << 360 << QStringList{} << QStringList{}
+        << u"Error: Incorrect audio track 0: the source holds no audio stream 0"_s;
     QTest::newRow("unknown video codec")
         << head + u"-vcodec rmvb /o/clip.mp4"_s << 640 << 360 << QStringList{} << QStringList{}
         << u"Error: Unknown video encoder 'rmvb'"_s;
@@ -523,6 +570,106 @@ void TestVidmillArgs::shownPicture_data()
         << u"scale=384:288,setsar=1,format=yuv420p"_s << u"scale=384:288,setsar=1"_s << QString();
 }
 
+void TestVidmillArgs::fieldsAndColours_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QStringList>("colours"); // transfer, primaries, matrix
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("conversionFilter");
+    QTest::addColumn<QString>("snapshotFilter"); // empty: no -vf
+    QTest::addColumn<bool>("bt709Tags");
+
+    const QString toneMap = u"zscale=tin=%1:min=%2:pin=%3:rin=tv:t=linear:p=%3:npl=100,format=gbrpf32le,zscale=p=bt709,"
+                            "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"_s;
+    const QStringList sdr{QString(), QString(), QString()};
+    QTest::newRow("progressive SD keeps its chain and its colours")
+        << QSize(640, 360) << u"progressive"_s << sdr << u"-s 320*180"_s << u"scale=320:180,setsar=1,format=yuv420p"_s
+        << QString() << false;
+    QTest::newRow("top field first: whole pictures before the scale")
+        << QSize(720, 576) << u"tt"_s << sdr << u"-croptop 8 -s 320*240"_s
+        << u"bwdif=mode=send_frame:parity=tff:deint=all,crop=iw-0:ih-8:0:8,scale=320:240,setsar=1,format=yuv420p"_s
+        << u"bwdif=mode=send_frame:parity=tff:deint=all"_s << false;
+    QTest::newRow("bottom field first, coded top first")
+        << QSize(720, 576) << u"tb"_s << sdr << QString() << u"bwdif=mode=send_frame:parity=bff:deint=all,format=yuv420p"_s
+        << u"bwdif=mode=send_frame:parity=bff:deint=all"_s << false;
+    QTest::newRow("PQ: tone mapped from its own tags, then scaled")
+        << QSize(1920, 1080) << u"progressive"_s << QStringList{u"smpte2084"_s, u"bt2020"_s, u"bt2020nc"_s}
+        << u"-s 1280*720"_s << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s) + u",scale=1280:720,setsar=1,format=yuv420p"_s
+        << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s) << true;
+    QTest::newRow("HLG without primaries or matrix: BT.2020 assumed; woven fields first")
+        << QSize(1920, 1080) << u"bb"_s << QStringList{u"arib-std-b67"_s, QString(), QString()} << QString()
+        << u"bwdif=mode=send_frame:parity=bff:deint=all,"_s + toneMap.arg(u"arib-std-b67"_s, u"bt2020nc"_s, u"bt2020"_s)
+               + u",format=yuv420p"_s
+        << u"bwdif=mode=send_frame:parity=bff:deint=all,"_s + toneMap.arg(u"arib-std-b67"_s, u"bt2020nc"_s, u"bt2020"_s)
+        << true;
+    QTest::newRow("untagged HD made small is tagged BT.709")
+        << QSize(1280, 720) << u"progressive"_s << sdr << u"-s 640*360"_s << u"scale=640:360,setsar=1,format=yuv420p"_s
+        << QString() << true;
+    QTest::newRow("BT.709 HD kept at its size needs no tags")
+        << QSize(1280, 720) << u"progressive"_s << QStringList{u"bt709"_s, u"bt709"_s, u"bt709"_s} << QString()
+        << u"format=yuv420p"_s << QString() << false;
+    QTest::newRow("BT.601 HD made small keeps its colours")
+        << QSize(1280, 720) << u"progressive"_s << QStringList{u"smpte170m"_s, u"smpte170m"_s, u"smpte170m"_s}
+        << u"-s 640*360"_s << u"scale=640:360,setsar=1,format=yuv420p"_s << QString() << false;
+}
+
+void TestVidmillArgs::fieldsAndColours()
+{
+    QFETCH(QSize, stored);
+    QFETCH(QString, fields);
+    QFETCH(QStringList, colours);
+    QFETCH(QString, options);
+    QFETCH(QString, conversionFilter);
+    QFETCH(QString, snapshotFilter);
+    QFETCH(bool, bt709Tags);
+
+    SourceInfo info = source(stored.width(), stored.height());
+    info.fieldOrder = fields;
+    info.colourTransfer = colours.at(0);
+    info.colourPrimaries = colours.at(1);
+    info.colourMatrix = colours.at(2);
+    const ParseResult parsed = parseArguments(qeromux::platform::splitCommandLine(
+        u"-y -i /v/clip.mpg -vcodec libx264 -b 2000k %1 /o/clip.mp4"_s.arg(options)));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    const QStringList conversion = FfmpegEncoder().conversionArguments(parsed.request, info, u"/o/t.mp4"_s).arguments;
+    QCOMPARE(conversion.value(conversion.indexOf(u"-vf"_s) + 1), conversionFilter);
+    const QString tags = u"-color_primaries bt709 -color_trc bt709 -colorspace bt709"_s;
+    QCOMPARE(conversion.join(u' ').contains(tags), bt709Tags);
+
+    const QStringList snapshot = FfmpegEncoder().snapshotArguments(parsed.request, info, u"/o/t.bmp"_s).arguments;
+    QCOMPARE(snapshot.contains(u"-vf"_s) ? snapshot.value(snapshot.indexOf(u"-vf"_s) + 1) : QString(), snapshotFilter);
+}
+
+void TestVidmillArgs::subtitleGraphs()
+{
+    QCOMPARE(escapedForFilter(u"/v/it's: a,b [c]\\d;=.srt"_s), u"/v/it\\'s\\:\\ a\\,b\\ \\[c\\]\\\\d\\;\\=.srt"_s);
+
+    SourceInfo info = source(720, 576);
+    info.streamCount = 4;
+    info.subtitleTracks = {Track{2, u"eng"_s, u"subrip"_s, 0, false, false, false},
+                           Track{3, u"fre"_s, u"dvd_subtitle"_s, 0, true, false, false}};
+    const auto arguments = [&info](const QString &options) {
+        const ParseResult parsed = parseArguments(qeromux::platform::splitCommandLine(
+            u"-y -i /v/a,b.mkv -ss 5 -t 10 -vcodec mpeg4 %1 /o/clip.mp4"_s.arg(options)));
+        return FfmpegEncoder().conversionArguments(parsed.request, info, u"/o/t.mp4"_s);
+    };
+    // Text: the second subtitle stream of the file, timed from the source's start.
+    EncoderArguments text = arguments(u"-strack 2 -s 320*240"_s);
+    QCOMPARE(text.arguments.value(text.arguments.indexOf(u"-vf"_s) + 1),
+             u"scale=320:240,setsar=1,setpts=PTS+5.000/TB,subtitles=filename\\=file\\\\\\:/v/a\\\\\\,b.mkv\\:si\\=0,"
+             "setpts=PTS-5.000/TB,format=yuv420p"_s);
+    // Pictures: laid over the stored frame, then scaled with it.
+    const EncoderArguments pictures = arguments(u"-strack 3 -s 320*240 -padtop 8"_s);
+    QVERIFY(!pictures.arguments.contains(u"-vf"_s));
+    QCOMPARE(pictures.arguments.value(pictures.arguments.indexOf(u"-filter_complex"_s) + 1),
+             u"[0:0]null[picture];[picture][0:3]overlay=eof_action=pass[burned];"
+             "[burned]scale=320:240,setsar=1,pad=320:248:0:8:black,format=yuv420p[video]"_s);
+    QVERIFY(pictures.arguments.join(u' ').contains(u"-map [video]"_s));
+    QCOMPARE(arguments(u"-strack 1"_s).error, u"Error: Incorrect subtitle track 1: the source holds no subtitle stream 1"_s);
+    QCOMPARE(arguments(u"-subfile /nowhere/a.srt"_s).error, u"Error: Unable to read the subtitle file \"/nowhere/a.srt\""_s);
+}
+
 void TestVidmillArgs::shownPicture()
 {
     QFETCH(QSize, stored);
@@ -616,7 +763,7 @@ void TestVidmillArgs::lengthToTheRealEnd()
 void TestVidmillArgs::streamsOfASource()
 {
     using Type = StreamFacts::Type;
-    StreamFacts cover{0, Type::Video, u"mjpeg"_s, 600, 600, u"yuvj420p"_s, 90000, 0, 0, 0, -1, true};
+    const StreamFacts cover = videoStream(0, u"mjpeg"_s, QSize(600, 600), u"yuvj420p"_s, 90000, 0, -1, true);
     auto stream = [](int index, Type type, const QString &codec) {
         StreamFacts s;
         s.index = index;
@@ -629,7 +776,7 @@ void TestVidmillArgs::streamsOfASource()
     audio.channels = 2;
     audio.durationSeconds = 5.0;
     const StreamFacts data = stream(2, Type::Other, u"bin_data"_s);
-    StreamFacts video{3, Type::Video, u"h264"_s, 640, 360, u"yuv420p"_s, 1000, 25, 0, 0, 4.5, false};
+    const StreamFacts video = videoStream(3, u"h264"_s, QSize(640, 360), u"yuv420p"_s, 1000, 25, 4.5);
     const StreamFacts secondAudio = stream(4, Type::Audio, u"aac"_s);
 
     // Cover art is no video: a song with a picture reports no size.
@@ -657,6 +804,86 @@ void TestVidmillArgs::streamsOfASource()
     StreamFacts nameless = video;
     nameless.codec.clear();
     QVERIFY(rejectionFor(describeSource(u"flv"_s, 1, {nameless})).contains(u"Unsupported"));
+}
+
+// The lines after the classic report, in the forms the app reads.
+void TestVidmillArgs::trackReport()
+{
+    using Type = StreamFacts::Type;
+    StreamFacts video = videoStream(0, u"h264"_s, QSize(1920, 1080), u"yuv420p10le"_s, 25, 25, 10);
+    video.colourTransfer = u"smpte2084"_s;
+    video.colourPrimaries = u"bt2020"_s;
+    video.fieldOrder = u"tt"_s;
+    auto track = [](int index, Type type, const QString &codec, const QString &language, bool isDefault) {
+        StreamFacts s;
+        s.index = index;
+        s.type = type;
+        s.codec = codec;
+        s.language = language;
+        s.isDefault = isDefault;
+        s.channels = type == Type::Audio ? 2 : 0;
+        return s;
+    };
+    const StreamFacts english = track(1, Type::Audio, u"aac"_s, u"eng"_s, false);
+    StreamFacts german = track(2, Type::Audio, u"ac3"_s, u"ger"_s, true);
+    german.channels = 6;
+    StreamFacts pictures = track(3, Type::Subtitle, u"hdmv_pgs_subtitle"_s, u"fre"_s, false);
+    pictures.pictureSubtitle = true;
+    pictures.forced = true;
+    const StreamFacts text = track(4, Type::Subtitle, u"subrip"_s, u"Unknown\nError"_s, true);
+
+    const SourceInfo film = describeSource(u"matroska,webm"_s, 10, {video, english, german, pictures, text});
+    // The track the file marks as its default is the one converted.
+    QCOMPARE(film.audioIndex, 2);
+    QCOMPARE(film.channels, 6);
+    QCOMPARE(film.subtitlePosition(4), 1);
+    QVERIFY(film.isHdr() && film.isInterlaced());
+    const QStringList lines = trackLines(film, {u"film.srt"_s});
+    QCOMPARE(lines, (QStringList{u"Colour: transfer=smpte2084 primaries=bt2020 matrix=unknown"_s,
+                                 u"Fields: tt"_s,
+                                 u"Audio track: stream=1 language=eng codec=aac channels=2 default=0"_s,
+                                 u"Audio track: stream=2 language=ger codec=ac3 channels=6 default=1"_s,
+                                 u"Subtitle track: stream=3 language=fre kind=picture forced=1 default=0"_s,
+                                 u"Subtitle track: stream=4 language=und kind=text forced=0 default=1"_s,
+                                 u"Subtitle file: film.srt"_s}));
+    QVERIFY(!holdsAlarmWord(lines.join(u'\n')));
+    // Without a default mark the first track is converted; the classic lines stay as they were.
+    const SourceInfo plain = describeSource(u"matroska,webm"_s, 10, {video, english, track(2, Type::Audio, u"mp3"_s, {}, false)});
+    QCOMPARE(plain.audioIndex, 1);
+    QCOMPARE(reportLines(plain).constLast(), u"Resolution: 1920x1080"_s);
+    // An audio-only source has no picture lines.
+    QCOMPARE(trackLines(describeSource(u"mp3"_s, 10, {english})),
+             QStringList{u"Audio track: stream=1 language=eng codec=aac channels=2 default=0"_s});
+
+    // The side files share the source's base name; other names and folders are left out.
+    QTemporaryDir dir;
+    for (const QString &name : {u"film.mkv"_s, u"film.srt"_s, u"film.ASS"_s, u"film.en.srt"_s, u"other.srt"_s, u"film.txt"_s}) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(dir.path()).mkdir(u"film.ass"_s));
+    QCOMPARE(subtitleFilesBeside(dir.filePath(u"film.mkv"_s)), (QStringList{u"film.ASS"_s, u"film.srt"_s}));
+}
+
+void TestVidmillArgs::fieldOrderFromIdetCounts_data()
+{
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<int>("progressive");
+    QTest::addColumn<QString>("order");
+    QTest::newRow("top first") << 25 << 1 << 3 << u"tt"_s;
+    QTest::newRow("bottom first") << 0 << 20 << 9 << u"bb"_s;
+    QTest::newRow("progressive") << 2 << 1 << 26 << u"progressive"_s;
+    QTest::newRow("nothing told") << 0 << 0 << 0 << u"progressive"_s;
+}
+
+void TestVidmillArgs::fieldOrderFromIdetCounts()
+{
+    QFETCH(int, top);
+    QFETCH(int, bottom);
+    QFETCH(int, progressive);
+    QFETCH(QString, order);
+    QCOMPARE(fieldOrderFromCounts(top, bottom, progressive), order);
 }
 
 // The finished file takes its name by a rename that refuses an existing file:

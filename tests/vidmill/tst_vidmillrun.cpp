@@ -2,6 +2,7 @@
 
 #include "platform/processes.h"
 #include "tests/common/programfolder.h"
+#include "tests/common/vidmillprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -35,63 +36,12 @@ bool holdsAny(const QString &text, const QStringList &words)
     return false;
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QString text;
-    QStringList lines() const { return text.split(u'\n', Qt::SkipEmptyParts); }
-};
+using vidmillprocess::ffmpeg;
+using vidmillprocess::Run;
+using vidmillprocess::runProgram;
 
-QByteArray runProgram(const QString &program, const QStringList &args, int timeoutMs = 120000)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs))
-        qFatal("%s did not finish", qPrintable(program));
-    return p.readAllStandardOutput();
-}
-
-void ffmpeg(const QStringList &args)
-{
-    QProcess p;
-    p.start(u"ffmpeg"_s, QStringList{u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s} + args);
-    QVERIFY(p.waitForFinished(120000));
-    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-}
-
-// One picture of a file in 8-bit gray.
-struct Picture
-{
-    int width = 0;
-    int height = 0;
-    QByteArray pixels;
-
-    double mean(const QRect &area) const
-    {
-        double sum = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                sum += quint8(pixels[qsizetype(y) * width + x]);
-        return sum / (area.width() * area.height());
-    }
-    double mean() const { return mean(QRect(0, 0, width, height)); }
-};
-
-Picture grayPicture(const QString &path, double atSeconds)
-{
-    Picture picture;
-    const QJsonObject s = QJsonDocument::fromJson(runProgram(u"ffprobe"_s,
-        {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
-         u"stream=width,height"_s, u"-of"_s, u"json"_s, path})).object()[u"streams"_s][0].toObject();
-    picture.width = s[u"width"_s].toInt();
-    picture.height = s[u"height"_s].toInt();
-    picture.pixels = runProgram(u"ffmpeg"_s,
-        {u"-v"_s, u"error"_s, u"-ss"_s, QString::number(atSeconds), u"-i"_s, path, u"-frames:v"_s,
-         u"1"_s, u"-f"_s, u"rawvideo"_s, u"-pix_fmt"_s, u"gray"_s, u"-"_s});
-    if (picture.pixels.size() != qsizetype(picture.width) * picture.height)
-        picture = {};
-    return picture;
-}
+using vidmillprocess::grayPicture;
+using vidmillprocess::Picture;
 
 double meanVolume(const QString &path)
 {
@@ -180,11 +130,13 @@ private slots:
     void killedVidmillLeavesNoEncoderAndNoFile();
 
 private:
-    Run vidmill(const QStringList &args, const QStringList &environment = {});
+    Run vidmill(const QStringList &args, const QStringList &environment = {})
+    {
+        return vidmillprocess::vidmill(m_vidmill, args, environment);
+    }
     Run vidmillLine(const QString &afterMarker) // split as the app's command line is
     {
-        return vidmill(QStringList{QString::fromLatin1(QEROMUX_TOOL_MARKER)}
-                       + qeromux::platform::splitCommandLine(afterMarker));
+        return vidmillprocess::vidmillLine(m_vidmill, afterMarker);
     }
     QString conversion(const QString &source, const QString &options, const QString &output) const
     {
@@ -198,23 +150,6 @@ private:
     QString m_ramp;     // 320x240 MP4 whose brightness rises with time, 10 s
     QString m_long;     // 320x240 FLV, 30 s
 };
-
-Run TestVidmillRun::vidmill(const QStringList &args, const QStringList &environment)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &e : environment)
-        env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(m_vidmill, args);
-    Run run;
-    if (!p.waitForFinished(300000))
-        return run;
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.text = QString::fromUtf8(p.readAll());
-    return run;
-}
 
 void TestVidmillRun::initTestCase()
 {

@@ -125,19 +125,68 @@ constexpr std::array h264Levels{
 // (bench/vidmill/bench_h264.cpp); veryfast gives the most picture per second.
 constexpr QLatin1StringView x264Preset{"veryfast"};
 
-// The pictures per second written: the profile's rate, else the source's, else the 25
-// that is given to a source whose own rate is unusable, never above the ceiling. 0 while
-// the source is unread, or the ceiling when there is one.
+// A source at 29.97 is not above a ceiling of 29.97 written as a fraction, nor 30000/1001
+// above 29.97.
+constexpr double rateTolerance = 0.01;
+
+// The highest rate a profile takes: "-r" and "-fpsmax" are both ceilings, the lower one
+// holds. 0: none.
+double rateCeiling(const Request &r)
+{
+    const double rate = r.frameRate.isEmpty() ? 0 : r.frameRate.toDouble();
+    const double ceiling = r.frameRateCeiling.isEmpty() ? 0 : r.frameRateCeiling.toDouble();
+    if (rate > 0 && ceiling > 0)
+        return std::min(rate, ceiling);
+    return std::max(rate, ceiling);
+}
+
+// The pictures per second written: the source's, else the 25 that is given to a source
+// whose own rate is unusable, never above the ceiling. 0 while the source is unread, or
+// the ceiling when there is one.
 double writtenFrameRate(const Request &r, const SourceInfo &source)
 {
-    if (!r.frameRate.isEmpty())
-        return r.frameRate.toDouble();
-    const double ceiling = r.frameRateCeiling.isEmpty() ? 0 : r.frameRateCeiling.toDouble();
+    const double ceiling = rateCeiling(r);
     if (source.hasVideo()) {
         const double own = source.frameRate > 0 ? source.frameRate : 25.0;
-        return ceiling > 0 ? std::min(own, ceiling) : own;
+        return ceiling > 0 && own > ceiling + rateTolerance ? ceiling : own;
     }
     return ceiling;
+}
+
+// A rate as ffmpeg takes it: the NTSC rates as their exact fractions (29.97 is 30000/1001,
+// which players and ffprobe name so), any other as its decimals.
+QString rateText(double rate)
+{
+    for (const int whole : {24, 30, 48, 60, 120}) {
+        if (std::abs(rate - whole * 1000.0 / 1001.0) < 0.005)
+            return u"%1/1001"_s.arg(whole * 1000);
+    }
+    return QString::number(rate, 'g', 6);
+}
+
+// The rate arguments. A source at or below the ceiling keeps the rate it states; a faster
+// one is brought down to the ceiling by "-r". Either way MP4 (and the other containers
+// of a fixed rate) is written at a constant rate, the one the players of the profiles
+// expect: ffmpeg repeats or drops pictures by their time stamps, so a source whose rate
+// varies stays in step with its sound. "-fps_mode vfr" would keep its times instead, but
+// pictures closer than one tick of the written rate would be dropped all the same.
+QStringList rateArguments(const Request &r, const SourceInfo &source)
+{
+    const double ceiling = rateCeiling(r);
+    QStringList a;
+    if (!source.hasVideo()) {
+        if (ceiling > 0)
+            a << u"-fpsmax"_s << rateText(ceiling); // the source is unread: ffmpeg's own ceiling
+        return a;
+    }
+    if (source.frameRate <= 0)
+        return {u"-r"_s, rateText(ceiling > 0 ? std::min(25.0, ceiling) : 25.0)};
+    if (ceiling > 0 && source.frameRate > ceiling + rateTolerance)
+        return {u"-r"_s, rateText(ceiling)};
+    // As before for the sized-to-fit profiles, which the source's rate passes unchanged.
+    if (r.frameRate.isEmpty() && !r.frameRateCeiling.isEmpty())
+        a << u"-fpsmax"_s << r.frameRateCeiling;
+    return a;
 }
 
 // Constant quality capped at the profile's rate ("-maxrate"), for the sized-to-fit
@@ -244,9 +293,81 @@ QString squarePixelSteps(QSize shown)
     return u"scale=%1:%2,setsar=1"_s.arg(shown.width()).arg(shown.height());
 }
 
+// A name from the probe that zscale takes, else the one an HDR file means when it says none.
+QString zscaleName(const QString &name, std::initializer_list<QLatin1StringView> known, QLatin1StringView fallback)
+{
+    for (const QLatin1StringView k : known) {
+        if (name == k)
+            return name;
+    }
+    return QString(fallback);
+}
+
+// PQ or HLG pictures brought down to what an SDR screen shows, in BT.709. The source's
+// own tags are given to zscale: a decoder or a filter before it may lose them, and zscale
+// refuses to guess. Hable's curve keeps the highlights' detail; desat=0 keeps the colours
+// as saturated as the source meant them.
+QString toneMapSteps(const SourceInfo &source)
+{
+    const QString primaries = zscaleName(source.colourPrimaries, {"bt709"_L1, "bt2020"_L1, "smpte170m"_L1, "smpte240m"_L1},
+                                         "bt2020"_L1);
+    const QString matrix = zscaleName(source.colourMatrix, {"bt709"_L1, "bt2020nc"_L1, "bt2020c"_L1, "smpte170m"_L1,
+                                                            "bt470bg"_L1}, "bt2020nc"_L1);
+    const QString range = source.colourRange == u"pc" ? u"pc"_s : u"tv"_s;
+    return u"zscale=tin=%1:min=%2:pin=%3:rin=%4:t=linear:p=%3:npl=100,format=gbrpf32le,zscale=p=bt709,"
+           "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"_s.arg(source.colourTransfer, matrix,
+                                                                                          primaries, range);
+}
+
+// The steps every picture of the source takes first, for a conversion and for a still
+// alike: fields woven into one picture are made whole (one picture for each, bwdif
+// filling each missing line from both fields around it), then an HDR picture is tone
+// mapped, both before any crop or scale mixes lines of different fields or brightness.
+QStringList sourceSteps(const SourceInfo &source)
+{
+    QStringList steps;
+    if (source.isInterlaced()) {
+        // The order stated or measured; a measured source's pictures may not carry it.
+        const bool topFirst = source.fieldOrder == u"tt" || source.fieldOrder == u"bt";
+        steps << u"bwdif=mode=send_frame:parity=%1:deint=all"_s.arg(topFirst ? u"tff"_s : u"bff"_s);
+    }
+    if (source.isHdr())
+        steps << toneMapSteps(source);
+    return steps;
+}
+
+// The colour tags of the written file. A tone-mapped picture is BT.709. An HD picture
+// (720 lines and more), BT.709 by its tags or untagged and so BT.709 by convention, keeps
+// its values when it is scaled below 720 lines; players take an untagged picture of that
+// size for BT.601, so it is tagged BT.709 rather than converted: tagging costs nothing and
+// loses nothing, where a conversion would round every pixel once more.
+QStringList colourTags(const SourceInfo &source, QSize frame)
+{
+    const bool hdBt709 = source.height >= 720 && (source.colourMatrix.isEmpty() || source.colourMatrix == u"bt709");
+    const bool madeSmall = frame.height() > 0 && frame.height() < 720;
+    if (!source.isHdr() && !(hdBt709 && madeSmall))
+        return {};
+    return {u"-color_primaries"_s, u"bt709"_s, u"-color_trc"_s, u"bt709"_s, u"-colorspace"_s, u"bt709"_s};
+}
+
 QString seconds(qint64 ms)
 {
     return QString::asprintf("%lld.%03lld", ms / 1000, ms % 1000);
+}
+
+// The subtitles filter on a file, at subtitle stream `position` of it (-1: its only one).
+// It times the text by the pictures' time stamps, which a start read from later in the
+// source has set back to 0: they are moved to the source's time around it.
+QString subtitleSteps(const Request &r, const QString &file, int position)
+{
+    QString options = u"filename="_s + escapedForFilter(fileUrl(file));
+    if (position >= 0)
+        options += u":si=%1"_s.arg(position);
+    const QString step = u"subtitles="_s + escapedForFilter(options);
+    if (!r.startMs || *r.startMs <= 0)
+        return step;
+    const QString start = seconds(*r.startMs);
+    return u"setpts=PTS+%1/TB,%2,setpts=PTS-%1/TB"_s.arg(start, step);
 }
 
 } // namespace
@@ -294,6 +415,20 @@ QString fileUrl(const QString &path)
     return u"file:"_s + QFileInfo(path).absoluteFilePath();
 }
 
+QString escapedForFilter(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        // A backslash before any character stands for that character; white space is
+        // escaped too, since the parsers drop it at either end of a value.
+        if (QStringView(u"\\'[],;:=").contains(c) || c.isSpace())
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 QString progressLine(const Progress &p)
 {
     const qint64 hundredths = std::max<qint64>(0, p.outTimeUs / 10000);
@@ -309,8 +444,23 @@ PictureChain pictureChain(const Request &r, const SourceInfo &source)
 {
     // Without a described source the steps use ffmpeg's own "iw" and "ih" for its size.
     PictureChain chain;
+    const QStringList firstSteps = sourceSteps(source);
     QStringList steps;
     const bool known = source.width > 0 && source.height > 0;
+    QString textSubtitles;
+    if (!r.subtitleFile.isEmpty()) {
+        textSubtitles = subtitleSteps(r, r.subtitleFile, -1);
+    } else if (r.subtitleTrack) {
+        const Track *track = source.subtitleTrack(*r.subtitleTrack);
+        if (!track) {
+            chain.error = u"Error: Incorrect subtitle track %1: the source holds no subtitle stream %1"_s.arg(*r.subtitleTrack);
+            return chain;
+        }
+        if (track->picture)
+            chain.overlaidStream = track->index;
+        else
+            textSubtitles = subtitleSteps(r, r.input, source.subtitlePosition(track->index));
+    }
     std::optional<QSize> picture;
     if (known) {
         // ffmpeg turns the picture upright itself; the pixels are made square before any
@@ -372,6 +522,12 @@ PictureChain pictureChain(const Request &r, const SourceInfo &source)
         steps << u"setsar=1"_s;
     }
 
+    // Text is drawn on the cropped and scaled picture: libass renders it at the size it is
+    // seen at, sharp and as large against the picture as its author meant, no margin cut
+    // away can take a line of it, and none of it falls into the borders added next.
+    if (!textSubtitles.isEmpty())
+        steps << textSubtitles;
+
     const bool padded = r.padTop || r.padBottom || r.padLeft || r.padRight;
     if (picture) {
         // 4:2:0 pictures need even sides; one more border pixel on the right or at the
@@ -394,7 +550,9 @@ PictureChain pictureChain(const Request &r, const SourceInfo &source)
                      .arg(r.padLeft)
                      .arg(r.padTop);
     }
-    chain.filter = steps.join(u',');
+    chain.sourceFilter = firstSteps.join(u',');
+    chain.restFilter = steps.join(u',');
+    chain.filter = (firstSteps + steps).join(u',');
     return chain;
 }
 
@@ -433,6 +591,16 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
         return result;
     }
 
+    if (r.audioTrack && known && !source.audioTrack(*r.audioTrack)) {
+        result.error = u"Error: Incorrect audio track %1: the source holds no audio stream %1"_s.arg(*r.audioTrack);
+        return result;
+    }
+
+    if (!r.subtitleFile.isEmpty() && !QFileInfo(r.subtitleFile).isFile()) {
+        result.error = u"Error: Unable to read the subtitle file \"%1\""_s.arg(r.subtitleFile);
+        return result;
+    }
+
     QStringList &a = result.arguments;
     a << u"-hide_banner"_s << u"-nostdin"_s << u"-nostats"_s << u"-loglevel"_s << u"level+info"_s
       << u"-y"_s;
@@ -443,17 +611,32 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     a << u"-i"_s << fileUrl(r.input);
 
     if (writeVideo) {
-        a << u"-map"_s << (known ? u"0:%1"_s.arg(source.videoIndex) : u"0:V:0?"_s);
         const PictureChain chain = pictureChain(r, source);
         if (!chain.error.isEmpty()) {
             result.error = chain.error;
             return result;
         }
-        QString filter = chain.filter;
-        if (needsYuv420(videoEncoder))
-            filter += (filter.isEmpty() ? u""_s : u","_s) + u"format=yuv420p"_s;
-        if (!filter.isEmpty())
-            a << u"-vf"_s << filter;
+        const auto withFormat = [&](QString filter) {
+            if (needsYuv420(videoEncoder))
+                filter += (filter.isEmpty() ? u""_s : u","_s) + u"format=yuv420p"_s;
+            return filter;
+        };
+        if (chain.overlaidStream >= 0) {
+            // The subtitle pictures are placed for the stored frame, so they are laid over
+            // it before any crop or scale, and are scaled with the picture.
+            const QString rest = withFormat(chain.restFilter);
+            a << u"-filter_complex"_s
+              << u"[0:%1]%2[picture];[picture][0:%3]overlay=eof_action=pass[burned];[burned]%4[video]"_s.arg(source.videoIndex)
+                     .arg(chain.sourceFilter.isEmpty() ? u"null"_s : chain.sourceFilter)
+                     .arg(chain.overlaidStream)
+                     .arg(rest.isEmpty() ? u"null"_s : rest)
+              << u"-map"_s << u"[video]"_s;
+        } else {
+            a << u"-map"_s << (known ? u"0:%1"_s.arg(source.videoIndex) : u"0:V:0?"_s);
+            if (const QString filter = withFormat(chain.filter); !filter.isEmpty())
+                a << u"-vf"_s << filter;
+        }
+        a << colourTags(source, chain.frame);
         if (!videoEncoder.isEmpty())
             a << u"-c:v"_s << videoEncoder;
         const ConstantQuality *capped = r.maxKbits ? constantQualityFor(videoEncoder) : nullptr;
@@ -463,12 +646,7 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
             a << videoRateControl(r.videoKbits.value_or(r.maxKbits.value_or(0)));
         else if (r.qscale && isQuantiserCodec(videoEncoder))
             a << u"-q:v"_s << QString::number(*r.qscale);
-        if (!r.frameRate.isEmpty())
-            a << u"-r"_s << r.frameRate;
-        else if (source.hasVideo() && source.frameRate <= 0)
-            a << u"-r"_s << (r.frameRateCeiling.isEmpty() ? u"25"_s : QString::number(std::min(25.0, r.frameRateCeiling.toDouble())));
-        if (r.frameRate.isEmpty() && !r.frameRateCeiling.isEmpty())
-            a << u"-fpsmax"_s << r.frameRateCeiling;
+        a << rateArguments(r, source);
         if (videoEncoder == u"libx264" && r.fitBox) {
             // Today's players decode High; the level is that of the box at the ceiling, so
             // every file of the profile names the level its players were chosen for.
@@ -500,7 +678,9 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     }
 
     if (writeAudio) {
-        a << u"-map"_s << (known ? u"0:%1"_s.arg(source.audioIndex) : u"0:a:0?"_s);
+        a << u"-map"_s << (r.audioTrack ? u"0:%1"_s.arg(*r.audioTrack)
+                           : known      ? u"0:%1"_s.arg(source.audioIndex)
+                                        : u"0:a:0?"_s);
         if (!audioEncoder.isEmpty())
             a << u"-c:a"_s << audioEncoder;
         if (audioEncoder == u"aac")
@@ -562,8 +742,11 @@ EncoderArguments FfmpegEncoder::snapshotArguments(const Request &r, const Source
     a << u"-i"_s << fileUrl(r.input) << u"-map"_s << u"0:%1"_s.arg(source.videoIndex);
     // The picture as the crop dialog's margins and the player show it: upright (ffmpeg
     // turns it) and of square pixels.
+    QStringList steps = sourceSteps(source);
     if (!source.squarePixels())
-        a << u"-vf"_s << squarePixelSteps(source.displaySize());
+        steps << squarePixelSteps(source.displaySize());
+    if (!steps.isEmpty())
+        a << u"-vf"_s << steps.join(u',');
     a << u"-frames:v"_s << u"1"_s << u"-an"_s << u"-sn"_s << u"-dn"_s << u"-f"_s << u"image2"_s
       << u"-update"_s << u"1"_s << u"-progress"_s << u"pipe:1"_s << fileUrl(target);
     return result;

@@ -54,12 +54,18 @@ public:
 // The progress line the app reads: "... time=S.CC bitrate= ...".
 QString progressLine(const Progress &progress);
 
-// The picture steps of a conversion: crop the source, scale, then add the borders.
+// The picture steps of a conversion: the source's own (whole pictures, SDR), crop the
+// source, scale, burn in text subtitles, then add the borders.
 struct PictureChain
 {
     QString filter;  // ffmpeg filter text; empty when nothing needs doing
     QSize frame;     // the size of the written frame
     QString error;
+    // Picture subtitles (DVD, Blu-ray, DVB) are laid over the stored picture between the
+    // source's steps and the others; -1: none.
+    int overlaidStream = -1;
+    QString sourceFilter; // the source's steps alone
+    QString restFilter;   // the steps after them
 };
 PictureChain pictureChain(const Request &request, const SourceInfo &source);
 
@@ -81,6 +87,11 @@ QString h264LevelFor(QSize frame, double framesPerSecond, int kbits);
 
 // A file path as an ffmpeg URL that no protocol prefix or pattern in the name can redirect.
 QString fileUrl(const QString &path);
+
+// Text that a filter graph reads back as itself: each character ffmpeg's parsers give a
+// meaning to is preceded by a backslash. A value inside a filter's options is escaped
+// once for the options and the options once more for the graph.
+QString escapedForFilter(const QString &text);
 
 class FfmpegEncoder final : public Encoder
 {

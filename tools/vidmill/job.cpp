@@ -221,7 +221,9 @@ bool Job::takeDataEnd(const std::optional<double> &end)
 
 void Job::printReport()
 {
-    for (const QString &line : reportLines(m_source)) {
+    // The side files are looked for on every run: they come and go without the source changing.
+    const QStringList lines = reportLines(m_source) + trackLines(m_source, subtitleFilesBeside(m_request.input));
+    for (const QString &line : lines) {
         if (!holdsAlarmWord(line))
             m_sink(line);
     }

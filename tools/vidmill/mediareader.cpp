@@ -4,12 +4,19 @@
 #include "tools/vidmill/sourcereading.h"
 
 #include <QDeadlineTimer>
+
+#include <dlfcn.h>
+#include <type_traits>
 #include <QFile>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/macros.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -59,11 +66,18 @@ StreamFacts factsOf(AVFormatContext *format, AVStream *stream)
     const AVCodecParameters *par = stream->codecpar;
     StreamFacts facts;
     facts.index = stream->index;
-    facts.type = par->codec_type == AVMEDIA_TYPE_VIDEO   ? StreamFacts::Type::Video
-                 : par->codec_type == AVMEDIA_TYPE_AUDIO ? StreamFacts::Type::Audio
-                                                          : StreamFacts::Type::Other;
-    if (const AVCodecDescriptor *descriptor = avcodec_descriptor_get(par->codec_id))
+    facts.type = par->codec_type == AVMEDIA_TYPE_VIDEO      ? StreamFacts::Type::Video
+                 : par->codec_type == AVMEDIA_TYPE_AUDIO    ? StreamFacts::Type::Audio
+                 : par->codec_type == AVMEDIA_TYPE_SUBTITLE ? StreamFacts::Type::Subtitle
+                                                             : StreamFacts::Type::Other;
+    if (const AVCodecDescriptor *descriptor = avcodec_descriptor_get(par->codec_id)) {
         facts.codec = QString::fromLatin1(descriptor->name);
+        facts.pictureSubtitle = (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) != 0;
+    }
+    if (const AVDictionaryEntry *language = av_dict_get(stream->metadata, "language", nullptr, 0))
+        facts.language = QString::fromUtf8(language->value);
+    facts.isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
+    facts.forced = (stream->disposition & AV_DISPOSITION_FORCED) != 0;
     facts.width = par->width;
     facts.height = par->height;
     if (const char *name = av_get_pix_fmt_name(AVPixelFormat(par->format)); name && facts.type == StreamFacts::Type::Video)
@@ -78,6 +92,23 @@ StreamFacts factsOf(AVFormatContext *format, AVStream *stream)
             facts.sarNum = sar.num;
             facts.sarDen = sar.den;
         }
+        const auto name = [](const char *n) { return n ? QString::fromLatin1(n) : QString(); };
+        if (par->color_trc != AVCOL_TRC_UNSPECIFIED)
+            facts.colourTransfer = name(av_color_transfer_name(par->color_trc));
+        if (par->color_primaries != AVCOL_PRI_UNSPECIFIED)
+            facts.colourPrimaries = name(av_color_primaries_name(par->color_primaries));
+        if (par->color_space != AVCOL_SPC_UNSPECIFIED)
+            facts.colourMatrix = name(av_color_space_name(par->color_space));
+        if (par->color_range != AVCOL_RANGE_UNSPECIFIED)
+            facts.colourRange = name(av_color_range_name(par->color_range));
+        switch (par->field_order) {
+        case AV_FIELD_PROGRESSIVE: facts.fieldOrder = QStringLiteral("progressive"); break;
+        case AV_FIELD_TT: facts.fieldOrder = QStringLiteral("tt"); break;
+        case AV_FIELD_BB: facts.fieldOrder = QStringLiteral("bb"); break;
+        case AV_FIELD_TB: facts.fieldOrder = QStringLiteral("tb"); break;
+        case AV_FIELD_BT: facts.fieldOrder = QStringLiteral("bt"); break;
+        default: break;
+        }
     }
     facts.realFrameRate = rateOf(stream->r_frame_rate);
     facts.averageFrameRate = rateOf(stream->avg_frame_rate);
@@ -87,6 +118,137 @@ StreamFacts factsOf(AVFormatContext *format, AVStream *stream)
         facts.durationSeconds = double(stream->duration) * av_q2d(stream->time_base);
     facts.coverArt = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
     return facts;
+}
+
+// libavfilter, mapped only for a source whose pictures are looked at: it brings some
+// forty libraries of its own, which would cost every probe more than the look costs.
+struct FilterLibrary
+{
+    void *handle = nullptr;
+    decltype(&avfilter_graph_alloc) graphAlloc = nullptr;
+    decltype(&avfilter_graph_free) graphFree = nullptr;
+    decltype(&avfilter_get_by_name) byName = nullptr;
+    decltype(&avfilter_graph_create_filter) createFilter = nullptr;
+    decltype(&avfilter_link) link = nullptr;
+    decltype(&avfilter_graph_config) config = nullptr;
+    decltype(&av_buffersrc_add_frame) addFrame = nullptr;
+    decltype(&av_buffersink_get_frame) getFrame = nullptr;
+
+    FilterLibrary()
+    {
+        handle = ::dlopen("libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return;
+        const auto take = [this](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            return function != nullptr;
+        };
+        if (!(take(graphAlloc, "avfilter_graph_alloc") && take(graphFree, "avfilter_graph_free")
+              && take(byName, "avfilter_get_by_name") && take(createFilter, "avfilter_graph_create_filter")
+              && take(link, "avfilter_link") && take(config, "avfilter_graph_config")
+              && take(addFrame, "av_buffersrc_add_frame") && take(getFrame, "av_buffersink_get_frame"))) {
+            ::dlclose(handle);
+            handle = nullptr;
+        }
+    }
+    ~FilterLibrary()
+    {
+        if (handle)
+            ::dlclose(handle);
+    }
+    FilterLibrary(const FilterLibrary &) = delete;
+    FilterLibrary &operator=(const FilterLibrary &) = delete;
+};
+
+// The decoder and the idet graph of a first look at the pictures.
+struct FieldLook
+{
+    FilterLibrary av;
+    AVCodecContext *decoder = nullptr;
+    AVFilterGraph *graph = nullptr;
+    AVFilterContext *source = nullptr;
+    AVFilterContext *sink = nullptr;
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    AVFrame *measured = av_frame_alloc();
+    qint64 counts[3] = {}; // top first, bottom first, progressive
+
+    ~FieldLook()
+    {
+        if (graph)
+            av.graphFree(&graph);
+        avcodec_free_context(&decoder);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        av_frame_free(&measured);
+    }
+
+    bool buildGraph(const AVFrame *first, AVRational timeBase)
+    {
+        graph = av.graphAlloc();
+        if (!graph)
+            return false;
+        const QByteArray args = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4/%5:pixel_aspect=1/1")
+                                    .arg(first->width).arg(first->height).arg(first->format)
+                                    .arg(timeBase.num).arg(std::max(1, timeBase.den)).toLatin1();
+        AVFilterContext *idet = nullptr;
+        return av.createFilter(&source, av.byName("buffer"), "in", args.constData(), nullptr, graph) >= 0
+               && av.createFilter(&idet, av.byName("idet"), "idet", nullptr, nullptr, graph) >= 0
+               && av.createFilter(&sink, av.byName("buffersink"), "out", nullptr, nullptr, graph) >= 0
+               && av.link(source, 0, idet, 0) >= 0 && av.link(idet, 0, sink, 0) >= 0 && av.config(graph, nullptr) >= 0;
+    }
+
+    // idet keeps its counts so far on every picture it passes on.
+    void takeCounts()
+    {
+        while (av.getFrame(sink, measured) >= 0) {
+            const char *keys[] = {"lavfi.idet.multiple.tff", "lavfi.idet.multiple.bff", "lavfi.idet.multiple.progressive"};
+            for (int i = 0; i < 3; ++i) {
+                if (const AVDictionaryEntry *e = av_dict_get(measured->metadata, keys[i], nullptr, 0))
+                    counts[i] = qint64(QByteArray(e->value).toDouble()); // "31.00": fixed-point
+            }
+            av_frame_unref(measured);
+        }
+    }
+};
+
+// The field order idet finds in the first pictures; empty when they cannot be decoded.
+// Sixteen pictures tell it as well as a whole film, at a small part of the probe's time.
+QString measuredFieldOrder(AVFormatContext *format, int streamIndex, const QDeadlineTimer &deadline)
+{
+    constexpr int picturesLooked = 16;
+    constexpr int packetsRead = 600;
+    AVStream *stream = format->streams[streamIndex];
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    FieldLook look;
+    if (!codec || !look.av.handle || !look.packet || !look.frame || !look.measured || !(look.decoder = avcodec_alloc_context3(codec))
+        || avcodec_parameters_to_context(look.decoder, stream->codecpar) < 0 || avcodec_open2(look.decoder, codec, nullptr) < 0)
+        return {};
+    int pictures = 0;
+    for (int read = 0; read < packetsRead && pictures < picturesLooked && !deadline.hasExpired(); ++read) {
+        const bool more = av_read_frame(format, look.packet) >= 0;
+        if (more && look.packet->stream_index != streamIndex) {
+            av_packet_unref(look.packet);
+            continue;
+        }
+        avcodec_send_packet(look.decoder, more ? look.packet : nullptr);
+        av_packet_unref(look.packet);
+        while (pictures < picturesLooked && avcodec_receive_frame(look.decoder, look.frame) >= 0) {
+            if (!look.graph && !look.buildGraph(look.frame, stream->time_base))
+                return {};
+            if (look.av.addFrame(look.source, look.frame) < 0)
+                return {};
+            look.takeCounts();
+            ++pictures;
+        }
+        if (!more)
+            break;
+    }
+    if (!look.graph)
+        return {};
+    if (look.av.addFrame(look.source, nullptr) >= 0)
+        look.takeCounts();
+    return fieldOrderFromCounts(look.counts[0], look.counts[1], look.counts[2]);
 }
 
 } // namespace
@@ -115,6 +277,8 @@ MediaReader::MediaReader(const QString &path, int timeoutMs)
         streams << factsOf(f, f->streams[i]);
     const double duration = f->duration != AV_NOPTS_VALUE && f->duration >= 0 ? double(f->duration) / AV_TIME_BASE : -1;
     m_info = describeSource(QString::fromLatin1(f->iformat->name), duration, streams);
+    if (m_info->hasVideo() && m_info->fieldOrder.isEmpty() && mayBeInterlaced(m_info->videoCodec))
+        m_info->fieldOrder = measuredFieldOrder(f, m_info->videoIndex, m_context->deadline);
 }
 
 MediaReader::~MediaReader() = default;

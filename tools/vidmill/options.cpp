@@ -1,5 +1,6 @@
 #include "tools/vidmill/options.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <array>
@@ -14,7 +15,7 @@ enum class Opt {
     Overwrite, Input, Start, Length, VideoCodec, AudioCodec, VideoRate, AudioRate, FrameRate,
     Channels, SampleRate, QScale, Threads, Size, PadTop, PadBottom, PadLeft, PadRight,
     CropTop, CropBottom, CropLeft, CropRight, Aspect, Volume, Format, CropDetect,
-    Fit, MaxRate, FrameRateCeiling,
+    Fit, MaxRate, FrameRateCeiling, AudioTrack, SubtitleTrack, SubtitleFile,
 };
 
 struct OptionName
@@ -38,7 +39,8 @@ constexpr std::array options{
     OptionName{"-aspect"_L1, Opt::Aspect},    OptionName{"-vol"_L1, Opt::Volume},
     OptionName{"-f"_L1, Opt::Format},         OptionName{"-cropdetect"_L1, Opt::CropDetect},
     OptionName{"-fit"_L1, Opt::Fit},          OptionName{"-maxrate"_L1, Opt::MaxRate},
-    OptionName{"-fpsmax"_L1, Opt::FrameRateCeiling},
+    OptionName{"-fpsmax"_L1, Opt::FrameRateCeiling}, OptionName{"-atrack"_L1, Opt::AudioTrack},
+    OptionName{"-strack"_L1, Opt::SubtitleTrack}, OptionName{"-subfile"_L1, Opt::SubtitleFile},
 };
 
 std::optional<Opt> optionFor(const QString &word)
@@ -279,11 +281,25 @@ ParseResult parseArguments(const QStringList &arguments)
         case Opt::Format:
             format = value;
             break;
+        case Opt::AudioTrack:
+            good = checkedOptional(0, 65535, &r.audioTrack);
+            break;
+        case Opt::SubtitleTrack:
+            good = checkedOptional(0, 65535, &r.subtitleTrack);
+            break;
+        case Opt::SubtitleFile: {
+            const QString suffix = QFileInfo(value).suffix().toLower();
+            good = value.isEmpty() || suffix == u"srt" || suffix == u"ass";
+            r.subtitleFile = value;
+            break;
+        }
         }
         if (!good)
             return fail(incorrect(word, value));
     }
 
+    if (r.subtitleTrack && !r.subtitleFile.isEmpty())
+        return fail(u"Error: Unable to burn in two subtitles: -strack and -subfile are both given"_s);
     if (!sawInput)
         return fail(u"Error: no file given: -i is missing"_s);
     if (outputs.size() > 1)

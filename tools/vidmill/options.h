@@ -46,6 +46,9 @@ struct Request
     int padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;
     int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
     int volumePercent = 100; // -vol
+    std::optional<int> audioTrack;    // -atrack: the source stream index of the audio to convert
+    std::optional<int> subtitleTrack; // -strack: the source stream index of the subtitles to burn in
+    QString subtitleFile;             // -subfile: a .srt or .ass file to burn in
 
     bool hasVideoOptions() const;
 };

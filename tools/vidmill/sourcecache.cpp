@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -20,7 +21,7 @@ namespace vidmill {
 namespace {
 
 // Raised whenever what a reading holds, or how it is read, changes.
-constexpr int entryFormat = 1;
+constexpr int entryFormat = 2;
 
 // Beyond these no real source goes; a kept value past them is damage.
 constexpr int mostStreams = 4096;
@@ -42,6 +43,18 @@ QJsonObject toJson(const FileIdentity &f)
             {u"changed"_s, QString::number(f.changedNs)}};
 }
 
+QJsonArray toJson(const QList<Track> &tracks)
+{
+    QJsonArray array;
+    for (const Track &t : tracks) {
+        array.append(QJsonObject{{u"index"_s, t.index},       {u"language"_s, t.language},
+                                 {u"codec"_s, t.codec},       {u"channels"_s, t.channels},
+                                 {u"picture"_s, t.picture},   {u"default"_s, t.isDefault},
+                                 {u"forced"_s, t.forced}});
+    }
+    return array;
+}
+
 QJsonObject toJson(const SourceInfo &i)
 {
     return {{u"format"_s, i.formatName},      {u"duration"_s, i.durationSeconds},
@@ -51,7 +64,11 @@ QJsonObject toJson(const SourceInfo &i)
             {u"frameRate"_s, i.frameRate},     {u"rotation"_s, i.rotation},
             {u"sarNum"_s, i.sarNum},           {u"sarDen"_s, i.sarDen},
             {u"audioIndex"_s, i.audioIndex},   {u"audioCodec"_s, i.audioCodec},
-            {u"sampleRate"_s, i.sampleRate},   {u"channels"_s, i.channels}};
+            {u"sampleRate"_s, i.sampleRate},   {u"channels"_s, i.channels},
+            {u"transfer"_s, i.colourTransfer}, {u"primaries"_s, i.colourPrimaries},
+            {u"matrix"_s, i.colourMatrix},     {u"range"_s, i.colourRange},
+            {u"fields"_s, i.fieldOrder},       {u"audioTracks"_s, toJson(i.audioTracks)},
+            {u"subtitleTracks"_s, toJson(i.subtitleTracks)}};
 }
 
 // The fields of a kept entry, each of the kind it was written as; one that is missing
@@ -82,6 +99,33 @@ public:
         return m_ok ? int(d) : 0;
     }
 
+    bool flag(QStringView key)
+    {
+        const QJsonValue v = m_object[key];
+        m_ok = m_ok && v.isBool();
+        return v.toBool();
+    }
+    QList<Track> tracks(QStringView key)
+    {
+        const QJsonValue v = m_object[key];
+        m_ok = m_ok && v.isArray() && v.toArray().size() <= mostStreams;
+        QList<Track> tracks;
+        for (const QJsonValue &entry : v.toArray()) {
+            Fields f(entry.toObject());
+            Track t;
+            t.index = f.whole(u"index");
+            t.language = f.text(u"language");
+            t.codec = f.text(u"codec");
+            t.channels = f.whole(u"channels");
+            t.picture = f.flag(u"picture");
+            t.isDefault = f.flag(u"default");
+            t.forced = f.flag(u"forced");
+            m_ok = m_ok && entry.isObject() && f.ok();
+            tracks << t;
+        }
+        return tracks;
+    }
+
 private:
     QJsonObject m_object;
     bool m_ok = true;
@@ -106,6 +150,13 @@ SourceInfo infoFrom(Fields &f)
     i.audioCodec = f.text(u"audioCodec");
     i.sampleRate = f.whole(u"sampleRate");
     i.channels = f.whole(u"channels");
+    i.colourTransfer = f.text(u"transfer");
+    i.colourPrimaries = f.text(u"primaries");
+    i.colourMatrix = f.text(u"matrix");
+    i.colourRange = f.text(u"range");
+    i.fieldOrder = f.text(u"fields");
+    i.audioTracks = f.tracks(u"audioTracks");
+    i.subtitleTracks = f.tracks(u"subtitleTracks");
     return i;
 }
 
@@ -142,7 +193,16 @@ bool plausible(const SourceReading &r)
         return false;
     const SourceInfo &i = *r.info;
     const auto streamIndex = [&i](int index) { return index == -1 || (index >= 0 && index < i.streamCount); };
-    return plainWords({i.formatName, i.videoCodec, i.pixelFormat, i.audioCodec})
+    const auto plausibleTracks = [&](const QList<Track> &tracks) {
+        return std::all_of(tracks.begin(), tracks.end(), [&](const Track &t) {
+            return t.index >= 0 && t.index < i.streamCount && plainWords({t.language, t.codec}) && !t.language.isEmpty()
+                   && t.channels >= 0 && t.channels <= mostChannels;
+        });
+    };
+    return plainWords({i.formatName, i.videoCodec, i.pixelFormat, i.audioCodec, i.colourTransfer, i.colourPrimaries,
+                       i.colourMatrix, i.colourRange, i.fieldOrder})
+           && plausibleTracks(i.audioTracks) && plausibleTracks(i.subtitleTracks)
+           && (!i.hasAudio() || i.audioTrack(i.audioIndex))
            && (i.durationSeconds == unknownDuration || (std::isfinite(i.durationSeconds) && i.durationSeconds >= 0))
            && i.streamCount >= 0 && i.streamCount <= mostStreams && streamIndex(i.videoIndex)
            && streamIndex(i.audioIndex) && (!i.hasVideo() || i.videoIndex != i.audioIndex) && plausibleVideo(i)

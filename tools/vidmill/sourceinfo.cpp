@@ -1,6 +1,11 @@
 #include "tools/vidmill/sourceinfo.h"
 
+#include "tools/encoderwords.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -15,6 +20,71 @@ QString plainWord(const QString &text)
             return u"?"_s;
     }
     return text;
+}
+
+namespace {
+
+// A language tag as the report gives it: a plain lower-case word, else "und".
+QString languageWord(const QString &text)
+{
+    const QString word = plainWord(text).toLower();
+    if (word.isEmpty() || word == u"?" || word.size() > 16
+        || qeromux::encoderwords::containsAny(word, qeromux::encoderwords::alarmWords))
+        return u"und"_s;
+    return word;
+}
+
+Track trackOf(const StreamFacts &s)
+{
+    Track t;
+    t.index = s.index;
+    t.language = languageWord(s.language);
+    t.codec = plainWord(s.codec);
+    t.channels = s.channels;
+    t.picture = s.pictureSubtitle;
+    t.isDefault = s.isDefault;
+    t.forced = s.forced;
+    return t;
+}
+
+const Track *trackIn(const QList<Track> &tracks, int index)
+{
+    for (const Track &t : tracks) {
+        if (t.index == index)
+            return &t;
+    }
+    return nullptr;
+}
+
+QString orUnknown(const QString &name)
+{
+    return name.isEmpty() ? u"unknown"_s : name;
+}
+
+} // namespace
+
+bool SourceInfo::isInterlaced() const
+{
+    return fieldOrder == u"tt" || fieldOrder == u"bb" || fieldOrder == u"tb" || fieldOrder == u"bt";
+}
+
+const Track *SourceInfo::audioTrack(int index) const
+{
+    return trackIn(audioTracks, index);
+}
+
+const Track *SourceInfo::subtitleTrack(int index) const
+{
+    return trackIn(subtitleTracks, index);
+}
+
+int SourceInfo::subtitlePosition(int index) const
+{
+    for (qsizetype i = 0; i < subtitleTracks.size(); ++i) {
+        if (subtitleTracks.at(i).index == index)
+            return int(i);
+    }
+    return -1;
 }
 
 SourceInfo describeSource(const QString &formatName, double durationSeconds, const QList<StreamFacts> &streams)
@@ -47,14 +117,23 @@ SourceInfo describeSource(const QString &formatName, double durationSeconds, con
             if (rate <= 0 || rate > 120)
                 rate = s.averageFrameRate;
             info.frameRate = (rate > 0 && rate <= 120) ? rate : 0;
+            info.colourTransfer = plainWord(s.colourTransfer);
+            info.colourPrimaries = plainWord(s.colourPrimaries);
+            info.colourMatrix = plainWord(s.colourMatrix);
+            info.colourRange = plainWord(s.colourRange);
+            info.fieldOrder = plainWord(s.fieldOrder);
         } else if (s.type == StreamFacts::Type::Audio) {
             longestStream = std::max(longestStream, s.durationSeconds);
-            if (info.audioIndex >= 0)
+            info.audioTracks << trackOf(s);
+            // The track the file marks as its default, else the first.
+            if (info.audioIndex >= 0 && !(s.isDefault && !info.audioTrack(info.audioIndex)->isDefault))
                 continue;
             info.audioIndex = s.index;
             info.audioCodec = plainWord(s.codec);
             info.sampleRate = s.sampleRate;
             info.channels = s.channels;
+        } else if (s.type == StreamFacts::Type::Subtitle) {
+            info.subtitleTracks << trackOf(s);
         }
     }
     if (info.durationSeconds < 0)
@@ -159,6 +238,60 @@ QStringList reportLines(const SourceInfo &info)
     if (info.hasVideo())
         lines << u"Resolution: "_s + resolutionText(info.displaySize().width(), info.displaySize().height());
     return lines;
+}
+
+QStringList trackLines(const SourceInfo &info, const QStringList &subtitleFiles)
+{
+    QStringList lines;
+    if (info.hasVideo()) {
+        lines << u"Colour: transfer=%1 primaries=%2 matrix=%3"_s.arg(
+            orUnknown(info.colourTransfer), orUnknown(info.colourPrimaries), orUnknown(info.colourMatrix));
+        lines << u"Fields: "_s + orUnknown(info.fieldOrder);
+    }
+    for (const Track &t : info.audioTracks) {
+        lines << u"Audio track: stream=%1 language=%2 codec=%3 channels=%4 default=%5"_s.arg(t.index)
+                     .arg(t.language, t.codec)
+                     .arg(t.channels)
+                     .arg(int(t.isDefault));
+    }
+    for (const Track &t : info.subtitleTracks) {
+        lines << u"Subtitle track: stream=%1 language=%2 kind=%3 forced=%4 default=%5"_s.arg(t.index)
+                     .arg(t.language, t.picture ? u"picture"_s : u"text"_s)
+                     .arg(int(t.forced))
+                     .arg(int(t.isDefault));
+    }
+    for (const QString &name : subtitleFiles)
+        lines << u"Subtitle file: "_s + name;
+    return lines;
+}
+
+QStringList subtitleFilesBeside(const QString &sourcePath)
+{
+    const QFileInfo source(sourcePath);
+    const QString base = source.completeBaseName();
+    QStringList names;
+    const QStringList entries = source.dir().entryList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString &name : entries) {
+        const QFileInfo file(name);
+        const QString suffix = file.suffix().toLower();
+        // A name that holds a line break could add lines of its own to the report.
+        const bool plain = std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isNonCharacter() || c.category() == QChar::Other_Control; });
+        if (plain && file.completeBaseName() == base && (suffix == u"srt" || suffix == u"ass"))
+            names << name;
+    }
+    return names;
+}
+
+bool mayBeInterlaced(const QString &codec)
+{
+    return codec == u"mpeg2video" || codec == u"h264" || codec == u"dvvideo" || codec == u"mpeg1video";
+}
+
+QString fieldOrderFromCounts(qint64 topFirst, qint64 bottomFirst, qint64 progressive)
+{
+    if (topFirst + bottomFirst <= progressive)
+        return u"progressive"_s;
+    return topFirst >= bottomFirst ? u"tt"_s : u"bb"_s;
 }
 
 QString rejectionFor(const SourceInfo &info)

@@ -9,6 +9,20 @@
 
 namespace vidmill {
 
+// An audio or subtitle stream a conversion may take instead of the one it takes by itself.
+struct Track
+{
+    int index = -1;        // the stream's index in the source
+    QString language;      // "und" when the file names none
+    QString codec;
+    int channels = 0;      // audio only
+    bool picture = false;  // subtitles drawn as pictures (DVD, Blu-ray, DVB) rather than text
+    bool isDefault = false;
+    bool forced = false;
+
+    friend bool operator==(const Track &, const Track &) = default;
+};
+
 // What vidmill knows about a source after reading its container.
 struct SourceInfo
 {
@@ -25,24 +39,43 @@ struct SourceInfo
     int rotation = 0;      // clockwise turn that shows the picture upright: 0, 90, 180 or 270
     int sarNum = 1;        // the shape of one stored pixel
     int sarDen = 1;
+    // ffmpeg's names of the picture's colours (av_color_transfer_name...); empty when unset.
+    QString colourTransfer;
+    QString colourPrimaries;
+    QString colourMatrix;
+    QString colourRange;
+    // "progressive", "tt", "bb", "tb" or "bt"; empty when neither the file nor a look at
+    // its first pictures tells.
+    QString fieldOrder;
 
-    int audioIndex = -1;
+    int audioIndex = -1; // the audio converted when none is chosen: the default track, else the first
     QString audioCodec;
     int sampleRate = 0;
     int channels = 0;
+
+    QList<Track> audioTracks;
+    QList<Track> subtitleTracks;
 
     bool hasVideo() const { return videoIndex >= 0; }
     bool hasAudio() const { return audioIndex >= 0; }
     bool squarePixels() const { return sarNum == sarDen; }
     // The picture as it is shown: pixels made square, then turned upright.
     QSize displaySize() const;
+    // PQ or HLG: pictures made for a brighter screen than the players' own.
+    bool isHdr() const { return colourTransfer == u"smpte2084" || colourTransfer == u"arib-std-b67"; }
+    // Pictures woven from two fields taken at different moments.
+    bool isInterlaced() const;
+    const Track *audioTrack(int index) const;
+    const Track *subtitleTrack(int index) const;
+    // Where a subtitle stream stands among the subtitle streams, as ffmpeg's "si" counts.
+    int subtitlePosition(int index) const;
 };
 
 // One stream of a source as the container describes it.
 struct StreamFacts
 {
     int index = -1;
-    enum class Type { Video, Audio, Other } type = Type::Other;
+    enum class Type { Video, Audio, Subtitle, Other } type = Type::Other;
     QString codec; // empty: a codec nobody knows
     int width = 0;
     int height = 0;
@@ -56,14 +89,24 @@ struct StreamFacts
     int rotation = 0;            // clockwise, a multiple of 90
     int sarNum = 0;              // 0: the container and the codec give no pixel shape
     int sarDen = 1;
+    QString language; // empty when the file names none
+    bool isDefault = false;
+    bool forced = false;
+    bool pictureSubtitle = false;
+    QString colourTransfer; // ffmpeg's names; empty when unset
+    QString colourPrimaries;
+    QString colourMatrix;
+    QString colourRange;
+    QString fieldOrder; // as SourceInfo::fieldOrder
 };
 
 // Names from the file go into the report only when they are plain codec-like words
 // (letters, digits, "_", "," and "-"); any other name becomes "?".
 QString plainWord(const QString &text);
 
-// The source as vidmill reports it: the first video that is not cover art, the first
-// audio, and the container's length (the longest stream's when the container gives none).
+// The source as vidmill reports it: the first video that is not cover art, the default
+// audio track (else the first), every audio and subtitle track, and the container's length
+// (the longest stream's when the container gives none).
 SourceInfo describeSource(const QString &formatName, double durationSeconds, const QList<StreamFacts> &streams);
 
 // Where one packet lies, in seconds; a packet without a time stamp has neither.
@@ -92,6 +135,21 @@ QString resolutionText(int width, int height);
 
 // The report every run prints first. Holds no word of the app's rejection lists.
 QStringList reportLines(const SourceInfo &info);
+
+// The report's lines that follow reportLines: colours and fields of the video, the audio
+// and subtitle tracks, then a line for each subtitle file beside the source (names only).
+QStringList trackLines(const SourceInfo &info, const QStringList &subtitleFiles = {});
+
+// The .srt and .ass files beside a source that share its base name (film.mkv: film.srt).
+QStringList subtitleFilesBeside(const QString &sourcePath);
+
+// Whether the first pictures are looked at when the file states no field order: codecs
+// that broadcast and camcorders write interlaced. HEVC is left out: its files rarely state
+// an order, and decoding them for a look would make every probe of one slow.
+bool mayBeInterlaced(const QString &codec);
+
+// The field order idet's counts of woven pictures tell: "tt", "bb" or "progressive".
+QString fieldOrderFromCounts(qint64 topFirst, qint64 bottomFirst, qint64 progressive);
 
 // An "Error: ..." line with a rejection word when the source cannot be converted.
 QString rejectionFor(const SourceInfo &info);
