@@ -65,7 +65,7 @@ private slots:
         // A phone's HDR clip: colour bars carried into PQ, BT.2020, 10-bit HEVC.
         m_hdr = m_clips.filePath(u"phone hdr.mp4"_s);
         QVERIFY(shownpicture::ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"smptehdbars=s=640x360:r=25:d=3"_s, u"-vf"_s,
-                                      u"zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=linear:npl=100,format=gbrpf32le,"
+                                      u"format=yuv420p,zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=linear:p=bt709:npl=100,format=gbrpf32le,"
                                       "zscale=p=bt2020:t=smpte2084:m=bt2020nc:r=tv,format=yuv420p10le"_s,
                                       u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-x265-params"_s, u"log-level=error"_s,
                                       u"-color_trc"_s, u"smpte2084"_s, u"-color_primaries"_s, u"bt2020"_s, u"-colorspace"_s,
