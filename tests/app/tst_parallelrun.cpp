@@ -115,6 +115,18 @@ class TestParallelRun : public QObject
         return true;
     }
 
+    // Return for the message shown, once the window manager has given it the keyboard:
+    // a key sent earlier reaches the main window, whose buttons answer Return too.
+    bool answerMessage()
+    {
+        const bool boxActive = QTest::qWaitFor([] {
+            const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowgeometry")});
+            return !geometry.isEmpty() && !geometry.contains(QStringLiteral("795x562"));
+        }, 10000);
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        return boxActive;
+    }
+
     QString shownMessage()
     {
         return QJsonDocument::fromJson(send("state")).object().value(QStringLiteral("message")).toString();
@@ -272,11 +284,11 @@ private slots:
         QVERIFY(pressAt(send("cell 1 0")));  // selects the row
         QVERIFY(pressAt(send("cell 1 3")));  // its Destination cell
         QTRY_COMPARE(shownMessage(), lockedNotice());
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(answerMessage());
         QTRY_COMPARE(shownMessage(), QString());
         QCOMPARE(send("click trimBtn"), QByteArray("ok"));
         QTRY_COMPARE(shownMessage(), lockedNotice());
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(answerMessage());
         QTRY_COMPARE(shownMessage(), QString());
         QCOMPARE(QJsonDocument::fromJson(send("state"))
                      .object().value(QStringLiteral("rows")).toArray().at(1).toObject()
