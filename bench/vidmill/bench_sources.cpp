@@ -97,9 +97,16 @@ int main(int argc, char **argv)
         const QStringList plain = plainArguments(afterMarker, s.file, d + u"plain.mp4"_s);
         QList<double> ours, theirs, probe, ffprobe;
         for (int i = 0; i < runs; ++i) {
-            QFile::remove(output);
-            ours << timedRun(vidmill, QStringList{marker} + afterMarker);
+            // Each goes first every other run, so that neither gains from the order.
+            const auto runOurs = [&] {
+                QFile::remove(output);
+                ours << timedRun(vidmill, QStringList{marker} + afterMarker);
+            };
+            if (i % 2)
+                runOurs();
             theirs << timedRun(u"ffmpeg"_s, plain);
+            if (!(i % 2))
+                runOurs();
         }
         for (int i = 0; i < 5; ++i) {
             // A cache of its own each time: the source is read as for the first time.

@@ -314,6 +314,20 @@ void TestVidmillSources::fieldsAreWoven()
     qInfo("%.1f dB to bwdif, %.1f dB to the woven fields", toWhole, toWoven);
     QVERIFY2(toWhole > toWoven + 10, qPrintable(u"%1 dB to bwdif, %2 dB to the woven fields"_s.arg(toWhole).arg(toWoven)));
     QCOMPARE(vidmillprocess::videoStream(out, u"nb_frames"_s)[u"nb_frames"_s].toString(), u"50"_s);
+
+    // The crop dialog's still is made whole the same way.
+    const QString still = path(u"still.bmp"_s);
+    const Run snapshot = vidmillprocess::vidmillLine(m_vidmill, u" -i \"%1\" -f image2 -t 0.0001 -ss 1 \"%2\""_s.arg(source, still));
+    QVERIFY2(snapshot.exitCode == 0, qPrintable(snapshot.text));
+    const auto stillTo = [&](const QString &name, const QStringList &filter) {
+        const QString reference = path(name);
+        ffmpeg(QStringList{u"-ss"_s, u"1"_s, u"-i"_s, source} + filter
+               + QStringList{u"-frames:v"_s, u"1"_s, u"-update"_s, u"1"_s, reference});
+        return psnr(still, reference);
+    };
+    const double stillToWhole = stillTo(u"bwdif.bmp"_s, {u"-vf"_s, u"bwdif=mode=send_frame"_s});
+    const double stillToWoven = stillTo(u"woven.bmp"_s, {});
+    QVERIFY2(stillToWhole > stillToWoven + 5, qPrintable(u"still: %1 dB to bwdif, %2 dB woven"_s.arg(stillToWhole).arg(stillToWoven)));
 }
 
 void TestVidmillSources::subtitlesBurnedIn_data()
