@@ -64,12 +64,8 @@ private slots:
         QVERIFY2(!QStandardPaths::findExecutable(u"xdotool"_s).isEmpty(), "xdotool is missing (scripts/setup-deps.sh)");
         // A phone's HDR clip: colour bars carried into PQ, BT.2020, 10-bit HEVC.
         m_hdr = m_clips.filePath(u"phone hdr.mp4"_s);
-        QVERIFY(shownpicture::ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"smptehdbars=s=640x360:r=25:d=3"_s, u"-vf"_s,
-                                      u"format=yuv420p,zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=linear:p=bt709:npl=100,format=gbrpf32le,"
-                                      "zscale=p=bt2020:t=smpte2084:m=bt2020nc:r=tv,format=yuv420p10le"_s,
-                                      u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-x265-params"_s, u"log-level=error"_s,
-                                      u"-color_trc"_s, u"smpte2084"_s, u"-color_primaries"_s, u"bt2020"_s, u"-colorspace"_s,
-                                      u"bt2020nc"_s, u"-tag:v"_s, u"hvc1"_s, m_hdr}));
+        QVERIFY(shownpicture::ffmpeg(QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"smptehdbars=s=640x360:r=25:d=3"_s}
+                                     + shownpicture::hdrEncoding(u"smpte2084"_s) + QStringList{u"-tag:v"_s, u"hvc1"_s, m_hdr}));
         // A film: a silent 5.1 track in another language first, the default stereo
         // track second, and forced subtitles for foreign dialogue from 1 s to 2.5 s.
         const QString subtitles = m_clips.filePath(u"dialogue.srt"_s);

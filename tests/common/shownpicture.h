@@ -48,6 +48,17 @@ inline double meanVolume(const QString &path)
     return m.hasMatch() ? m.captured(1).toDouble() : 1000.0;
 }
 
+// ffmpeg's options after the input that carry an ordinary picture into PQ or HLG
+// ("smpte2084", "arib-std-b67") and BT.2020, as 10-bit HEVC tagged as cameras tag it.
+inline QStringList hdrEncoding(const QString &transfer)
+{
+    return {u"-vf"_s,
+            u"format=yuv420p,zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=linear:p=bt709:npl=100,format=gbrpf32le,"
+            "zscale=p=bt2020:t=%1:m=bt2020nc:r=tv,format=yuv420p10le"_s.arg(transfer),
+            u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-x265-params"_s, u"log-level=error"_s,
+            u"-color_trc"_s, transfer, u"-color_primaries"_s, u"bt2020"_s, u"-colorspace"_s, u"bt2020nc"_s};
+}
+
 // A grey picture with a red band along its top edge, as it is meant to be seen.
 inline QString bandedPicture(int width, int height, const QString &seconds = u"3"_s)
 {

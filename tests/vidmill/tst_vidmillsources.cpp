@@ -2,6 +2,7 @@
 // orders, colours, frame rates. The clips are made here with ffmpeg's lavfi sources.
 
 #include "tests/common/programfolder.h"
+#include "tests/common/shownpicture.h"
 #include "tests/common/vidmillprocess.h"
 
 #include <QDir>
@@ -112,12 +113,8 @@ void TestVidmillSources::initTestCase()
             u"-q:v"_s, u"2"_s, path(u"frames.mpg"_s)});
     // PQ and HLG pictures in 10-bit HEVC, tagged as the cameras and the studios tag them.
     for (const QString &transfer : {u"smpte2084"_s, u"arib-std-b67"_s}) {
-        ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=640x360:r=25:d=1"_s, u"-vf"_s,
-                u"format=yuv420p,zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=linear:p=bt709:npl=100,format=gbrpf32le,"
-                "zscale=p=bt2020:t=%1:m=bt2020nc:r=tv,format=yuv420p10le"_s.arg(transfer),
-                u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-x265-params"_s, u"log-level=error"_s,
-                u"-color_trc"_s, transfer, u"-color_primaries"_s, u"bt2020"_s, u"-colorspace"_s, u"bt2020nc"_s,
-                path(transfer + u".mp4"_s)});
+        ffmpeg(QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=640x360:r=25:d=1"_s} + shownpicture::hdrEncoding(transfer)
+               + QStringList{path(transfer + u".mp4"_s)});
     }
     // Interlaced MPEG-2 of either field order, moving sideways.
     for (const QString &order : {u"top"_s, u"bottom"_s}) {
