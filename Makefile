@@ -13,8 +13,11 @@ all: build
 deps:
 	@scripts/setup-deps.sh
 
+# ccache, where installed, keeps a rebuild short.
+CCACHE_LAUNCHER = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE_LAUNCHER) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -31,8 +34,7 @@ test: build
 # wait for windows within fixed looks.
 SANITIZE_DIR ?= build-sanitize
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEROMUX_SANITIZE=ON \
-		$(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEROMUX_SANITIZE=ON $(CCACHE_LAUNCHER) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	scripts/with-display.sh ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
