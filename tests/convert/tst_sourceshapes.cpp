@@ -102,6 +102,8 @@ void TestSourceShapes::convertedAsShown_data()
     QTest::newRow("5:4 at 480x320: pillarboxed") << u"square54.mp4"_s << QSize(720, 576) << 1 << false << QString() << QSize(5, 4) << 3.0 << -1.0 << QSize(480, 320);
     QTest::newRow("portrait at 640x360: pillarboxed") << u"phone90.mp4"_s << QSize(180, 320) << 1 << false << QString() << QSize(9, 16) << 3.0 << -1.0 << QSize(640, 360);
     QTest::newRow("portrait at 480x320: pillarboxed") << u"phone90.mp4"_s << QSize(180, 320) << 1 << false << QString() << QSize(9, 16) << 3.0 << -1.0 << QSize(480, 320);
+    QTest::newRow("5:4 at 320x240: pillarboxed") << u"square54.mp4"_s << QSize(720, 576) << 1 << false << QString() << QSize(5, 4) << 3.0 << -1.0 << QSize(320, 240);
+    QTest::newRow("portrait at 640x480: pillarboxed") << u"phone90.mp4"_s << QSize(180, 320) << 1 << false << QString() << QSize(9, 16) << 3.0 << -1.0 << QSize(640, 480);
     QTest::newRow("16:9 DVD at 480x320: letterboxed") << u"wide.mpg"_s << QSize(1024, 576) << 1 << false << QString() << QSize(16, 9) << 3.0 << -1.0 << QSize(480, 320);
 }
 
