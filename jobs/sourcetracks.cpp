@@ -174,6 +174,9 @@ TrackChoices trackChoices(const SourceTracks &tracks, const TStartRecord &job)
 
 void storeTrackChoices(TStartRecord &job, const SourceTracks &tracks, int audioIndex, int subtitleIndex)
 {
+    // Nothing was listed (the source could not be read now): the job keeps its choice.
+    if (tracks.audio.isEmpty() && tracks.subtitles.isEmpty() && tracks.subtitleFiles.isEmpty())
+        return;
     if (audioIndex >= 0 && audioIndex < tracks.audio.size()) {
         const int stream = tracks.audio.at(audioIndex).stream;
         job.audioStream = stream == defaultAudioStream(tracks) ? -1 : stream;

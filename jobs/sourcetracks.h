@@ -63,7 +63,8 @@ struct TrackChoices
 };
 TrackChoices trackChoices(const SourceTracks &tracks, const TStartRecord &job);
 // Stores the choices made in the dialog into the job. A track that is the one chosen
-// anyway is stored as no choice, so the job's command line stays as it was.
+// anyway is stored as no choice, so the job's command line stays as it was. Without
+// any track listed the job keeps what it had.
 void storeTrackChoices(TStartRecord &job, const SourceTracks &tracks, int audioIndex, int subtitleIndex);
 
 } // namespace qeromux

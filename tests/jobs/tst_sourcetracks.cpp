@@ -112,6 +112,21 @@ private slots:
         QCOMPARE(shown.audioIndex, audioIndex);
         QCOMPARE(shown.subtitleIndex, subtitleIndex);
     }
+
+    // A source that cannot be read when the dialog opens lists nothing; OK (for the
+    // volume) leaves the job's tracks as they were.
+    void unreadSourceKeepsTheChoice()
+    {
+        TStartRecord job;
+        job.audioStream = 2;
+        job.subtitleStream = 4;
+        const TrackChoices shown = trackChoices(SourceTracks{}, job);
+        QVERIFY(shown.audio.isEmpty());
+        QCOMPARE(shown.subtitles, QStringList{u"None"_s});
+        storeTrackChoices(job, SourceTracks{}, shown.audioIndex, shown.subtitleIndex);
+        QCOMPARE(job.audioStream, 2);
+        QCOMPARE(job.subtitleStream, 4);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSourceTracks)
