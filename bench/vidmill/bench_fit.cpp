@@ -6,8 +6,8 @@
 // same rate. Figures: size, SSIM against the source scaled to the written frame (pictures
 // paired by number), and wall time. A profile passes when its SSIM is at least the peer's
 // at no more bytes and in no more time.
-// --presets also runs the encoder presets and quality factors vidmill was chosen from, on
-// the first 10 s, with vidmill's arguments and only those two changed.
+// --presets also runs the encoder presets, tunes, quality factors and x265 settings vidmill's
+// were chosen from, on the first 10 s, with vidmill's arguments and only those changed.
 // Usage: bench_fit [--seconds N (60)] [--runs N (1)] [--presets]
 
 #include "bench/common/runtool.h"
@@ -95,7 +95,7 @@ Figures measure(int runs, const Encode &encode)
 
 void print(const QString &what, const Figures &f)
 {
-    std::printf("  %-44s %9.1f kB  SSIM %.4f  wall %6.1f s\n", qPrintable(what), f.bytes / 1024.0, f.ssim, f.wallSeconds);
+    std::printf("  %-64s %9.1f kB  SSIM %.4f  wall %6.1f s\n", qPrintable(what), f.bytes / 1024.0, f.ssim, f.wallSeconds);
     std::fflush(stdout);
 }
 
@@ -155,14 +155,21 @@ int main(int argc, char **argv)
         print(u"ffmpeg x264 medium CRF 22, 1080p"_s, p);
         const QString h264 = u"iPhone/iPad H.264 1080p (*.mp4)"_s;
         const QString hevc = u"iPhone/iPad HEVC 1080p (*.mp4)"_s;
-        const QList<std::tuple<QString, QString, QString, QString>> tries = {
-            {h264, u"medium"_s, QString(), u"22"_s},   {h264, u"fast"_s, QString(), u"22"_s},
-            {h264, u"fast"_s, u"ssim"_s, u"22"_s},     {h264, u"faster"_s, u"ssim"_s, u"22"_s},
-            {h264, u"veryfast"_s, u"ssim"_s, u"21"_s}, {hevc, u"ultrafast"_s, QString(), u"24"_s},
-            {hevc, u"superfast"_s, QString(), u"24"_s}, {hevc, u"superfast"_s, u"ssim"_s, u"24"_s},
-            {hevc, u"veryfast"_s, u"ssim"_s, u"26"_s},
+        // profile, preset, tune, CRF, x265 settings after the rate control's own
+        const QList<std::tuple<QString, QString, QString, QString, QString>> tries = {
+            {h264, u"medium"_s, QString(), u"22"_s, QString()},
+            {h264, u"fast"_s, QString(), u"22"_s, QString()},
+            {h264, u"fast"_s, u"ssim"_s, u"22"_s, QString()},
+            {h264, u"faster"_s, u"ssim"_s, u"22"_s, QString()},
+            {h264, u"veryfast"_s, u"ssim"_s, u"21"_s, QString()},
+            {hevc, u"ultrafast"_s, QString(), u"24"_s, QString()},
+            {hevc, u"ultrafast"_s, QString(), u"20"_s, QString()},
+            {hevc, u"superfast"_s, u"ssim"_s, u"22"_s, QString()},
+            {hevc, u"superfast"_s, u"ssim"_s, u"22"_s, u"sao=1"_s},
+            {hevc, u"superfast"_s, u"ssim"_s, u"22"_s, u"sao=1:ref=2:weightp=1"_s},
+            {hevc, u"veryfast"_s, u"ssim"_s, u"22"_s, QString()},
         };
-        for (const auto &[profile, preset, tune, crf] : tries) {
+        for (const auto &[profile, preset, tune, crf, x265] : tries) {
             const QString output = d + u"try.mp4"_s;
             QStringList args = ffmpegArguments(appWords(part, u"00:00:10"_s, profile, output), output);
             args[args.indexOf(u"-preset"_s) + 1] = preset;
@@ -174,10 +181,13 @@ int main(int argc, char **argv)
                 args.insert(at, tune);
                 args.insert(at, u"-tune"_s);
             }
+            if (const qsizetype at = args.indexOf(u"-x265-params"_s); at >= 0)
+                args[at + 1] = u"log-level=error:vbv-init=0.1"_s + (x265.isEmpty() ? QString() : u':' + x265);
             Figures f = measure(1, [&](double *s) { bench::runTool(u"ffmpeg"_s, args, s); });
             compare(output, part, f);
-            print(u"%1, %2%3, CRF %4"_s.arg(profile.section(u" (*"_s, 0, 0), preset,
-                                            tune.isEmpty() ? QString() : u" tune "_s + tune, crf), f);
+            print(u"%1, %2%3, CRF %4%5"_s.arg(profile.section(u" (*"_s, 0, 0), preset,
+                                              tune.isEmpty() ? QString() : u" tune "_s + tune, crf,
+                                              x265.isEmpty() ? QString() : u", "_s + x265), f);
         }
     }
 

@@ -291,9 +291,9 @@ void TestVidmillArgs::ffmpegArguments_data()
         << QStringList{u"-b:v"_s, u"-q:v"_s, u"-r"_s, u"-tag:v"_s} << QString();
     QTest::newRow("fit: HEVC Main tagged hvc1")
         << fit.arg(u"hevc"_s, QString()) << 1920 << 1080
-        << QStringList{u"-c:v libx265"_s, u"-crf 24"_s, u"-maxrate 4000k"_s, u"-bufsize 8000000"_s,
-                       u"-x265-params log-level=error:vbv-init=0.1"_s, u"-fpsmax 30"_s, u"-profile:v main"_s,
-                       u"-preset ultrafast"_s, u"-pix_fmt yuv420p"_s, u"-tag:v hvc1"_s}
+        << QStringList{u"-c:v libx265"_s, u"-crf 22"_s, u"-maxrate 4000k"_s, u"-bufsize 8000000"_s, u"-tune ssim"_s,
+                       u"-x265-params log-level=error:vbv-init=0.1:sao=1:ref=2:weightp=1"_s, u"-fpsmax 30"_s,
+                       u"-profile:v main"_s, u"-preset superfast"_s, u"-pix_fmt yuv420p"_s, u"-tag:v hvc1"_s}
         << QStringList{u"-b:v"_s, u"-q:v"_s, u"-level:v"_s, u"-rc_init_occupancy"_s} << QString();
     QTest::newRow("fit: a smaller picture keeps its size")
         << fit.arg(u"h264"_s, QString()) << 640 << 480

@@ -192,19 +192,23 @@ QStringList rateArguments(const Request &r, const SourceInfo &source)
 // Constant quality capped at the profile's rate ("-maxrate"), for the sized-to-fit
 // profiles. Presets and quality factors were chosen with bench/vidmill/bench_fit.cpp
 // against x264's medium preset at CRF 22 on a noisy 1080p camera-like clip. x264's faster
-// preset tuned for SSIM gives more SSIM with fewer bytes in less time. x265 at its fastest
-// preset writes half the peer's bytes, at less SSIM; its time against the peer's varied
-// with the machine's load from half to nearly three times, so slower presets were left out.
+// preset tuned for SSIM gives more SSIM with fewer bytes in less time. x265's fast presets
+// smear grain: ultrafast wrote 0.61 of the peer's bytes at clearly less SSIM and needed more
+// bytes than the peer to catch up. superfast tuned for SSIM, with the loop filter that
+// smooths ringing (SAO), a second reference and weighted prediction switched back on, wrote
+// 0.94 of the peer's bytes at more SSIM in 0.82 of its time; veryfast was no better per byte
+// and slower.
 struct ConstantQuality
 {
     QLatin1StringView encoder;
     QLatin1StringView preset;
     QLatin1StringView tune; // empty: none
     int crf;
+    QLatin1StringView x265Params; // after the rate control's own; empty: none
 };
 constexpr std::array constantQualities{
-    ConstantQuality{"libx264"_L1, "faster"_L1, "ssim"_L1, 22},
-    ConstantQuality{"libx265"_L1, "ultrafast"_L1, ""_L1, 24},
+    ConstantQuality{"libx264"_L1, "faster"_L1, "ssim"_L1, 22, ""_L1},
+    ConstantQuality{"libx265"_L1, "superfast"_L1, "ssim"_L1, 22, "sao=1:ref=2:weightp=1"_L1},
 };
 
 const ConstantQuality *constantQualityFor(const QString &encoder)
@@ -227,7 +231,8 @@ QStringList cappedRateControl(const ConstantQuality &quality, int kbits)
     if (!quality.tune.isEmpty())
         a << u"-tune"_s << QString(quality.tune);
     if (quality.encoder == u"libx265")
-        a << u"-x265-params"_s << u"log-level=error:vbv-init=0.1"_s;
+        a << u"-x265-params"_s
+          << u"log-level=error:vbv-init=0.1"_s + (quality.x265Params.isEmpty() ? QString() : u':' + QString(quality.x265Params));
     else
         a << u"-rc_init_occupancy"_s << QString::number(bufferBits / 10);
     return a;
