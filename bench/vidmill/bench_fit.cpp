@@ -8,7 +8,8 @@
 // at no more bytes and in no more time.
 // --presets also runs the encoder presets, tunes, quality factors and x265 settings vidmill's
 // were chosen from, on the first 10 s, with vidmill's arguments and only those changed.
-// Usage: bench_fit [--seconds N (60)] [--runs N (1)] [--presets]
+// Usage: bench_fit [--seconds N (60)] [--runs N (1)] [--presets] [--profile TEXT (only the
+//        profiles whose names hold it)]
 
 #include "bench/common/runtool.h"
 #include "bench/common/vidmillarguments.h"
@@ -193,7 +194,11 @@ int main(int argc, char **argv)
 
     std::printf("each profile at Normal through vidmill against ffmpeg x264 medium CRF 22 (median of %d):\n", runs);
     QList<QStringList> verdicts;
+    const qsizetype only = arguments.indexOf(u"--profile"_s);
+    const QString wanted = only >= 0 ? arguments.value(only + 1) : QString();
     for (const auto &[profile, box] : profiles) {
+        if (!profile.contains(wanted))
+            continue;
         const QString output = d + u"profile.mp4"_s;
         const QStringList words = appWords(source, length, profile, output);
         Figures ours = measure(runs, [&](double *s) {
