@@ -183,7 +183,7 @@ int main(int argc, char **argv)
                 args.insert(at, u"-tune"_s);
             }
             if (const qsizetype at = args.indexOf(u"-x265-params"_s); at >= 0)
-                args[at + 1] = u"log-level=error:vbv-init=0.1"_s + (x265.isEmpty() ? QString() : u':' + x265);
+                args[at + 1] = vidmill::x265RateControl + (x265.isEmpty() ? QString() : u':' + x265);
             Figures f = measure(1, [&](double *s) { bench::runTool(u"ffmpeg"_s, args, s); });
             compare(output, part, f);
             print(u"%1, %2%3, CRF %4%5"_s.arg(profile.section(u" (*"_s, 0, 0), preset,

@@ -232,7 +232,7 @@ QStringList cappedRateControl(const ConstantQuality &quality, int kbits)
         a << u"-tune"_s << QString(quality.tune);
     if (quality.encoder == u"libx265")
         a << u"-x265-params"_s
-          << u"log-level=error:vbv-init=0.1"_s + (quality.x265Params.isEmpty() ? QString() : u':' + QString(quality.x265Params));
+          << x265RateControl + (quality.x265Params.isEmpty() ? QString() : u':' + QString(quality.x265Params));
     else
         a << u"-rc_init_occupancy"_s << QString::number(bufferBits / 10);
     return a;

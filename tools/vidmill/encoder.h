@@ -20,6 +20,10 @@ struct Progress
     double kbitsPerSecond = -1;
 };
 
+// x265's settings that the capped constant-quality encode needs: errors only on the log,
+// and a buffer that starts nearly empty. Encoder settings chosen by measurement follow them.
+inline constexpr QLatin1StringView x265RateControl{"log-level=error:vbv-init=0.1"};
+
 struct EncoderArguments
 {
     QStringList arguments;
