@@ -90,6 +90,13 @@ private slots:
         QVERIFY(app.start({notes}));
         const QString expected = QStringLiteral("Video or audio file: \"%1\"  is not valid and fails to load. ").arg(notes);
         QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(), expected, 20000);
+        // Return only once the window manager has given the message the keyboard: a key
+        // sent earlier reaches the main window, whose buttons answer Return too.
+        const auto messageActive = [&app] {
+            const QString active = xdotool({QStringLiteral("getactivewindow")});
+            return !active.isEmpty() && active != app.mainWindow();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(messageActive(), 10000);
         app.keys({QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(), QString(), 10000);
         QCOMPARE(app.column("source"), QStringList());
