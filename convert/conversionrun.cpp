@@ -201,6 +201,7 @@ bool ConversionRun::startJob(const QPersistentModelIndex &row)
     job->clock.start();
     m_running.push_back(std::move(job));
     jobs.setLocked(i, true);
+    jobs.forgetWrittenOutput(i);
     jobs.setStatus(i, JobStatus::converting(0));
     emit jobStarted(i, command.commandLine);
     emit jobProgress(i, 0);

@@ -1,5 +1,7 @@
 #include "jobs/jobjournal.h"
 
+#include "tools/encoderwords.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,6 +84,8 @@ void forEachCell(Row &row, Visit &&visit)
 // The status is kept as the text the list shows, which every copy of the
 // program reads, older ones included.
 constexpr const char *statusName = "status";
+// The file the row's encoder reported complete; only there when it did.
+constexpr const char *writtenName = "written";
 
 // The journal is written at every change, so its text is made by hand: a
 // fraction of the cost of building JSON objects first. QJsonDocument reads it.
@@ -131,6 +135,10 @@ void appendRow(QByteArray &out, const JobRow &row)
     });
     appendName(out, statusName, first);
     appendText(out, row.status.text());
+    if (!row.written.isEmpty()) {
+        appendName(out, writtenName, first);
+        appendText(out, row.written);
+    }
     appendName(out, "record", first);
     out += '{';
     first = true;
@@ -159,6 +167,9 @@ bool readRow(const QJsonObject &object, JobRow &row)
     const QJsonValue status = object.value(QLatin1StringView(statusName));
     ok = ok && status.isString();
     row.status = JobStatus::fromText(status.toString());
+    const QJsonValue written = object.value(QLatin1StringView(writtenName));
+    ok = ok && (written.isUndefined() || written.isString());
+    row.written = written.toString();
     const QJsonObject record = object.value(QLatin1StringView("record")).toObject();
     forEachField(row.record, [&](const char *name, auto &value) {
         using T = std::decay_t<decltype(value)>;
@@ -245,7 +256,7 @@ JournalRead readJournal(const QByteArray &text)
     return read;
 }
 
-RestoredJobs restoreJobs(std::vector<JobRow> rows)
+RestoredJobs restoreJobs(std::vector<JobRow> rows, const QList<qint64> &encoderPids)
 {
     RestoredJobs restored;
     for (JobRow &row : rows) {
@@ -254,8 +265,18 @@ RestoredJobs restoreJobs(std::vector<JobRow> rows)
             continue;
         }
         if (row.status.isConverting()) {
-            const QString output = row.record.destPath.text();
-            row.status = !output.isEmpty() && QFileInfo(output).isFile() ? JobStatus::done() : JobStatus::ready();
+            // The name asked for proves nothing: a file of someone else may stand there.
+            if (!row.written.isEmpty() && QFileInfo(row.written).isFile()) {
+                row.status = JobStatus::done();
+            } else {
+                row.status = JobStatus::ready();
+                row.written.clear();
+                const QString output = row.record.destPath.text();
+                for (const qint64 pid : encoderPids) {
+                    if (!output.isEmpty())
+                        QFile::remove(encoderwords::unfinishedOutputName(output, pid));
+                }
+            }
         }
         restored.rows.push_back(std::move(row));
     }

@@ -37,10 +37,11 @@ struct RestoredJobs
 };
 
 // The rows to put back after a crash: a row whose source is gone is left out; a
-// row that was converting is "100%" when its output file exists now (the encoder
-// writes its output under its final name only when it is complete, and the run
-// made sure no file stood there when the job began), else "ready".
-RestoredJobs restoreJobs(std::vector<JobRow> rows);
+// row that was converting is "100%" when the file its encoder reported complete
+// stands (the encoder renames its output into place only when it is complete),
+// else "ready", and what the encoders of encoderPids left unfinished of its
+// output is removed (they have been ended by then).
+RestoredJobs restoreJobs(std::vector<JobRow> rows, const QList<qint64> &encoderPids = {});
 
 // Keeps the journal of a job list: every change of the list (rows added, moved,
 // removed, cleared, a cell or a record changed) is written atomically once

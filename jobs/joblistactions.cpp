@@ -201,10 +201,12 @@ void JobListActions::clearBtnClick()
     if (m_editing)
         listEditExit();
     m_jobs.clear();
+    m_preview.resetPreview();
+    if (m_jobs.count() > 0)
+        return; // rows being converted stay
     for (QWidget *button : std::as_const(m_controls.jobButtons))
         button->setEnabled(false);
     m_controls.listview->hide();
-    m_preview.resetPreview();
 }
 
 void JobListActions::startEditing(int destinationLeft)

@@ -109,9 +109,15 @@ void JobListModel::setOutputPath(int i, const QString &path)
 {
     JobRow &job = m_rows.at(static_cast<size_t>(i));
     job.record.destPath = path;
+    job.written = path;
     job.destination = QFileInfo(path).fileName();
     cellChanged(i, DestinationColumn);
     emit recordChanged(i);
+}
+
+void JobListModel::forgetWrittenOutput(int i)
+{
+    m_rows.at(static_cast<size_t>(i)).written.clear();
 }
 
 bool JobListModel::holdsOutput(const QString &path, int exceptRow) const
@@ -137,11 +143,14 @@ bool JobListModel::moveJob(int from, int to)
     return true;
 }
 
-void JobListModel::removeJob(int i)
+bool JobListModel::removeJob(int i)
 {
+    if (isLocked(i))
+        return false;
     beginRemoveRows({}, i, i);
     m_rows.erase(m_rows.begin() + i);
     endRemoveRows();
+    return true;
 }
 
 void JobListModel::removeJobs(QList<int> rows)
@@ -150,7 +159,7 @@ void JobListModel::removeJobs(QList<int> rows)
     std::sort(rows.begin(), rows.end(), std::greater<>());
     int last = -1;
     for (const int i : rows) {
-        if (i == last || i < 0 || i >= count() || isLocked(i))
+        if (i == last || i < 0 || i >= count())
             continue;
         removeJob(i);
         last = i;
@@ -159,6 +168,13 @@ void JobListModel::removeJobs(QList<int> rows)
 
 void JobListModel::clear()
 {
+    if (std::any_of(m_rows.begin(), m_rows.end(), [](const JobRow &job) { return job.locked; })) {
+        QList<int> all;
+        for (int i = 0; i < count(); ++i)
+            all << i;
+        removeJobs(all);
+        return;
+    }
     beginResetModel();
     m_rows.clear();
     endResetModel();

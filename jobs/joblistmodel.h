@@ -20,6 +20,10 @@ struct JobRow
     JobStatus status;    // shown as the "Status" cell
     TStartRecord record;
     bool locked = false; // its encoder runs: the record stays as the encoder got it
+    // The file its encoder reported complete ("Written to:"), in its last run; empty
+    // until then. Only this name proves a conversion finished: another file may
+    // have taken the name the job asked for.
+    QString written{};
     qint64 timeLeft = -1; // seconds its conversion still needs, shown after its percentage; -1: unknown
 };
 
@@ -58,9 +62,11 @@ public:
     // the row itself stay until the run unlocks it.
     bool isLocked(int i) const { return row(i).locked; }
     void setLocked(int i, bool locked);
-    // The output of a running job as its encoder named it, in the record and
-    // the Destination cell; locked or not.
+    // The output of a running job as its encoder reported it complete, in the
+    // record, the Destination cell and written; locked or not.
     void setOutputPath(int i, const QString &path);
+    // A job starts converting: no output of this run has been reported yet.
+    void forgetWrittenOutput(int i);
     // Whether a row other than exceptRow writes to path.
     bool holdsOutput(const QString &path, int exceptRow = -1) const;
 
@@ -72,10 +78,12 @@ public:
     void setDestination(int i, const QString &fileName);
     // Moves a row with its record; false when 'to' lies outside the list.
     bool moveJob(int from, int to);
-    void removeJob(int i);
+    // Removes row i with its record; a locked row stays and false comes back.
+    bool removeJob(int i);
     // Removes the given rows with their records, in any order; repeated,
     // out-of-range and locked rows are passed over.
     void removeJobs(QList<int> rows);
+    // Removes every row that is not locked; the locked ones stay, in their order.
     void clear();
 signals:
     void recordChanged(int row);

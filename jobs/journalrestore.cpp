@@ -41,7 +41,7 @@ void restoreJobListAtStart(JobJournal &journal, const QString &path, const Journ
             services.endEncoder(pid);
     }
 
-    RestoredJobs restored = restoreJobs(read.rows);
+    RestoredJobs restored = restoreJobs(read.rows, read.encoderPids);
     for (const QString &source : std::as_const(restored.missingSources))
         services.log(QStringLiteral("Not restored, its source is gone: %1").arg(QDir::toNativeSeparators(source)));
     if (!restored.rows.empty())

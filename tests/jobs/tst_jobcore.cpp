@@ -308,6 +308,37 @@ private slots:
         QVERIFY(!allLocked(jobs, {0}));
         QVERIFY(jobs.updateRecord(0, [](TStartRecord &record) { record.volume = 300; }));
     }
+
+    // Clearing the list leaves the rows being converted where they are, as
+    // removing them one by one does; without any it empties the list.
+    void clearKeepsLockedRows_data()
+    {
+        QTest::addColumn<QList<int>>("locked");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("none locked") << QList<int>{} << QStringList{};
+        QTest::newRow("the middle one") << QList<int>{1} << QStringList{u"b.flv"_s};
+        QTest::newRow("first and last") << QList<int>{0, 2} << QStringList{u"a.flv"_s, u"c.flv"_s};
+        QTest::newRow("all") << QList<int>{0, 1, 2} << QStringList{u"a.flv"_s, u"b.flv"_s, u"c.flv"_s};
+    }
+    void clearKeepsLockedRows()
+    {
+        QFETCH(QList<int>, locked);
+        QFETCH(QStringList, left);
+        JobListModel jobs;
+        for (const QString &name : {u"a"_s, u"b"_s, u"c"_s})
+            jobs.append({name + u".flv"_s, {}, {}, name + u".mp4"_s, {}, {}});
+        for (const int row : locked)
+            jobs.setLocked(row, true);
+        for (const int row : locked)
+            QVERIFY(!jobs.removeJob(row));
+        jobs.clear();
+        QStringList shown;
+        for (int i = 0; i < jobs.count(); ++i) {
+            shown << jobs.row(i).caption;
+            QVERIFY(jobs.isLocked(i));
+        }
+        QCOMPARE(shown, left);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJobCore)

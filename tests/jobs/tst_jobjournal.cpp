@@ -7,6 +7,7 @@
 #include "tests/app/formfixture.h"
 #include "tests/common/jobstatuses.h"
 #include "tests/convert/samplejob.h"
+#include "tools/encoderwords.h"
 
 #include <QtTest>
 
@@ -82,6 +83,7 @@ private slots:
         first.record.audioStream = 2;
         first.record.subtitleStream = 4;
         first.record.subtitleFile = QStringLiteral("/in/Tänze \"live\" \\ 1.srt");
+        first.written = QStringLiteral("/out/Tänze \"-1\".mp4");
         jobs.append(first);
         jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/b.mp4"), JobStatus::done()));
 
@@ -96,6 +98,7 @@ private slots:
             QCOMPARE(b.duration, a.duration);
             QCOMPARE(b.destination, a.destination);
             QCOMPARE(b.status, a.status);
+            QCOMPARE(b.written, a.written);
             // The journal of the read rows is the journal of the originals: every field came back.
             JobListModel again;
             again.append(b);
@@ -188,42 +191,59 @@ private slots:
         QVERIFY(read.rows.empty());
     }
 
-    // Which rows come back and with which status.
+    // Which rows come back and with which status. A converting row is finished
+    // only by the file its encoder reported: a file under the name it asked for
+    // may be someone else's (its encoder then took the "-1" name).
     void restoreRules_data()
     {
         QTest::addColumn<JobStatus>("status");
         QTest::addColumn<bool>("sourceThere");
         QTest::addColumn<bool>("outputThere");
+        QTest::addColumn<bool>("reported"); // its encoder reported the output complete
         QTest::addColumn<Statuses>("restored"); // empty: left out
         const Statuses ready{JobStatus::ready()};
         const Statuses done{JobStatus::done()};
-        QTest::newRow("ready stays ready") << JobStatus::ready() << true << true << ready;
-        QTest::newRow("finished stays finished") << JobStatus::done() << true << false << done;
-        QTest::newRow("failed stays failed") << JobStatus::failed() << true << false << Statuses{JobStatus::failed()};
-        QTest::newRow("started, output there") << JobStatus::converting(0) << true << true << done;
-        QTest::newRow("started, no output") << JobStatus::converting(0) << true << false << ready;
-        QTest::newRow("half way, output there") << JobStatus::converting(37) << true << true << done;
-        QTest::newRow("half way, no output") << JobStatus::converting(37) << true << false << ready;
-        QTest::newRow("at its end, no output") << JobStatus::converting(99) << true << false << ready;
-        QTest::newRow("source gone") << JobStatus::ready() << false << false << Statuses();
-        QTest::newRow("source gone while converting") << JobStatus::converting(37) << false << true << Statuses();
+        QTest::newRow("ready stays ready") << JobStatus::ready() << true << true << false << ready;
+        QTest::newRow("finished stays finished") << JobStatus::done() << true << false << false << done;
+        QTest::newRow("failed stays failed") << JobStatus::failed() << true << false << false << Statuses{JobStatus::failed()};
+        QTest::newRow("reported, output there") << JobStatus::converting(99) << true << true << true << done;
+        QTest::newRow("reported, output gone since") << JobStatus::converting(99) << true << false << true << ready;
+        QTest::newRow("started, a foreign file under its name") << JobStatus::converting(0) << true << true << false << ready;
+        QTest::newRow("half way, a foreign file under its name") << JobStatus::converting(37) << true << true << false << ready;
+        QTest::newRow("half way, no output") << JobStatus::converting(37) << true << false << false << ready;
+        QTest::newRow("source gone") << JobStatus::ready() << false << false << false << Statuses();
+        QTest::newRow("source gone while converting") << JobStatus::converting(37) << false << true << true << Statuses();
     }
     void restoreRules()
     {
         QFETCH(JobStatus, status);
         QFETCH(bool, sourceThere);
         QFETCH(bool, outputThere);
+        QFETCH(bool, reported);
         QFETCH(Statuses, restored);
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("in.flv"));
-        const QString output = dir.filePath(QStringLiteral("in.mp4"));
+        const QString asked = dir.filePath(QStringLiteral("in.mp4"));
+        // A reported output stands under the name the encoder chose, which the row then holds.
+        const QString output = reported ? dir.filePath(QStringLiteral("in-1.mp4")) : asked;
         if (sourceThere)
             writeFile(source, "source");
         if (outputThere)
             writeFile(output, "output");
-        std::vector<JobRow> rows;
-        rows.push_back(sampleRow(source, output, status));
-        const RestoredJobs result = restoreJobs(rows);
+        // What the dead copy's two encoders left half-written, and a file of another process.
+        const QList<qint64> encoders{4242, 4343};
+        for (const qint64 pid : {qint64(4242), qint64(4343), qint64(4444)})
+            writeFile(encoderwords::unfinishedOutputName(output, pid), "part");
+        JobRow row = sampleRow(source, output, status);
+        if (reported)
+            row.written = output;
+        // Through the journal's text, as a restore reads it.
+        JobListModel before;
+        before.append(row);
+        const JournalRead read = readJournal(journalText(before, encoders));
+        QCOMPARE(read.problem, QString());
+        QCOMPARE(read.rows.at(0).written, row.written);
+        const RestoredJobs result = restoreJobs(read.rows, read.encoderPids);
         if (restored.isEmpty()) {
             QVERIFY(result.rows.empty());
             QCOMPARE(result.missingSources, QStringList{source});
@@ -231,6 +251,13 @@ private slots:
             QCOMPARE(statuses(result.rows), restored);
             QVERIFY(result.missingSources.isEmpty());
         }
+        QCOMPARE(QFile::exists(output), outputThere); // a foreign file is never touched
+        const bool backToReady = status.isConverting() && restored == Statuses{JobStatus::ready()};
+        for (const qint64 pid : encoders)
+            QCOMPARE(QFile::exists(encoderwords::unfinishedOutputName(output, pid)), !backToReady);
+        QVERIFY(QFile::exists(encoderwords::unfinishedOutputName(output, 4444)));
+        if (backToReady)
+            QCOMPARE(result.rows.at(0).written, QString());
     }
 
     // The keeper writes every change of the list once control returns to the
