@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QTimer>
 
+#include <utility>
+
 int main(int argc, char **argv)
 {
     // Help, version and a refused option are answered before the toolkit wants a display.
@@ -52,10 +54,21 @@ int main(int argc, char **argv)
         if (!named.isEmpty())
             form.guard([&form, &named] { form.jobListController().dropFiles(named); });
     };
+    // Files handed over while the restore question is up wait for its answer, so
+    // that their output names see the restored rows.
+    bool restoring = true;
+    QStringList handedOver;
     // Queued: the later copy hears "taken" at once, not after the probes and any
     // message box of the add.
-    QObject::connect(&instance, &qeromux::platform::SingleInstance::filesOpened, &form, addFiles,
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &instance, &qeromux::platform::SingleInstance::filesOpened, &form,
+        [&](const QStringList &named) {
+            if (restoring)
+                handedOver << named;
+            else
+                addFiles(named);
+        },
+        Qt::QueuedConnection);
     qeromux::endWithWindow(form);
     if (!form.FormCreate())
         return 0;
@@ -66,7 +79,8 @@ int main(int argc, char **argv)
     // A list left by a copy that did not end cleanly is offered once the window is up.
     QTimer::singleShot(0, &form, [&] {
         form.guard([&form] { form.restoreJobList(); });
-        addFiles(files);
+        restoring = false;
+        addFiles(files + std::exchange(handedOver, {}));
 #ifdef QEROMUX_TEST_HOOKS
         if (script)
             script->pressButtons(form);

@@ -6,6 +6,7 @@
 #include "ui/elidingcombobox.h"
 #include "convert/batchrun.h"
 #include "convert/runsettings.h"
+#include "convert/statusline.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/trimwindow.h"
 #include "destination/destinationcontroller.h"
@@ -30,6 +31,7 @@
 #include <QRegion>
 #include <QShortcut>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #define QEROMUX_NAME(control) control->setObjectName(QStringLiteral(#control))
@@ -146,7 +148,8 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     onClick(shotDirButton, m_preview, &MainPreview::shotDirButtonClick);
     onClick(trimBtn, this, &TForm1::trimBtnClick);
     m_journal = new JobJournal(m_jobs, this);
-    connect(m_journal, &JobJournal::writeFailed, this, [this](const QString &message) { m_logFrm->append(message); });
+    connect(m_journal, &JobJournal::writeFailed, this, &TForm1::journalWriteFailed);
+    connect(m_journal, &JobJournal::writeRecovered, this, [this] { m_batchRun->setStatusWarning({}); });
     connect(m_batchRun.get(), &BatchRun::encodersChanged, m_journal, &JobJournal::setEncoderProcesses);
 }
 
@@ -215,6 +218,14 @@ void TForm1::restoreJobList()
     };
     services.appendRows = [this](std::vector<JobRow> rows) { m_jobList->appendRows(std::move(rows)); };
     restoreJobListAtStart(*m_journal, journalPath(m_paths.profileDir), services);
+}
+
+void TForm1::journalWriteFailed(const QString &message)
+{
+    m_logFrm->append(message);
+    m_batchRun->setStatusWarning(journalWarningText());
+    // Once the failed write has returned: the box's own event loop lets later writes run.
+    QTimer::singleShot(0, this, [this, message] { m_services.prompts->notice(this, journalWriteFailedText(message)); });
 }
 
 void TForm1::startButtonClick()

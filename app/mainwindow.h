@@ -70,6 +70,8 @@ public:
     // change, removed by a clean exit (jobs/jobjournal.h).
     void restoreJobList();
     JobJournal &journal() { return *m_journal; }
+    // The journal cannot be written: said once in a box, kept in the status line.
+    void journalWriteFailed(const QString &message);
 
     // Job list, destination and profile handlers hand over to their subsystems.
     void addButtonClick();

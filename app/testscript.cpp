@@ -31,10 +31,10 @@ public:
         m_scriptedFiles = !qEnvironmentVariableIsEmpty("QEROMUX_TEST_FILES");
     }
 
-    bool askYesNo(QWidget *form, const QString &text) override
+    bool askYesNo(QWidget *form, const QString &text, DefaultAnswer preferred = DefaultAnswer::No) override
     {
         if (!m_scriptedQuestions)
-            return m_real.askYesNo(form, text);
+            return m_real.askYesNo(form, text, preferred);
         std::fprintf(stderr, "question: %s\n", qPrintable(text));
         std::fflush(stderr);
         return !m_answers.isEmpty() && m_answers.takeFirst().trimmed().compare(QLatin1StringView("yes"), Qt::CaseInsensitive) == 0;

@@ -152,8 +152,15 @@ void BatchRun::showListProgress(qint64 done, qint64)
 
 void BatchRun::setStatusLine(const QString &text)
 {
-    m_controls.progressEdit->setText(text);
+    m_statusText = text;
+    m_controls.progressEdit->setText(statusLineText(m_statusWarning, text));
     m_controls.progressEdit->adjustSize(); // it lies on the bar, outside any layout
+}
+
+void BatchRun::setStatusWarning(const QString &warning)
+{
+    m_statusWarning = warning;
+    setStatusLine(m_statusText.isEmpty() && !m_run.converting() ? idleStatusText(*m_services.jobs) : m_statusText);
 }
 
 void BatchRun::showSnapshotNotice(const QString &path)

@@ -87,6 +87,8 @@ public:
     // A short notice in the status line, outside a run, until the list changes:
     // the snapshot's file name, a press on which opens its folder.
     void showSnapshotNotice(const QString &path);
+    // A warning the status line keeps in front of its text; empty ends it.
+    void setStatusWarning(const QString &warning);
 
     // How many encoders a run keeps busy, read at each start; tests replace it.
     void setEncoderLimit(std::function<int()> limit) { m_run.setEncoderLimit(std::move(limit)); }
@@ -124,6 +126,8 @@ private:
     ButtonLooks m_idleLooks; // the start button's looks outside a run
     int m_startedJobs = 0;   // jobs of the run started so far
     qint64 m_secondsLeft = -1;
+    QString m_statusText; // the status line without its warning
+    QString m_statusWarning;
 };
 
 } // namespace qeromux

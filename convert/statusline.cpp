@@ -30,6 +30,16 @@ QString runDoneText(const RunTally &tally)
     return QStringLiteral("Done: %1 converted, %2 failed").arg(tally.converted).arg(tally.failed);
 }
 
+QString statusLineText(const QString &warning, const QString &text)
+{
+    return warning.isEmpty() ? text : warning + QStringLiteral(" \u2014 ") + text;
+}
+
+QString journalWarningText()
+{
+    return QStringLiteral("The job list is not being saved!");
+}
+
 QString snapshotNoticeText(const QString &path)
 {
     const QFileInfo file(path);

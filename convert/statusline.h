@@ -18,6 +18,13 @@ QString idleStatusText(const JobListModel &jobs);
 // After a run, until the list changes: "Done: 5 converted, 0 failed".
 QString runDoneText(const RunTally &tally);
 
+// The status line with a warning that stays in front of whatever it says
+// until the trouble is over; text alone without one.
+QString statusLineText(const QString &warning, const QString &text);
+
+// The warning while the job list cannot be saved.
+QString journalWarningText();
+
 // The status line after a snapshot: its file name as a link to its folder.
 QString snapshotNoticeText(const QString &path);
 

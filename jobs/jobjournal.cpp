@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace qeromux {
 
@@ -217,6 +218,13 @@ QByteArray journalText(const JobListModel &jobs, const QList<qint64> &encoderPid
     return out;
 }
 
+QString journalWriteFailedText(const QString &error)
+{
+    return QStringLiteral("The job list cannot be saved: %1\n\nUntil it can be, the jobs added or changed are lost should "
+                          "Qeromux end unexpectedly.")
+        .arg(error);
+}
+
 JournalRead readJournal(const QByteArray &text)
 {
     JournalRead read;
@@ -252,6 +260,29 @@ JournalRead readJournal(const QByteArray &text)
             return read;
         }
         read.rows.push_back(std::move(row));
+    }
+    return read;
+}
+
+JournalRead salvageJournal(const QByteArray &text)
+{
+    JournalRead read;
+    QList<QByteArray> lines = text.split('\n');
+    // The first line holds everything but the jobs: closed, it reads as a journal without any.
+    const JournalRead head = readJournal(lines.value(0).trimmed() + "]}");
+    if (!head.problem.isEmpty()) {
+        read.problem = head.problem;
+        return read;
+    }
+    read.encoderPids = head.encoderPids;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i).trimmed();
+        if (line.endsWith(','))
+            line.chop(1);
+        const QJsonDocument document = QJsonDocument::fromJson(line);
+        JobRow row;
+        if (document.isObject() && readRow(document.object(), row))
+            read.rows.push_back(std::move(row));
     }
     return read;
 }
@@ -354,9 +385,12 @@ WriteResult JobJournal::write()
     } else {
         result = saveFileAtomically(m_path, journalText(m_jobs, m_encoderPids));
     }
-    if (!result && !m_failing)
+    // Set before telling: a receiver that opens a box lets later writes run meanwhile.
+    const bool wasFailing = std::exchange(m_failing, !result);
+    if (!result && !wasFailing)
         emit writeFailed(result.error);
-    m_failing = !result;
+    else if (result && wasFailing)
+        emit writeRecovered();
     return result;
 }
 

@@ -20,6 +20,9 @@ QString journalPath(const QString &profileDir);
 // the processes of the encoders converting them.
 QByteArray journalText(const JobListModel &jobs, const QList<qint64> &encoderPids = {});
 
+// What the user is told when the journal cannot be written, with the system's reason.
+QString journalWriteFailedText(const QString &error);
+
 struct JournalRead
 {
     std::vector<JobRow> rows;
@@ -29,6 +32,12 @@ struct JournalRead
 
 // Reads a journal's text. A damaged or foreign text gives no rows and a problem.
 JournalRead readJournal(const QByteArray &text);
+
+// The whole job records of a journal of ours that cannot be read as a whole (cut
+// short, a line garbled): each job stands on a line of its own, so every line
+// that still reads is a job; the rest are lost. A text that does not begin as
+// a journal of ours gives nothing.
+JournalRead salvageJournal(const QByteArray &text);
 
 struct RestoredJobs
 {
@@ -72,6 +81,8 @@ public:
 signals:
     // A write failed; said once until a write succeeds again.
     void writeFailed(const QString &message);
+    // A write succeeded after writeFailed.
+    void writeRecovered();
 
 private:
     void changed();

@@ -21,9 +21,16 @@ struct JournalRestoreServices
     std::function<void(std::vector<JobRow>)> appendRows; // as an add does, with its button rules
 };
 
+// Where a journal goes that the user chose not to restore, and one that cannot
+// be read: beside it, one generation each.
+QString oldJournalPath(const QString &path);
+QString damagedJournalPath(const QString &path);
+
 // At start: a journal left by a copy that did not end cleanly is offered back
-// once ("Restore its N jobs?"); a damaged or foreign one is named in the log and
-// dropped. Afterwards the journal keeps the list in that file.
+// once ("Restore its N jobs?", Yes the default); told No, it is kept as the old
+// journal and the user hears where. One that cannot be read is kept as the
+// damaged journal and its whole job records are offered instead. Afterwards the
+// journal keeps the list in that file.
 void restoreJobListAtStart(JobJournal &journal, const QString &path, const JournalRestoreServices &services);
 
 } // namespace qeromux

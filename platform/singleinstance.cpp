@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -43,9 +44,13 @@ std::optional<QStringList> filesOfRequest(QByteArrayView request)
         if (!line.startsWith(openPrefix))
             return std::nullopt;
         const QUrl url = QUrl::fromEncoded(line.mid(openPrefix.size()), QUrl::StrictMode);
-        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty() || !QDir::isAbsolutePath(url.toLocalFile()))
+        const QString file = url.toLocalFile();
+        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty() || !QDir::isAbsolutePath(file))
             return std::nullopt;
-        files << url.toLocalFile();
+        // No source has a control character in its name; a NUL would cut the path short.
+        if (std::any_of(file.begin(), file.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+            return std::nullopt;
+        files << file;
     }
     return files;
 }

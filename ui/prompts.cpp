@@ -19,10 +19,10 @@ int execAtQuestionPlace(QMessageBox &box, QWidget *form)
 
 } // namespace
 
-bool MessageBoxPrompts::askYesNo(QWidget *form, const QString &text)
+bool MessageBoxPrompts::askYesNo(QWidget *form, const QString &text, DefaultAnswer preferred)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Qeromux"), text, QMessageBox::Yes | QMessageBox::No, form);
-    box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(preferred == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return execAtQuestionPlace(box, form) == QMessageBox::Yes;
 }
 

@@ -23,6 +23,9 @@ QStringList sourceFileFilters();
 // videos folder, else the home folder.
 QString firstSourceFolder(const QString &homeDir);
 
+// The button a question's box has ready for Return.
+enum class DefaultAnswer { No, Yes };
+
 // Every question and notice the program puts to the user goes through here,
 // so tests can answer them without a message box.
 class Prompts
@@ -30,7 +33,8 @@ class Prompts
 public:
     virtual ~Prompts() = default;
     // Yes/No box whose top-left corner is at (form left + 310, form top + 150); true only for Yes.
-    virtual bool askYesNo(QWidget *form, const QString &text) = 0;
+    // No is the default unless saying No would lose the user's work.
+    virtual bool askYesNo(QWidget *form, const QString &text, DefaultAnswer preferred = DefaultAnswer::No) = 0;
     // Plain notice with an OK button at the system's place.
     virtual void notice(QWidget *owner, const QString &text, const QString &title = QStringLiteral("Qeromux")) = 0;
     // Information box with a single Yes button, placed like the questions.
@@ -47,7 +51,7 @@ public:
 class MessageBoxPrompts : public Prompts
 {
 public:
-    bool askYesNo(QWidget *form, const QString &text) override;
+    bool askYesNo(QWidget *form, const QString &text, DefaultAnswer preferred = DefaultAnswer::No) override;
     void notice(QWidget *owner, const QString &text, const QString &title) override;
     void inform(QWidget *form, const QString &text) override;
     void error(QWidget *owner, const QString &text) override;

@@ -23,9 +23,12 @@ public:
     QList<qeromux::SourceDialogPlace> placesShown;      // where each open dialog opened
     std::optional<qeromux::SourceDialogPlace> placeLeft; // where an accepted one was left
 
-    bool askYesNo(QWidget *, const QString &text) override
+    QList<qeromux::DefaultAnswer> defaults; // the default button of each question
+
+    bool askYesNo(QWidget *, const QString &text, qeromux::DefaultAnswer preferred = qeromux::DefaultAnswer::No) override
     {
         questions << text;
+        defaults << preferred;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     std::function<void(QWidget *, const QString &)> showNotice; // shows it for real when set

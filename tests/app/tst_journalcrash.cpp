@@ -1,5 +1,6 @@
 // The real program killed in the middle of a run: started again and told Yes,
-// it puts the list back and converts the rest, no file twice.
+// it puts the list back and converts the rest, no file twice, and never takes a
+// file of someone else for a job's output.
 
 #include "jobs/jobjournal.h"
 #include "platform/processes.h"
@@ -89,6 +90,13 @@ private slots:
                                      && journalStatuses().at(1) == u"0%" && journalPids().size() == 2,
                                  120000);
         QCOMPARE(journalStatuses().at(2), QStringLiteral("ready"));
+        // Someone else's file takes the first job's name while it converts.
+        const QString foreign = destination() + QStringLiteral("/first.mp4");
+        {
+            QFile file(foreign);
+            QVERIFY(file.open(QIODevice::NewOnly));
+            file.write("not the encoder's file\n");
+        }
         first.kill();
         QVERIFY(first.waitForFinished());
         // Its encoders go on alone: the restore must end them, or their jobs
@@ -119,14 +127,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(journalOfThisStart(), 60000);
         for (const qint64 orphan : orphans)
             QVERIFY2(!platform::processRuns(orphan), "an encoder left running by the killed program was not ended");
-        const QStringList expected{QStringLiteral("first.mp4"), QStringLiteral("second.mp4"), QStringLiteral("third.mp4")};
-        // The run has ended when every output is there and no encoder writes any more.
-        QTRY_VERIFY_WITH_TIMEOUT(outputs() == expected, 180000);
+        // The run has ended when every output is there and no encoder writes any
+        // more: the first job's under a name of its own beside the foreign file.
+        QTRY_VERIFY_WITH_TIMEOUT(outputs().size() == 4 && outputs().filter(QStringLiteral(".vidmill")).isEmpty(), 180000);
+        const QStringList expected = outputs();
+        QVERIFY2(expected.contains(QStringLiteral("second.mp4")) && expected.contains(QStringLiteral("third.mp4")),
+                 qPrintable(expected.join(u' ')));
+        QCOMPARE(QFileInfo(foreign).size(), 23);
         QCOMPARE(QString::fromLocal8Bit(errors).count(QLatin1StringView("question:")), 1);
         QVERIFY(QString::fromLocal8Bit(errors).contains(
             QLatin1StringView("question: Qeromux did not close normally. Restore its 3 jobs?")));
-        for (const QString &name : expected)
-            QVERIFY2(QFileInfo(destination() + QLatin1Char('/') + name).size() > 0, qPrintable(name));
+        for (const QString &name : expected) {
+            if (name != QStringLiteral("first.mp4"))
+                QVERIFY2(QFileInfo(destination() + QLatin1Char('/') + name).size() > 1000, qPrintable(name));
+        }
         // The run ends: the list shows every job finished, or the program has
         // ended cleanly (and removed its journal) after the run.
         QTRY_VERIFY_WITH_TIMEOUT(second.state() != QProcess::Running

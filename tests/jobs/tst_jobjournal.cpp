@@ -7,6 +7,7 @@
 #include "tests/app/formfixture.h"
 #include "tests/common/jobstatuses.h"
 #include "tests/convert/samplejob.h"
+#include "convert/statusline.h"
 #include "tools/encoderwords.h"
 
 #include <QtTest>
@@ -315,7 +316,8 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
-    // A journal that cannot be written is said once in the log, not at every change.
+    // A journal that cannot be written is said once, not at every change, and
+    // its recovery once.
     void writeFailureSaidOnce()
     {
         QTemporaryDir dir;
@@ -329,42 +331,61 @@ private slots:
         journal.flush();
         QCOMPARE(failures.size(), 1);
         QVERIFY(failures.first().contains(QLatin1StringView("no such folder")));
+        QSignalSpy recovered(&journal, &JobJournal::writeRecovered);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("no such folder")));
+        jobs.setStatus(0, JobStatus::done());
+        journal.flush();
+        QCOMPARE(recovered.size(), 1);
+        QCOMPARE(failures.size(), 1);
     }
 
     // The offer at start, with the answers of a script and the rows put back
-    // as an add would put them.
+    // as an add would put them. Yes is the default answer; a list not restored
+    // is kept beside the journal, and so is one that cannot be read, whose whole
+    // job records are offered.
     void offerAtStart_data()
     {
-        QTest::addColumn<QByteArray>("journal"); // empty: a list of four jobs, one source gone
+        QTest::addColumn<QByteArray>("journal"); // empty: a list of four jobs, one source gone; "cut": that list cut short
         QTest::addColumn<bool>("answer");
-        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QString>("question"); // %1: where the journal was kept; empty: none asked
         QTest::addColumn<Statuses>("restored"); // statuses of the rows put back
         QTest::addColumn<int>("logLines");
         QTest::addColumn<QList<qint64>>("ended"); // encoders ended
-        const QStringList question{QStringLiteral("Qeromux did not close normally. Restore its 4 jobs?")};
+        QTest::addColumn<QString>("kept");        // the journal's text stands in this file, told to the user
+        QTest::addColumn<int>("notices");         // boxes saying where, when the question did not
+        const QString question = QStringLiteral("Qeromux did not close normally. Restore its 4 jobs?");
+        const QString damaged = QStringLiteral("Qeromux did not close normally, and the job list it left is damaged. It is kept "
+                                               "as %1. Restore the 3 jobs that can be read?");
+        const QString old = QStringLiteral("joblist.journal.old");
+        const QString aside = QStringLiteral("joblist.journal.damaged");
         QTest::newRow("yes") << QByteArray() << true << question
                              << Statuses{JobStatus::done(), JobStatus::ready(), JobStatus::ready()} << 1
-                             << QList<qint64>{4242, 4343};
-        QTest::newRow("no") << QByteArray() << false << question << Statuses() << 0 << QList<qint64>();
-        QTest::newRow("truncated") << QByteArray("{\"format\": \"Qeromux job list\", \"version\": 1, \"jobs\": [{\"capt")
-                                   << true << QStringList() << Statuses() << 1 << QList<qint64>();
-        QTest::newRow("foreign") << QByteArray("[Desktop Entry]\nName=Something\n") << true << QStringList() << Statuses() << 1
-                                 << QList<qint64>();
+                             << QList<qint64>{4242, 4343} << QString() << 0;
+        QTest::newRow("no") << QByteArray() << false << question << Statuses() << 1 << QList<qint64>() << old << 1;
+        QTest::newRow("cut, yes") << QByteArray("cut") << true << damaged << Statuses{JobStatus::done(), JobStatus::ready()} << 2
+                                  << QList<qint64>{4242, 4343} << aside << 0;
+        QTest::newRow("cut, no") << QByteArray("cut") << false << damaged << Statuses() << 1 << QList<qint64>() << aside << 0;
+        QTest::newRow("cut in its first line") << QByteArray("{\"format\": \"Qeromux job list\", \"version\": 1, \"jobs\": [{\"capt")
+                                               << true << QString() << Statuses() << 1 << QList<qint64>() << aside << 1;
+        QTest::newRow("foreign") << QByteArray("[Desktop Entry]\nName=Something\n") << true << QString() << Statuses() << 1
+                                 << QList<qint64>() << aside << 1;
         QTest::newRow("no jobs") << QByteArray(R"({"format": "Qeromux job list", "version": 1, "jobs": []})") << true
-                                 << QStringList() << Statuses() << 0 << QList<qint64>();
+                                 << QString() << Statuses() << 0 << QList<qint64>() << QString() << 0;
     }
     void offerAtStart()
     {
         QFETCH(QByteArray, journal);
         QFETCH(bool, answer);
-        QFETCH(QStringList, questions);
+        QFETCH(QString, question);
         QFETCH(Statuses, restored);
         QFETCH(int, logLines);
         QFETCH(QList<qint64>, ended);
+        QFETCH(QString, kept);
+        QFETCH(int, notices);
         QTemporaryDir dir;
         const QString path = journalPath(dir.path());
         const QString gone = dir.filePath(QStringLiteral("gone.flv"));
-        if (journal.isEmpty()) {
+        if (journal.isEmpty() || journal == "cut") {
             JobListModel before;
             const auto add = [&](const QString &name, JobStatus status) {
                 const QString source = dir.filePath(name + QStringLiteral(".flv"));
@@ -376,7 +397,9 @@ private slots:
             add(QStringLiteral("gone"), JobStatus::ready());
             add(QStringLiteral("running"), JobStatus::converting(37)); // its output never appeared
             add(QStringLiteral("waiting"), JobStatus::ready());
-            journal = journalText(before, {4242, 4343}); // two encoders were running
+            const QByteArray whole = journalText(before, {4242, 4343}); // two encoders were running
+            // Cut in the middle of the last job: the three before it are whole.
+            journal = journal == "cut" ? whole.left(whole.lastIndexOf("waiting")) : whole;
         }
         writeFile(path, journal);
 
@@ -396,7 +419,9 @@ private slots:
         };
         restoreJobListAtStart(keeper, path, services);
 
-        QCOMPARE(prompts.questions, questions);
+        const QString keptPath = kept.isEmpty() ? QString() : dir.filePath(kept);
+        QCOMPARE(prompts.questions, question.isEmpty() ? QStringList() : QStringList{question.arg(keptPath)});
+        QCOMPARE(prompts.defaults, QList<DefaultAnswer>(prompts.questions.size(), DefaultAnswer::Yes));
         Statuses shown;
         for (int i = 0; i < jobs.count(); ++i)
             shown << jobs.row(i).status;
@@ -405,12 +430,38 @@ private slots:
         if (QTest::currentDataTag() == QByteArrayView("yes"))
             QVERIFY(log.first().contains(gone));
         QCOMPARE(endedNow, ended);
+        QCOMPARE(prompts.notices.size(), notices);
+        if (!prompts.notices.isEmpty())
+            QVERIFY(prompts.notices.first().contains(keptPath));
+        if (!kept.isEmpty())
+            QCOMPARE(fileText(keptPath), journal);
         // The journal now holds this start's list: the restored rows, or none at all.
         QCOMPARE(keeper.path(), path);
         if (restored.isEmpty())
             QVERIFY(!QFile::exists(path));
         else
             QCOMPARE(journalStatuses(path), restored);
+    }
+
+    // A list not restored replaces an older one kept before it.
+    void oneOldGeneration()
+    {
+        QTemporaryDir dir;
+        const QString path = journalPath(dir.path());
+        const QString source = dir.filePath(QStringLiteral("a.flv"));
+        writeFile(source, "source");
+        JobListModel before;
+        before.append(sampleRow(source, dir.filePath(QStringLiteral("a.mp4")), JobStatus::ready()));
+        writeFile(path, journalText(before));
+        writeFile(oldJournalPath(path), "an older list");
+        ScriptedPrompts prompts;
+        JobListModel jobs;
+        JobJournal keeper(jobs);
+        JournalRestoreServices services;
+        services.prompts = &prompts;
+        services.log = [](const QString &) {};
+        restoreJobListAtStart(keeper, path, services);
+        QCOMPARE(fileText(oldJournalPath(path)), journalText(before));
     }
 
     // Through the main window: the rows come back as an add puts them (list
@@ -439,6 +490,41 @@ private slots:
         QVERIFY(QFile::exists(path));
         f.form->close();
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A journal that cannot be written (here a folder stands in its place, which
+    // not even root can replace with a file): one box, however many changes fail,
+    // and a warning in the status line until a write succeeds; the journal then
+    // holds every job again, as a crash would find it.
+    void unwritableJournalWarnsOnce()
+    {
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        const QString path = journalPath(f.userDir() + QStringLiteral("/profile"));
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/in the way")));
+        f.form->restoreJobList();
+        const QLabel *status = ui(*f.form).progressEdit;
+        const auto add = [&](const QString &name) {
+            const QString source = f.root.filePath(name + QStringLiteral(".flv"));
+            writeFile(source, "source");
+            f.form->jobs().append(sampleRow(source, f.root.filePath(name + QStringLiteral(".mp4")), JobStatus::ready()));
+            f.form->journal().flush();
+        };
+        add(QStringLiteral("a"));
+        add(QStringLiteral("b"));
+        QTRY_COMPARE(f.prompts.notices.size(), 1);
+        QVERIFY(f.prompts.notices.first().contains(path));
+        add(QStringLiteral("c"));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.prompts.notices.size(), 1);
+        QVERIFY2(status->text().startsWith(journalWarningText()), qPrintable(status->text()));
+        QVERIFY(status->text().contains(QLatin1StringView("3 jobs, 3 ready")));
+
+        QVERIFY(QDir(path).removeRecursively());
+        add(QStringLiteral("d"));
+        QCOMPARE(status->text(), QStringLiteral("4 jobs, 4 ready"));
+        QCOMPARE(readJournal(fileText(path)).rows.size(), size_t(4));
+        QCOMPARE(f.prompts.notices.size(), 1);
     }
 };
 

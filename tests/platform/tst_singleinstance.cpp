@@ -213,6 +213,9 @@ private slots:
         QTest::newRow("not a local file") << QByteArray("restore\nopen http://example.org/one.flv\n\n") << false;
         QTest::newRow("a file of another host") << QByteArray("restore\nopen file://elsewhere/tmp/one.flv\n\n") << false;
         QTest::newRow("a relative file") << QByteArray("restore\nopen file:one.flv\n\n") << false;
+        QTest::newRow("a NUL in a name") << QByteArray("restore\nopen file:///tmp/one%00.flv\n\n") << false;
+        QTest::newRow("a line break in a name") << QByteArray("restore\nopen file:///tmp/one%0A.flv\n\n") << false;
+        QTest::newRow("a delete in a name") << QByteArray("restore\nopen file:///tmp/one%7F.flv\n\n") << false;
         QTest::newRow("more after the end") << one + "\nopen file:///tmp/two.flv\n\n" << false;
         QTest::newRow("beyond the size a request may have")
             << one + "open file:///" + QByteArray(5 * 1024 * 1024, 'a') + "\n\n" << false;
