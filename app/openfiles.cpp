@@ -44,6 +44,9 @@ int handOverToRunningCopy(const platform::SingleInstance &instance, const QStrin
     case platform::HandOver::NoAnswer:
         why = "the running copy did not answer";
         break;
+    case platform::HandOver::Busy:
+        why = "the running copy is busy";
+        break;
     case platform::HandOver::Refused:
         why = "the running copy refused the request";
         break;

@@ -197,6 +197,16 @@ QString journalPath(const QString &profileDir)
     return QDir(profileDir).filePath(QStringLiteral("joblist.journal"));
 }
 
+QString oldJournalPath(const QString &path)
+{
+    return path + QStringLiteral(".old");
+}
+
+QString damagedJournalPath(const QString &path)
+{
+    return path + QStringLiteral(".damaged");
+}
+
 QByteArray journalText(const JobListModel &jobs, const QList<qint64> &encoderPids)
 {
     QByteArray out;

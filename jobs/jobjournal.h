@@ -15,6 +15,10 @@ namespace qeromux {
 // The job list written down, so that a list the user spent time on survives a
 // crash of the program or of the machine. One file in the profile folder.
 QString journalPath(const QString &profileDir);
+// Where a journal goes that the user chose not to restore, and one that cannot
+// be read: beside it, one generation each.
+QString oldJournalPath(const QString &path);
+QString damagedJournalPath(const QString &path);
 
 // The rows with their cells, records and statuses as the journal's text, and
 // the processes of the encoders converting them.

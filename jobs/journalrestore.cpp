@@ -29,16 +29,6 @@ QString keptText(const QString &aside, const QString &failure)
 
 } // namespace
 
-QString oldJournalPath(const QString &path)
-{
-    return path + QStringLiteral(".old");
-}
-
-QString damagedJournalPath(const QString &path)
-{
-    return path + QStringLiteral(".damaged");
-}
-
 void restoreJobListAtStart(JobJournal &journal, const QString &path, const JournalRestoreServices &services)
 {
     QFile file(path);

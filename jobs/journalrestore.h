@@ -21,11 +21,6 @@ struct JournalRestoreServices
     std::function<void(std::vector<JobRow>)> appendRows; // as an add does, with its button rules
 };
 
-// Where a journal goes that the user chose not to restore, and one that cannot
-// be read: beside it, one generation each.
-QString oldJournalPath(const QString &path);
-QString damagedJournalPath(const QString &path);
-
 // At start: a journal left by a copy that did not end cleanly is offered back
 // once ("Restore its N jobs?", Yes the default); told No, it is kept as the old
 // journal and the user hears where. One that cannot be read is kept as the

@@ -8,7 +8,6 @@
 #include <QThread>
 #include <QUrl>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -19,17 +18,23 @@ namespace qeromux::platform {
 namespace {
 // A request is "restore", then one "open <file URL>" line per file, then an
 // empty line. File URLs keep any byte of a name on one line. The first copy
-// answers "taken" or "refused", one line, and hangs up.
+// answers "taken" or "refused", one line; after "taken" the later copy says
+// "thanks" and the first copy acts on the request only then: a later copy that
+// gave up waiting has told its user the files were not added, so they must not
+// be added behind its back.
 constexpr QByteArrayView restoreLine = "restore";
 constexpr QByteArrayView openPrefix = "open ";
 constexpr QByteArrayView requestEnd = "\n\n";
 constexpr QByteArrayView takenAnswer = "taken\n";
 constexpr QByteArrayView refusedAnswer = "refused\n";
+constexpr QByteArrayView thanksLine = "thanks\n";
 constexpr qsizetype requestLimit = 4 * 1024 * 1024;
-// How long a later copy waits for the running one: long enough for a copy
-// that is still starting, short enough that a hung one does not hold the
-// desktop's "Open With" for long.
-constexpr int answerWaitMs = 5000;
+// How long a later copy waits for a first copy that is still starting to listen.
+constexpr int listenWaitMs = 5000;
+// How long it waits for the answer of one that listens: a long add or a box
+// keeps the first copy from answering at once, and an answer that comes later
+// is still better than a retry that adds the files twice.
+constexpr int answerWaitMs = 60000;
 
 // The files of a whole request (the bytes before its closing empty line), or
 // nothing when any line is not in the expected form: a request is taken whole
@@ -47,8 +52,9 @@ std::optional<QStringList> filesOfRequest(QByteArrayView request)
         const QString file = url.toLocalFile();
         if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty() || !QDir::isAbsolutePath(file))
             return std::nullopt;
-        // No source has a control character in its name; a NUL would cut the path short.
-        if (std::any_of(file.begin(), file.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+        // No file name holds a NUL: it would name another file than the one sent.
+        // Other control characters are legal in names and taken.
+        if (file.contains(QChar(0)))
             return std::nullopt;
         files << file;
     }
@@ -66,8 +72,10 @@ void answer(QLocalSocket *socket, QByteArrayView text)
 
 struct PendingRequest
 {
+    enum class Stage { Reading, Answered, Done };
     QByteArray data;
-    bool done = false;
+    Stage stage = Stage::Reading;
+    QStringList files;
 };
 } // namespace
 
@@ -132,28 +140,45 @@ void SingleInstance::listen(bool ownsLock)
 void SingleInstance::hear(QLocalSocket *socket)
 {
     auto pending = std::make_shared<PendingRequest>();
-    // Taken once the closing empty line is there; a sender gone before it, a
-    // line out of form or a request beyond the limit is refused whole.
+    using Stage = PendingRequest::Stage;
+    // Answered once the closing empty line is there, and carried out once the
+    // sender has thanked for the answer. A sender gone before either, a line
+    // out of form or a request beyond the limit is refused whole.
     const auto take = [this, socket, pending](bool senderGone) {
-        if (pending->done)
+        if (pending->stage == Stage::Done)
             return;
         pending->data += socket->readAll();
+        if (pending->stage == Stage::Answered) {
+            if (pending->data.size() < thanksLine.size() && !senderGone)
+                return;
+            pending->stage = Stage::Done;
+            if (pending->data != thanksLine) {
+                emit requestRefused(); // the sender gave up: it heard no answer in time
+                socket->disconnectFromServer();
+                return;
+            }
+            emit restoreRequested();
+            if (!pending->files.isEmpty())
+                emit filesOpened(pending->files);
+            socket->disconnectFromServer();
+            return;
+        }
         const qsizetype end = pending->data.indexOf(requestEnd);
         if (end < 0 && !senderGone && pending->data.size() <= requestLimit)
             return;
-        pending->done = true;
         std::optional<QStringList> files;
-        if (end >= 0 && end + requestEnd.size() == pending->data.size() && pending->data.size() <= requestLimit)
+        if (!senderGone && end >= 0 && end + requestEnd.size() == pending->data.size() && pending->data.size() <= requestLimit)
             files = filesOfRequest(QByteArrayView(pending->data).first(end));
         if (!files) {
+            pending->stage = Stage::Done;
             answer(socket, refusedAnswer);
             emit requestRefused();
             return;
         }
-        emit restoreRequested();
-        if (!files->isEmpty())
-            emit filesOpened(*files);
-        answer(socket, takenAnswer);
+        pending->stage = Stage::Answered;
+        pending->files = *files;
+        pending->data.clear();
+        socket->write(takenAnswer.toByteArray());
     };
     connect(socket, &QLocalSocket::readyRead, socket, [take] { take(false); });
     connect(socket, &QLocalSocket::disconnected, socket, [take] { take(true); });
@@ -175,16 +200,18 @@ HandOver SingleInstance::requestOpen(const QStringList &files) const
 
 HandOver SingleInstance::send(const QByteArray &request, bool waitForListener) const
 {
-    const QDeadlineTimer deadline(answerWaitMs);
+    const QDeadlineTimer listening(listenWaitMs);
     QLocalSocket socket;
     for (;;) {
         socket.connectToServer(socketPath());
-        if (socket.waitForConnected(int(deadline.remainingTime())))
+        if (socket.waitForConnected(int(listening.remainingTime())))
             break;
-        if (!waitForListener || deadline.hasExpired())
+        if (!waitForListener || listening.hasExpired())
             return HandOver::NoListener;
         QThread::msleep(100); // the first copy may hold the lock and not listen yet
     }
+    // A first copy that dies hangs up, which ends the wait at once.
+    const QDeadlineTimer deadline(answerWaitMs);
     socket.write(request);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
@@ -198,9 +225,17 @@ HandOver SingleInstance::send(const QByteArray &request, bool waitForListener) c
     }
     // A hang-up may come with the answer; what arrived before it still counts.
     heard += socket.readAll();
-    if (heard == takenAnswer)
-        return HandOver::Taken;
-    return heard == refusedAnswer ? HandOver::Refused : HandOver::NoAnswer;
+    if (heard == refusedAnswer)
+        return HandOver::Refused;
+    if (heard != takenAnswer)
+        return deadline.hasExpired() && socket.state() == QLocalSocket::ConnectedState ? HandOver::Busy : HandOver::NoAnswer;
+    // The request counts from the thanks on: a first copy gone before it has it not.
+    socket.write(thanksLine.toByteArray());
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(listenWaitMs))
+            return HandOver::NoAnswer;
+    }
+    return HandOver::Taken;
 }
 
 } // namespace qeromux::platform

@@ -14,7 +14,8 @@ namespace qeromux::platform {
 enum class HandOver {
     Taken,      // the running copy answered that it has the whole request
     NoListener, // nobody listens on the socket
-    NoAnswer,   // the running copy did not answer in time, or hung up without answering
+    NoAnswer,   // the running copy hung up without answering
+    Busy,       // the running copy listens but did not answer within a minute
     Refused,    // the running copy could not take the request
 };
 
@@ -35,11 +36,13 @@ public:
     // other reason gives true and a warning on standard error.
     bool claim();
 
-    // Sent by a later copy, which waits a few seconds at most for the answer.
+    // Sent by a later copy, which waits for the answer as long as the first copy
+    // listens, a minute at most. The first copy carries out a request only once
+    // the later copy has heard that it was taken, never after it gave up.
     HandOver requestRestore() const;
     // The restore request with files for the first copy to add (absolute paths).
-    // A first copy that is still starting gets the same few seconds to listen,
-    // so the files are not lost.
+    // A first copy that is still starting gets a few seconds to listen, so the
+    // files are not lost.
     HandOver requestOpen(const QStringList &files) const;
 
     QString lockPath() const;

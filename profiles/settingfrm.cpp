@@ -209,9 +209,11 @@ void TSettingFrm::defaultBtnClick()
 void TSettingFrm::saveasBtnClick()
 {
     // The files the program keeps beside the library files.
+    const QString journal = journalPath(m_paths.profileDir);
     const QStringList reserved = {QFileInfo(m_paths.userProfileIniPath).fileName(),
-                                  QFileInfo(m_paths.destinationIniPath).fileName(),
-                                  QFileInfo(journalPath(m_paths.profileDir)).fileName()};
+                                  QFileInfo(m_paths.destinationIniPath).fileName(), QFileInfo(journal).fileName(),
+                                  QFileInfo(oldJournalPath(journal)).fileName(),
+                                  QFileInfo(damagedJournalPath(journal)).fileName()};
     for (;;) {
         if (!m_saveasFrm.ask())
             return;

@@ -77,7 +77,7 @@ private slots:
         later.setProcessEnvironment(env);
         QSignalSpy ended(&later, &QProcess::finished);
         later.start(StartedApp::program(), {root.filePath(QStringLiteral("clip.flv"))});
-        QVERIFY(ended.wait(30000));
+        QVERIFY(ended.wait(90000)); // a copy that listens gets a minute to answer
         QCOMPARE(later.exitStatus(), QProcess::NormalExit);
         QCOMPARE(later.exitCode(), 1);
         const QByteArray said = later.readAllStandardError();

@@ -25,6 +25,8 @@ const char *answerWord(HandOver answer)
         return "no-listener";
     case HandOver::NoAnswer:
         return "no-answer";
+    case HandOver::Busy:
+        return "busy";
     case HandOver::Refused:
         return "refused";
     }

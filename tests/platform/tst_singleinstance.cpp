@@ -3,6 +3,7 @@
 #include <QLocalSocket>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,48 @@ private slots:
         QCOMPARE(heard, QStringList{QStringLiteral("/tmp/late.flv")});
     }
 
+    // A first copy that cannot answer for a while (stopped here) is waited for,
+    // and the later copy's word agrees with what the first copy did: its files
+    // are added once it says they were taken, and a request whose sender has
+    // gone before the answer is never carried out.
+    void handOverToAStoppedCopy_data()
+    {
+        QTest::addColumn<bool>("senderWaits"); // false: the sender hangs up while the first copy is stopped
+        QTest::newRow("the later copy waits") << true;
+        QTest::newRow("the sender gone meanwhile") << false;
+    }
+    void handOverToAStoppedCopy()
+    {
+        QFETCH(bool, senderWaits);
+        const QString name = m_name + QStringLiteral("-stopped");
+        QProcess first;
+        QVERIFY(startFirst(first, name, QProcessEnvironment::systemEnvironment()));
+        QByteArray said;
+        connect(&first, &QProcess::readyReadStandardOutput, this, [&] { said += first.readAllStandardOutput(); });
+        const pid_t stopped = pid_t(first.processId());
+        QCOMPARE(::kill(stopped, SIGSTOP), 0);
+        if (senderWaits) {
+            // Continued after eight seconds, while the later copy still waits.
+            QTimer::singleShot(8000, &first, [stopped] { ::kill(stopped, SIGCONT); });
+            QCOMPARE(laterCopy(name, {QStringLiteral("/tmp/waited.flv")}), QByteArray("second taken"));
+            QTRY_VERIFY(said.contains("opened /tmp/waited.flv\n"));
+        } else {
+            QLocalSocket sender;
+            sender.connectToServer(SingleInstance(name).socketPath());
+            QVERIFY(sender.waitForConnected(5000));
+            sender.write("restore\nopen file:///tmp/gone.flv\n\n");
+            QVERIFY(sender.waitForBytesWritten(5000));
+            sender.abort(); // it gave up and told its user the file was not added
+            QCOMPARE(::kill(stopped, SIGCONT), 0);
+            // The next request is carried out; the one before it never.
+            QCOMPARE(laterCopy(name, {QStringLiteral("/tmp/next.flv")}), QByteArray("second taken"));
+            QTRY_VERIFY(said.contains("opened /tmp/next.flv\n"));
+            QVERIFY2(!said.contains("gone.flv"), said.constData());
+        }
+        first.closeWriteChannel();
+        QVERIFY(first.waitForFinished(10000));
+    }
+
     void lockOfADeadCopyIsTakenOver()
     {
         const QString name = m_name + QStringLiteral("-stale");
@@ -214,8 +257,7 @@ private slots:
         QTest::newRow("a file of another host") << QByteArray("restore\nopen file://elsewhere/tmp/one.flv\n\n") << false;
         QTest::newRow("a relative file") << QByteArray("restore\nopen file:one.flv\n\n") << false;
         QTest::newRow("a NUL in a name") << QByteArray("restore\nopen file:///tmp/one%00.flv\n\n") << false;
-        QTest::newRow("a line break in a name") << QByteArray("restore\nopen file:///tmp/one%0A.flv\n\n") << false;
-        QTest::newRow("a delete in a name") << QByteArray("restore\nopen file:///tmp/one%7F.flv\n\n") << false;
+        QTest::newRow("a NUL in a later name") << one + "open file:///tmp/two%00/three.flv\n\n" << false;
         QTest::newRow("more after the end") << one + "\nopen file:///tmp/two.flv\n\n" << false;
         QTest::newRow("beyond the size a request may have")
             << one + "open file:///" + QByteArray(5 * 1024 * 1024, 'a') + "\n\n" << false;

@@ -446,6 +446,10 @@ private slots:
                                                  << "\"destination.ini\" is a file Qeromux keeps in the profile folder, please use another name.";
         QTest::newRow("the job list journal") << "joblist.journal" << ""
                                               << "\"joblist.journal\" is a file Qeromux keeps in the profile folder, please use another name.";
+        QTest::newRow("the job list not restored") << "joblist.journal.old" << ""
+                                                   << "\"joblist.journal.old\" is a file Qeromux keeps in the profile folder, please use another name.";
+        QTest::newRow("the damaged job list") << "JOBLIST.journal.damaged" << ""
+                                              << "\"JOBLIST.journal.damaged\" is a file Qeromux keeps in the profile folder, please use another name.";
         QTest::newRow("too long") << QString(300, QLatin1Char('x')) << "" << "This profile name is too long, please use a shorter name.";
     }
     void saveAsNames()
