@@ -161,6 +161,8 @@ void BatchRun::setStatusWarning(const QString &warning)
 {
     m_statusWarning = warning;
     setStatusLine(m_statusText.isEmpty() && !m_run.converting() ? idleStatusText(*m_services.jobs) : m_statusText);
+    if (m_run.converting())
+        showProgressLine(); // the status line is hidden under the bar during a run
 }
 
 void BatchRun::showSnapshotNotice(const QString &path)
@@ -170,7 +172,8 @@ void BatchRun::showSnapshotNotice(const QString &path)
 
 void BatchRun::showProgressLine()
 {
-    m_controls.ProgressBar1->setFormat(progressLineText(m_startedJobs, m_run.queuedJobs(), m_secondsLeft));
+    m_controls.ProgressBar1->setFormat(
+        statusLineText(m_statusWarning, progressLineText(m_startedJobs, m_run.queuedJobs(), m_secondsLeft)));
 }
 
 void BatchRun::showIdleStatus()

@@ -87,7 +87,8 @@ public:
     // A short notice in the status line, outside a run, until the list changes:
     // the snapshot's file name, a press on which opens its folder.
     void showSnapshotNotice(const QString &path);
-    // A warning the status line keeps in front of its text; empty ends it.
+    // A warning the status line, and the progress line during a run, keep in
+    // front of their text; empty ends it.
     void setStatusWarning(const QString &warning);
 
     // How many encoders a run keeps busy, read at each start; tests replace it.
