@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -52,9 +53,9 @@ std::optional<QStringList> filesOfRequest(QByteArrayView request)
         const QString file = url.toLocalFile();
         if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty() || !QDir::isAbsolutePath(file))
             return std::nullopt;
-        // No file name holds a NUL: it would name another file than the one sent.
-        // Other control characters are legal in names and taken.
-        if (file.contains(QChar(0)))
+        // A NUL would name another file than the one sent, and no desktop hands over
+        // a name with a control character: such a request is not one of ours.
+        if (std::any_of(file.cbegin(), file.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
             return std::nullopt;
         files << file;
     }

@@ -74,8 +74,7 @@ private slots:
         QTest::newRow("none") << QStringList{};
         QTest::newRow("two in order") << QStringList{QStringLiteral("/home/ann/b.flv"), QStringLiteral("/home/ann/a.flv")};
         QTest::newRow("odd characters")
-            << QStringList{QStringLiteral("/tmp/with blank & 100% #1?.mp4"), QStringLiteral("/tmp/line\nbreak.flv"),
-                           QStringLiteral("/tmp/Gr\u00fc\u00dfe \u65e5\u672c.mkv")};
+            << QStringList{QStringLiteral("/tmp/with blank & 100% #1?.mp4"), QStringLiteral("/tmp/Gr\u00fc\u00dfe \u65e5\u672c.mkv")};
         QStringList many;
         for (int i = 0; i < 2000; ++i)
             many << QStringLiteral("/media/clips/a rather long folder name/clip %1.flv").arg(i);
@@ -258,6 +257,8 @@ private slots:
         QTest::newRow("a relative file") << QByteArray("restore\nopen file:one.flv\n\n") << false;
         QTest::newRow("a NUL in a name") << QByteArray("restore\nopen file:///tmp/one%00.flv\n\n") << false;
         QTest::newRow("a NUL in a later name") << one + "open file:///tmp/two%00/three.flv\n\n" << false;
+        QTest::newRow("a line break in a name") << QByteArray("restore\nopen file:///tmp/line%0Abreak.flv\n\n") << false;
+        QTest::newRow("a DEL in a name") << QByteArray("restore\nopen file:///tmp/one%7F.flv\n\n") << false;
         QTest::newRow("more after the end") << one + "\nopen file:///tmp/two.flv\n\n" << false;
         QTest::newRow("beyond the size a request may have")
             << one + "open file:///" + QByteArray(5 * 1024 * 1024, 'a') + "\n\n" << false;
