@@ -254,7 +254,7 @@ RestoredJobs restoreJobs(std::vector<JobRow> rows)
             continue;
         }
         if (row.status.isConverting()) {
-            const QString output = row.record.destPath.text();
+            const QString output = row.record.destPath;
             row.status = !output.isEmpty() && QFileInfo(output).isFile() ? JobStatus::done() : JobStatus::ready();
         }
         restored.rows.push_back(std::move(row));

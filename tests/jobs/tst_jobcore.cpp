@@ -277,8 +277,8 @@ private slots:
                 jobs.setDestination(0, u"clip.mp4"_s);
             applyFolderToJobs(jobs, {0, 1}, a);
         }
-        QCOMPARE(jobs.record(0).destPath.text(), a + u"/"_s + outputs.at(0));
-        QCOMPARE(jobs.record(1).destPath.text(), a + u"/"_s + outputs.at(1));
+        QCOMPARE(jobs.record(0).destPath, a + u"/"_s + outputs.at(0));
+        QCOMPARE(jobs.record(1).destPath, a + u"/"_s + outputs.at(1));
         QCOMPARE(jobs.row(1).destination, outputs.at(1));
     }
 
@@ -302,7 +302,7 @@ private slots:
         QVERIFY(allLocked(jobs, {0}));
         jobs.setOutputPath(0, u"/out/a-1.mp4"_s);
         QCOMPARE(jobs.row(0).destination, u"a-1.mp4"_s);
-        QCOMPARE(jobs.record(0).destPath.text(), u"/out/a-1.mp4"_s);
+        QCOMPARE(jobs.record(0).destPath, u"/out/a-1.mp4"_s);
         QCOMPARE(changed.size(), 2);
         jobs.setLocked(0, false);
         QVERIFY(!allLocked(jobs, {0}));

@@ -83,7 +83,8 @@ private slots:
         first.record.subtitleStream = 4;
         first.record.subtitleFile = QStringLiteral("/in/Tänze \"live\" \\ 1.srt");
         jobs.append(first);
-        jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/b.mp4"), JobStatus::done()));
+        // A path may be far longer than a name.
+        jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/%1/b.mp4").arg(QString(300, u'd')), JobStatus::done()));
 
         const JournalRead read = readJournal(journalText(jobs));
         QCOMPARE(read.problem, QString());

@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(job.frameRate.text(), QStringLiteral("15"));
         QCOMPARE(job.videoBitRate.text(), QStringLiteral("256 kbps")); // the rate chosen in the dialog, kept as its Normal preset
         QCOMPARE(job.audioBitRate.text(), QStringLiteral("48 kbps"));
-        const QString output = job.destPath.text();
+        const QString output = job.destPath;
         QCOMPARE(QFileInfo(output).fileName(), QStringLiteral("holiday clip.mp4"));
 
         QVERIFY(convertAll(w));
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(w.jobs().record(0).videoCodec.text(), QStringLiteral("h264"));
         QVERIFY(convertAll(w));
         QCOMPARE(w.jobs().row(0).status, JobStatus::done());
-        const QJsonObject video = stream(probeStreams(w.jobs().record(0).destPath.text()), QStringLiteral("video"));
+        const QJsonObject video = stream(probeStreams(w.jobs().record(0).destPath), QStringLiteral("video"));
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
         QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Constrained Baseline"));
         QCOMPARE(video.value(QStringLiteral("level")).toInt(), 13);
@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(w.jobs().record(0).sizeRule.text(), QString(sizeRuleFit));
         QVERIFY(convertAll(w));
         QCOMPARE(w.jobs().row(0).status, JobStatus::done());
-        const QString output = w.jobs().record(0).destPath.text();
+        const QString output = w.jobs().record(0).destPath;
         const QJsonObject video = stream(probeStreams(output), QStringLiteral("video"));
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("hevc"));
         QCOMPARE(video.value(QStringLiteral("codec_tag_string")).toString(), QStringLiteral("hvc1"));
