@@ -167,7 +167,8 @@ private slots:
         const QJsonObject audio = stream(streams, QStringLiteral("audio"));
         QCOMPARE(video.value(QStringLiteral("width")).toInt(), 176);
         QCOMPARE(video.value(QStringLiteral("height")).toInt(), 144);
-        QCOMPARE(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("15/1"));
+        // 15 is a ceiling: the clip's 25 pictures a second become every second one.
+        QCOMPARE(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("25/2"));
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("mpeg4"));
         QCOMPARE(audio.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("22050"));
         QCOMPARE(audio.value(QStringLiteral("channels")).toInt(), 1);
