@@ -92,6 +92,15 @@ private slots:
         QFile(folder + QStringLiteral("/clip(new).mp4")).open(QIODevice::WriteOnly);
         QCOMPARE(outputPathFor(folder, QStringLiteral("clip.mp4"), QStringLiteral(".mp4"), none),
                  folder + QStringLiteral("/clip(new)(new).mp4"));
+
+        // A name at the 255 bytes a name may take is cut in front of its extension and marks.
+        const QString mp4 = QStringLiteral(".mp4");
+        const QString longest = outputNameFor(QString(300, u'n') + QStringLiteral(".flv"), mp4);
+        QCOMPARE(longest, QString(251, u'n') + mp4);
+        for (const QString &next : {QString(246, u'n') + QStringLiteral("(new)"), QString(241, u'n') + QStringLiteral("(new)(new)")}) {
+            QFile(outputPathFor(folder, longest, mp4, none)).open(QIODevice::WriteOnly); // the free name taken
+            QCOMPARE(outputPathFor(folder, longest, mp4, none), folder + u'/' + next + mp4);
+        }
     }
 
     void typedDestination_data()
