@@ -129,15 +129,22 @@ constexpr QLatin1StringView x264Preset{"veryfast"};
 // under a ceiling of 29.97, and 59.94 halved is not above 30.
 constexpr double ceilingTolerance = 0.001;
 
+// The whole rate an NTSC rate is 1000/1001 of (30 for 29.97), or 0 for any other rate.
+int ntscWhole(double rate)
+{
+    for (const int whole : {24, 30, 48, 60, 120}) {
+        if (std::abs(rate - whole * 1000.0 / 1001.0) < 0.005)
+            return whole;
+    }
+    return 0;
+}
+
 // A rate as the profile writes it, the NTSC rates as the exact fractions they stand for:
 // "29.97" is 30000/1001.
 double exactRate(double rate)
 {
-    for (const int whole : {24, 30, 48, 60, 120}) {
-        if (std::abs(rate - whole * 1000.0 / 1001.0) < 0.005)
-            return whole * 1000.0 / 1001.0;
-    }
-    return rate;
+    const int whole = ntscWhole(rate);
+    return whole > 0 ? whole * 1000.0 / 1001.0 : rate;
 }
 
 // The highest rate a profile takes: "-r" and "-fpsmax" are both ceilings, the lower one
@@ -180,11 +187,8 @@ double writtenFrameRate(const Request &r, const SourceInfo &source)
 // which players and ffprobe name so), any other as its decimals.
 QString rateText(double rate)
 {
-    for (const int whole : {24, 30, 48, 60, 120}) {
-        if (std::abs(rate - whole * 1000.0 / 1001.0) < 0.005)
-            return u"%1/1001"_s.arg(whole * 1000);
-    }
-    return QString::number(rate, 'g', 6);
+    const int whole = ntscWhole(rate);
+    return whole > 0 ? u"%1/1001"_s.arg(whole * 1000) : QString::number(rate, 'g', 6);
 }
 
 // The source's rate divided by step as an exact fraction, as the demuxer's fraction gave

@@ -49,10 +49,6 @@ QString quoted(const QString &path)
     return u"\""_s + QDir::toNativeSeparators(path) + u"\""_s;
 }
 
-} // namespace
-
-namespace {
-
 // Gives the file `from` the name `to` unless a file has it: 0, or the errno why not.
 int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
 {

@@ -22,7 +22,8 @@ struct Tools
 };
 Tools findTools();
 
-// Removes files that earlier runs, ended before they could clean up, left beside `output`.
+// Removes files that earlier runs, ended before they could clean up, left beside `output`;
+// a complete file one of them could not move into place stays.
 void removeStaleTemporaries(const QString &output);
 
 // Where a finished file went: the name it now has, or empty and why it stays where
