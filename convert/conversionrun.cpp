@@ -17,9 +17,10 @@ namespace qeromux {
 
 namespace {
 
-// A word longer than this never gets split so far apart; the cap keeps a read's
-// search proportional to its new text even when the encoder prints no line breaks.
-constexpr qsizetype carryLimit = 4096;
+// The longest line read whole: an output's path of the longest length the system
+// takes, every byte percent-encoded. The cap keeps a read's search proportional to
+// its new text even when the encoder prints no line breaks.
+constexpr qsizetype carryLimit = 3 * (maxPathBytes + 1) + 256;
 
 // An encoder that said it failed but goes on running is ended after this long,
 // so that it does not keep its slot.
@@ -88,6 +89,7 @@ struct ConversionRun::Job
     bool endWordSeen = false;
     bool errorSeen = false;
     bool stopping = false;
+    bool outputKept = false; // its complete output could not take its name and stays where written
 };
 
 ConversionRun::ConversionRun(ConversionRunServices services, QObject *parent)
@@ -195,7 +197,7 @@ bool ConversionRun::startJob(const QPersistentModelIndex &row)
     });
     job->row = row;
     job->pid = job->encoder.pid();
-    job->output = jobs.record(i).destPath.text();
+    job->output = jobs.record(i).destPath;
     job->lengthSecs = jobSeconds(jobs.record(i));
     job->sourceName = jobs.row(i).caption;
     job->clock.start();
@@ -251,11 +253,13 @@ void ConversionRun::takeLine(Job &job, const QString &line)
 {
     if (line.startsWith(encoderwords::writtenWord)) {
         // The output stands under this name; the row shows it.
-        job.output = line.mid(encoderwords::writtenWord.size());
+        job.output = encoderwords::writtenPathOf(line);
         if (job.row.isValid())
             m_services.jobs->setOutputPath(job.row.row(), job.output);
         return;
     }
+    if (line.contains(encoderwords::keptWord))
+        job.outputKept = true;
     if (containsErrorWord(line)) {
         if (!job.errorSeen && !job.stopping) {
             QProcess *process = job.encoder.process();
@@ -297,7 +301,7 @@ void ConversionRun::encoderExited(Job *job, bool normalExit, int exitCode)
     const bool converted = normalExit && exitCode == 0 && job->endWordSeen && !job->errorSeen;
     // A stopped vidmill removes its unfinished output itself; one that had to
     // be killed leaves it behind.
-    if (!converted && !job->output.isEmpty())
+    if (!converted && !job->output.isEmpty() && !job->outputKept)
         QFile::remove(encoderwords::unfinishedOutputName(job->output, job->pid));
     if (job->stopping && !converted) {
         // Back to where it was before the run: converted by the next one.
@@ -385,7 +389,7 @@ void ConversionRun::close()
                 process->waitForFinished(1000);
             }
         }
-        if (!job->output.isEmpty())
+        if (!job->output.isEmpty() && !job->outputKept)
             QFile::remove(encoderwords::unfinishedOutputName(job->output, job->pid));
         if (job->row.isValid())
             m_services.jobs->setStatus(job->row.row(), JobStatus::ready());

@@ -94,22 +94,13 @@ QString fitOption(const TStartRecord &job, bool &leftOut)
     return QStringLiteral("  -fit  ") + commandWord(size.left(at) + star + size.mid(at + 1));
 }
 
-// The output-name step: a free name in the same folder; empty when none fits the field.
+// The output-name step: a free name in the same folder; empty when none is left.
 QString freeOutputPath(const QString &destPath, const QString &outExt, const FileExists &exists)
 {
     QString path = destPath;
     QSet<QString> tried{path};
     while (exists(path)) {
-        QString next = withMinusOne(path, outExt);
-        if (next.size() > decltype(TStartRecord::destPath)::bound) {
-            // Shorten the name in front of "-1" rather than lose the extension.
-            const qsizetype excess = next.size() - decltype(TStartRecord::destPath)::bound;
-            const qsizetype minusAt = next.lastIndexOf(QStringLiteral("-1"));
-            const qsizetype nameAt = next.lastIndexOf(QLatin1Char('/')) + 1;
-            if (minusAt - excess <= nameAt)
-                return {};
-            next.remove(minusAt - excess, excess);
-        }
+        const QString next = withMinusOne(path, outExt);
         if (tried.contains(next))
             return {};
         tried.insert(next);
@@ -261,7 +252,7 @@ EncoderCommand composeEncoderCommand(TStartRecord &job, const FileExists &exists
     const QString output = freeOutputPath(job.destPath, job.outExt, exists);
     if (output.isEmpty())
         return result;
-    if (output != job.destPath.text()) {
+    if (output != job.destPath) {
         job.destPath = output;
         result.destPathChanged = true;
     }
@@ -276,7 +267,7 @@ EncoderCommand buildEncoderCommand(JobListModel &jobs, int rowIndex, const FileE
     EncoderCommand command;
     jobs.updateRecord(rowIndex, [&](TStartRecord &job) { command = composeEncoderCommand(job, taken); });
     if (command.destPathChanged)
-        jobs.setDestination(rowIndex, QFileInfo(jobs.record(rowIndex).destPath.text()).fileName());
+        jobs.setDestination(rowIndex, QFileInfo(jobs.record(rowIndex).destPath).fileName());
     return command;
 }
 

@@ -1,6 +1,7 @@
 #include "destination/destinationfolder.h"
 
 #include "platform/paths.h"
+#include "tools/outputnames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,10 +19,12 @@ QString joined(const QString &folder, const QString &name)
 QString withNewMark(const QString &name, const QString &ext)
 {
     // A name that does not end with ext (only possible with an empty or odd
-    // extension) grows at its end, so every step gives a new name.
-    if (ext.isEmpty() || !name.endsWith(ext))
-        return name + QStringLiteral("(new)");
-    return name.left(name.size() - ext.size()) + QStringLiteral("(new)") + ext;
+    // extension) grows at its end, so every step gives a new name. One grown too
+    // long is cut in front of its marks.
+    static constexpr QLatin1StringView mark{"(new)"};
+    const qsizetype at = ext.isEmpty() || !name.endsWith(ext) ? name.size() : name.size() - ext.size();
+    const QString marked = name.left(at) + mark + name.mid(at);
+    return fittedName(marked, marksAt(marked, at + mark.size(), mark));
 }
 
 QString resolveTypedDestination(const QString &text, const QString &defaultOutputDir, const QString &homeDir)
@@ -66,7 +69,7 @@ QString outputPathFor(const QString &folder, const QString &name, const QString 
 QString outputNameFor(const QString &sourceFileName, const QString &ext)
 {
     const qsizetype dot = sourceFileName.lastIndexOf(QLatin1Char('.'));
-    return (dot > 0 ? sourceFileName.left(dot) : sourceFileName) + ext;
+    return fittedName((dot > 0 ? sourceFileName.left(dot) : sourceFileName) + ext);
 }
 
 void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString &folder)
@@ -75,7 +78,7 @@ void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString
         if (jobs.isLocked(row))
             continue;
         QString path = joinPath(folder, jobs.row(row).destination);
-        if (QDir::cleanPath(path) != QDir::cleanPath(jobs.record(row).destPath.text()))
+        if (QDir::cleanPath(path) != QDir::cleanPath(jobs.record(row).destPath))
             path = outputPathFor(folder, jobs.row(row).destination, jobs.record(row).outExt, jobs, row);
         jobs.setDestination(row, QFileInfo(path).fileName());
         jobs.updateRecord(row, [&](TStartRecord &record) { record.destPath = path; });

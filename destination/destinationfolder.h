@@ -22,7 +22,8 @@ QString ensureDestinationFolder(const QString &text, const QString &defaultDesti
 QString joined(const QString &folder, const QString &name);
 
 // The next name of the "(new)" naming: "(new)" before the trailing ext ("clip.mp4"
-// gives "clip(new).mp4"), or at the end of a name that does not end with ext.
+// gives "clip(new).mp4"), or at the end of a name that does not end with ext. A name
+// grown past 255 bytes is cut in front of its marks (fittedName).
 QString withNewMark(const QString &name, const QString &ext);
 
 // folder + name, with "(new)" inserted before ext as long as a file of that path
@@ -30,7 +31,8 @@ QString withNewMark(const QString &name, const QString &ext);
 QString outputPathFor(const QString &folder, const QString &name, const QString &ext, const JobListModel &jobs,
                       int exceptRow = -1);
 
-// The output name of a source file name: its extension replaced by ext.
+// The output name of a source file name: its extension replaced by ext, cut in front
+// of ext to 255 bytes (fittedName).
 QString outputNameFor(const QString &sourceFileName, const QString &ext);
 
 // Moves the given jobs into folder, keeping their output names unless a file or

@@ -312,7 +312,7 @@ RestoredJobs restoreJobs(std::vector<JobRow> rows, const QList<qint64> &encoderP
             } else {
                 row.status = JobStatus::ready();
                 row.written.clear();
-                const QString output = row.record.destPath.text();
+                const QString output = row.record.destPath;
                 for (const qint64 pid : encoderPids) {
                     if (!output.isEmpty())
                         QFile::remove(encoderwords::unfinishedOutputName(output, pid));

@@ -261,7 +261,7 @@ void JobListActions::listEditExit()
     const QString typed = edit->text();
     const QString outExt = m_jobs.record(row).outExt;
     const QString completed = completeOutputName(typed, m_jobs.row(row).caption, outExt);
-    if (completed == m_nameBeforeEdit && joined(folder, completed) == m_jobs.record(row).destPath.text()) {
+    if (completed == m_nameBeforeEdit && joined(folder, completed) == m_jobs.record(row).destPath) {
         // The same output as before: a file there is this job's own, nothing to ask.
         edit->setText(completed);
         m_controls.OpenBtn->setFocus(Qt::OtherFocusReason);

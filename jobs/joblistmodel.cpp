@@ -37,7 +37,7 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole && index.column() == SourceColumn)
         return job.record.sourcePath;
     if (role == Qt::ToolTipRole && index.column() == DestinationColumn) // the folder, which the cell leaves out
-        return QDir::toNativeSeparators(QFileInfo(job.record.destPath.text()).absolutePath());
+        return QDir::toNativeSeparators(QFileInfo(job.record.destPath).absolutePath());
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -124,7 +124,7 @@ bool JobListModel::holdsOutput(const QString &path, int exceptRow) const
 {
     const QString clean = QDir::cleanPath(path);
     for (int i = 0; i < count(); ++i) {
-        if (i != exceptRow && QDir::cleanPath(record(i).destPath.text()) == clean)
+        if (i != exceptRow && QDir::cleanPath(record(i).destPath) == clean)
             return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "jobs/outputrename.h"
 
 #include "destination/destinationfolder.h"
+#include "tools/outputnames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +18,6 @@ QString extensionOf(const QString &name)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-constexpr qsizetype pathRoom = 255; // the bound of the record's destPath
-
 } // namespace
 
 QString completeOutputName(const QString &typed, const QString &caption, const QString &outExt)
@@ -33,10 +32,10 @@ QString completeOutputName(const QString &typed, const QString &caption, const Q
     }
     const QString ext = extensionOf(name);
     if (ext.isEmpty())
-        return name + outExt;
+        return fittedName(name + outExt, name.size());
     if (ext != outExt)
-        return name.left(name.size() - ext.size()) + outExt;
-    return name;
+        return fittedName(name.left(name.size() - ext.size()) + outExt, name.size() - ext.size());
+    return fittedName(name, name.size() - ext.size());
 }
 
 QString outputNameRefusal(const QString &typed, const QString &completed, const QString &folder)
@@ -51,8 +50,8 @@ QString outputNameRefusal(const QString &typed, const QString &completed, const 
         return QStringLiteral("The file name is empty.\r\n\r\nThe output keeps its old name.");
     if (completed.contains(QChar(0)))
         return QStringLiteral("A file name cannot contain a null character.\r\n\r\nThe output keeps its old name.");
-    if (joined(folder, completed).size() > pathRoom)
-        return QStringLiteral("The output path would be longer than 255 characters.\r\n\r\nThe output keeps its old name.");
+    if (!pathFits(joined(folder, completed)))
+        return QStringLiteral("The output path would be longer than the system allows.\r\n\r\nThe output keeps its old name.");
     return {};
 }
 

@@ -51,7 +51,7 @@ struct TStartRecord
     BoundedText<5> cropRight;
     BoundedText<5> cropBottom;
     qint32 volume = 100; // percent, 0 to 400
-    BoundedText<255> destPath;
+    QString destPath; // any length the system takes; its name is cut to fit when it is made
     // "Fit": videoSize is a box the cropped picture is scaled down into, frameRate a
     // ceiling and videoBitRate the cap of a constant-quality encode. Empty: zoomMode rules.
     BoundedText<10> sizeRule;

@@ -67,7 +67,7 @@ ListRun runList(const QStringList &files, const QString &outDir, int encoders, b
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     for (int i = 0; i < form.jobs().count(); ++i) {
         form.jobs().updateRecord(i, [&outDir](TStartRecord &job) {
-            job.destPath = outDir + QLatin1Char('/') + QFileInfo(job.destPath.text()).fileName();
+            job.destPath = outDir + QLatin1Char('/') + QFileInfo(job.destPath).fileName();
         });
     }
 

@@ -122,6 +122,34 @@ private slots:
         QVERIFY(app.close());
     }
 
+    // Two sources of one name of 246 characters from two folders: each comes out whole,
+    // under the name its row shows, and plays.
+    void longNamesComeOutWhole()
+    {
+        const QString name = QString(246, u'n') + u".flv"_s;
+        QStringList sources;
+        for (const QString &folder : {u"one"_s, u"two"_s}) {
+            QVERIFY(QDir().mkpath(m_clips.filePath(folder)));
+            sources << madeClip(m_clips, folder + u'/' + name, 2, u"160x120"_s);
+            QVERIFY(!sources.constLast().isEmpty());
+        }
+        QTemporaryDir root;
+        AppSession app(root.path());
+        QVERIFY(app.start());
+        QVERIFY(app.addAndWait(sources));
+        QVERIFY(convertAll(app, 2));
+        const QString folder = QString::fromUtf8(app.send("text Form1 pathdir"));
+        const QStringList outputs = app.column("destination");
+        QCOMPARE(outputs.size(), 2);
+        QVERIFY2(outputs.constFirst() != outputs.constLast(), qPrintable(outputs.constFirst()));
+        for (const QString &output : outputs) {
+            QVERIFY2(output.endsWith(u".mp4"_s), qPrintable(output));
+            const QString path = folder + u'/' + output;
+            QVERIFY2(qAbs(durationOf(path) - 2) < 0.3, qPrintable(path));
+        }
+        QVERIFY(app.close());
+    }
+
     // The sound dialog lists the film's tracks; the other language and no subtitles
     // chosen there are what the file gets.
     void soundDialogChoosesTracks()

@@ -561,7 +561,7 @@ private slots:
         QVERIFY(convertAll(*f.form));
 
         QCOMPARE(f.status(0), JobStatus::done());
-        QCOMPARE(f.jobs().record(0).destPath.text(), out + QStringLiteral("/first-1.mp4"));
+        QCOMPARE(f.jobs().record(0).destPath, out + QStringLiteral("/first-1.mp4"));
         QCOMPARE(f.jobs().index(0, JobListModel::DestinationColumn).data().toString(), QStringLiteral("first-1.mp4"));
         QVERIFY(QFileInfo(out + QStringLiteral("/first-1.mp4")).size() > 1000);
         QVERIFY(!startedDone);

@@ -2,9 +2,11 @@
 // vidmill, the output names the running jobs hold, and the rows they lock.
 
 #include "convert/conversionrun.h"
+#include "destination/destinationfolder.h"
 #include "jobs/joblistmodel.h"
 #include "samplejob.h"
 #include "scriptedencoder.h"
+#include "tests/common/placementshim.h"
 #include "tests/common/programfolder.h"
 #include "tests/common/shownpicture.h"
 #include "tests/common/testclips.h"
@@ -88,8 +90,8 @@ private slots:
         QStringList doneTooEarly;
         connect(&jobs, &JobListModel::dataChanged, this, [&](const QModelIndex &from) {
             const int i = from.row();
-            if (jobs.row(i).status == JobStatus::done() && QFileInfo(jobs.record(i).destPath.text()).size() == 0)
-                doneTooEarly << jobs.record(i).destPath.text();
+            if (jobs.row(i).status == JobStatus::done() && QFileInfo(jobs.record(i).destPath).size() == 0)
+                doneTooEarly << jobs.record(i).destPath;
         });
 
         QVERIFY(runToEnd(run));
@@ -99,7 +101,7 @@ private slots:
         QCOMPARE(run.tally().converted, int(rows.size()));
         QSet<QString> written;
         for (int i = 0; i < rows.size(); ++i) {
-            const QString path = jobs.record(i).destPath.text();
+            const QString path = jobs.record(i).destPath;
             QCOMPARE(jobs.row(i).status, JobStatus::done());
             QCOMPARE(jobs.row(i).destination, QFileInfo(path).fileName());
             QVERIFY2(!jobs.isLocked(i), "a finished row stays locked");
@@ -110,6 +112,94 @@ private slots:
         }
         QCOMPARE(written.size(), rows.size());
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), rows.size()); // nothing unfinished left
+    }
+
+    // Names at the file systems' limits and names that hold a line break: two jobs of one
+    // source into one folder each write a file of their own under the name their row shows.
+    void namesAtTheLimits_data()
+    {
+        QTest::addColumn<QString>("folder"); // the destination, below the test's folder
+        QTest::addColumn<QString>("source"); // the source's file name
+        QTest::newRow("folder and name of 246 characters")
+            << QString(246, u'd') << QString(246, u'n') + u".flv"_s;
+        QTest::newRow("name of 246 bytes in two-byte characters") << u"wide"_s << QString(123, QChar(0xe9)) + u".flv"_s;
+        QTest::newRow("name holding a line break") << u"lines"_s << u"two\nlines.flv"_s;
+    }
+    void namesAtTheLimits()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, source);
+        QTemporaryDir in(m_root.filePath(u"in-XXXXXX"_s));
+        const QString sourcePath = in.filePath(source);
+        QVERIFY(QFile::copy(m_root.filePath(u"one/clip.flv"_s), sourcePath));
+        const QString out = m_root.filePath(folder);
+        QVERIFY(QDir().mkpath(out));
+        const QString wanted = joined(out, outputNameFor(source, u".mp4"_s));
+        JobListModel jobs;
+        for (int i = 0; i < 2; ++i) {
+            JobRow row;
+            row.caption = source;
+            row.destination = QFileInfo(wanted).fileName();
+            row.record = sampleJob(sourcePath, wanted, u"00:00:02"_s);
+            jobs.append(row);
+        }
+        ConversionRun run({.jobs = &jobs, .appDir = programfolder::own(), .encoderLimit = [] { return 2; }});
+        QStringList log;
+        connect(&run, &ConversionRun::jobLog, this, [&log](const QString &text) { log << text; });
+
+        QVERIFY(runToEnd(run));
+
+        QVERIFY2(run.tally().converted == 2, qPrintable(log.join(u'\n').right(3000)));
+        QSet<QString> written;
+        for (int i = 0; i < 2; ++i) {
+            const QString path = jobs.record(i).destPath;
+            QCOMPARE(jobs.row(i).destination, QFileInfo(path).fileName());
+            QVERIFY2(qAbs(shownpicture::examine(path).seconds - 2.0) < 0.25, qPrintable(path));
+            written.insert(path);
+        }
+        QCOMPARE(written.size(), 2);
+        QVERIFY(written.contains(wanted));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2); // nothing unfinished left
+        QVERIFY(QDir(out).removeRecursively());
+    }
+
+    // A destination where the finished file cannot take its name: the job fails and its
+    // complete file stays under the name vidmill wrote it at, which the log gives.
+    void unplacedOutputIsKept()
+    {
+        QTemporaryDir out(m_root.filePath(u"out-XXXXXX"_s));
+        JobListModel jobs;
+        JobRow row;
+        row.caption = u"clip.flv"_s;
+        row.destination = u"clip.mp4"_s;
+        row.record = sampleJob(m_root.filePath(u"one/clip.flv"_s), out.filePath(u"clip.mp4"_s), u"00:00:02"_s);
+        jobs.append(row);
+        ConversionRun run({.jobs = &jobs, .appDir = programfolder::own(), .encoderLimit = [] { return 1; }});
+        QStringList log;
+        connect(&run, &ConversionRun::jobLog, this, [&log](const QString &text) { log << text; });
+        // Only the encoder started now takes the shim; this process is running already.
+        const QStringList shim = placementshim::environment(true);
+        QList<std::pair<QByteArray, QByteArray>> before;
+        for (const QString &setting : shim) {
+            const QByteArray name = setting.section(u'=', 0, 0).toUtf8();
+            before.append({name, qgetenv(name.constData())});
+            qputenv(name.constData(), setting.section(u'=', 1).toUtf8());
+        }
+        const bool ended = runToEnd(run);
+        for (const auto &[name, value] : before) {
+            if (value.isNull())
+                qunsetenv(name.constData());
+            else
+                qputenv(name.constData(), value);
+        }
+        QVERIFY(ended);
+
+        QCOMPARE(jobs.row(0).status, JobStatus::failed());
+        const QStringList kept = QDir(out.path()).entryList({u".vidmill-*"_s}, QDir::Files | QDir::Hidden);
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = out.filePath(kept.constFirst());
+        QVERIFY2(log.join(u'\n').contains(u"Kept at: "_s + keptPath), qPrintable(log.join(u'\n')));
+        QVERIFY2(qAbs(shownpicture::examine(keptPath).seconds - 2.0) < 0.25, qPrintable(keptPath));
     }
 
     // Two jobs converting at once log whole lines, each begun with its source's
@@ -201,7 +291,7 @@ private slots:
         ConversionRun run({.jobs = &jobs, .appDir = encoder.path(), .encoderLimit = [] { return 1; }});
         QVERIFY(runToEnd(run));
         QCOMPARE(jobs.row(0).status, JobStatus::done());
-        QCOMPARE(jobs.record(0).destPath.text(), moved);
+        QCOMPARE(jobs.record(0).destPath, moved);
         QCOMPARE(jobs.row(0).destination, QFileInfo(moved).fileName());
     }
 

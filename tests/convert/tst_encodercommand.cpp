@@ -320,9 +320,18 @@ private slots:
                                                     << QStringList{QStringLiteral("/out/clip.avi")} << QStringLiteral("/out/clip-1.avi");
         QTest::newRow("empty extension") << QStringLiteral("/out/clip") << QString()
                                          << QStringList{QStringLiteral("/out/clip")} << QStringLiteral("/out/clip-1");
-        const QString longPath = QStringLiteral("/out/") + QString(246, QLatin1Char('n')) + QStringLiteral(".mp4");
-        QTest::newRow("at the field's bound") << longPath << QStringLiteral(".mp4") << QStringList{longPath}
-                                              << QStringLiteral("/out/") + QString(244, QLatin1Char('n')) + QStringLiteral("-1.mp4");
+        // A name of the longest the file systems take (255 bytes) is cut in front of its
+        // marks, whole characters at a time, so every step gives a new name.
+        const QString folder = QStringLiteral("/out/") + QString(300, QLatin1Char('f')) + QLatin1Char('/');
+        const QString longest = folder + QString(251, QLatin1Char('n')) + QStringLiteral(".mp4");
+        const QString cut = folder + QString(249, QLatin1Char('n'));
+        QTest::newRow("longest name") << longest << QStringLiteral(".mp4") << QStringList{longest} << cut + QStringLiteral("-1.mp4");
+        QTest::newRow("longest name taken twice") << longest << QStringLiteral(".mp4")
+                                                  << QStringList{longest, cut + QStringLiteral("-1.mp4")}
+                                                  << folder + QString(247, QLatin1Char('n')) + QStringLiteral("-1-1.mp4");
+        const QString wide = folder + QString(125, QChar(0xe9)) + QStringLiteral("a.mp4"); // two bytes each
+        QTest::newRow("longest name of two-byte characters") << wide << QStringLiteral(".mp4") << QStringList{wide}
+                                                             << folder + QString(124, QChar(0xe9)) + QStringLiteral("-1.mp4");
     }
     void outputName()
     {
@@ -334,7 +343,7 @@ private slots:
         job.destPath = destPath;
         job.outExt = outExt;
         const EncoderCommand command = composeEncoderCommand(job, [&](const QString &path) { return existing.contains(path); });
-        QCOMPARE(job.destPath.text(), expected);
+        QCOMPARE(job.destPath, expected);
         QCOMPARE(command.destPathChanged, expected != destPath);
         QVERIFY(command.commandLine.endsWith(QStringLiteral("   \"") + expected + QLatin1Char('"')));
     }
@@ -357,7 +366,7 @@ private slots:
         QSignalSpy changed(&jobs, &JobListModel::dataChanged);
         const EncoderCommand command = buildEncoderCommand(jobs, 0, [](const QString &path) { return QFileInfo::exists(path); });
         QVERIFY(command.commandLine.endsWith(QLatin1Char('"') + dir.filePath(QStringLiteral("clip-1.mp4")) + QLatin1Char('"')));
-        QCOMPARE(jobs.record(0).destPath.text(), dir.filePath(QStringLiteral("clip-1.mp4")));
+        QCOMPARE(jobs.record(0).destPath, dir.filePath(QStringLiteral("clip-1.mp4")));
         QCOMPARE(jobs.index(0, JobListModel::DestinationColumn).data().toString(), QStringLiteral("clip-1.mp4"));
         QCOMPARE(changed.count(), 1);
     }

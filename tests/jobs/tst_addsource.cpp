@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(first.record.outExt.text(), QStringLiteral(".mp4"));
         QCOMPARE(first.record.zoomMode, 1);
         QCOMPARE(first.record.volume, 100);
-        QCOMPARE(first.record.destPath.text(), ui(w).pathdir->text() + QStringLiteral("/my clip.mp4"));
+        QCOMPARE(first.record.destPath, ui(w).pathdir->text() + QStringLiteral("/my clip.mp4"));
         QVERIFY(QFileInfo(ui(w).pathdir->text()).isDir()); // the default destination is made on the first add
         QVERIFY(!first.record.videoBitRate.isEmpty());
         const JobRow &second = w.jobs().row(1);
@@ -242,7 +242,7 @@ private slots:
         waitForAdds(w);
         QCOMPARE(w.jobs().count(), 1);
         const TStartRecord &job = w.jobs().record(0);
-        QCOMPARE(job.destPath.text(), chosen + QStringLiteral("/my clip.mp4"));
+        QCOMPARE(job.destPath, chosen + QStringLiteral("/my clip.mp4"));
         QCOMPARE(job.profileName.text(), profile);
         QCOMPARE(job.videoBitRate.text(), readProfileSettings(profile, 1, 1, 0, w.profileChooser().files()).videoBitRate);
     }
@@ -407,7 +407,7 @@ private slots:
                 QCOMPARE(record.videoBitRate.text(), QStringLiteral("900 kbps"));
                 QCOMPARE(record.audioBitRate.text(), QStringLiteral("128 kbps")); // the section has no ABRL
                 QCOMPARE(w.jobs().row(row).destination, QStringLiteral("my clip(new).mp4"));
-                QCOMPARE(record.destPath.text(), ui(w).pathdir->text() + QStringLiteral("/my clip(new).mp4"));
+                QCOMPARE(record.destPath, ui(w).pathdir->text() + QStringLiteral("/my clip(new).mp4"));
                 QVERIFY(w.jobSelection().isRowSelected(row));
             } else {
                 QCOMPARE(record.profileName.text(), oldProfile);

@@ -63,7 +63,7 @@ private slots:
             QCOMPARE(f.prompts.questions.first(), QStringLiteral("Create a new folder? ") + w.paths().defaultOutputDir + QLatin1Char('/') + typed);
         if (folder.isEmpty()) {
             QCOMPARE(ui(w).pathdir->text(), before);
-            QCOMPARE(w.jobs().record(1).destPath.text(), before + QStringLiteral("/b.mp4"));
+            QCOMPARE(w.jobs().record(1).destPath, before + QStringLiteral("/b.mp4"));
             if (answers.value(0)) // Yes, but the folder could not be made: the browser opens
                 QCOMPARE(f.prompts.notices, QStringList{QStringLiteral("Destination folder is not valid.\r\n\r\nPlease input another folder.")});
             return;
@@ -71,8 +71,8 @@ private slots:
         const QString expected = w.paths().defaultOutputDir + folder;
         QCOMPARE(ui(w).pathdir->text(), expected);
         QVERIFY(QFileInfo(expected).isDir());
-        QCOMPARE(w.jobs().record(1).destPath.text(), QDir::cleanPath(expected) + QStringLiteral("/b.mp4"));
-        QCOMPARE(w.jobs().record(0).destPath.text(), before + QStringLiteral("/a.mp4")); // not selected
+        QCOMPARE(w.jobs().record(1).destPath, QDir::cleanPath(expected) + QStringLiteral("/b.mp4"));
+        QCOMPARE(w.jobs().record(0).destPath, before + QStringLiteral("/a.mp4")); // not selected
         QVERIFY(!w.destinationHistory().contains(expected)); // Enter does not add to the history
     }
 
@@ -128,8 +128,8 @@ private slots:
         w.browseBtnClick();
         QCOMPARE(ui(w).pathdir->text(), f.root.path());
         QVERIFY(w.destinationHistory().contains(f.root.path()));
-        QCOMPARE(w.jobs().record(0).destPath.text(), f.root.filePath(QStringLiteral("a.mp4")));
-        QCOMPARE(w.jobs().record(1).destPath.text(), start + QStringLiteral("/b.mp4"));
+        QCOMPARE(w.jobs().record(0).destPath, f.root.filePath(QStringLiteral("a.mp4")));
+        QCOMPARE(w.jobs().record(1).destPath, start + QStringLiteral("/b.mp4"));
         w.OpenBtnClick();
         QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.root.path())});
         ui(w).pathdir->setText(f.root.filePath(QStringLiteral("missing")));
@@ -180,7 +180,7 @@ private slots:
         const QStringList names{QStringLiteral("/a.mp4"), QStringLiteral("/b.mp4"), QStringLiteral("/a.mp4"), QStringLiteral("/b.mp4")};
         for (int i = 0; i < 4; ++i) {
             const bool moved = yes && i != 2;
-            QCOMPARE(QFileInfo(w.jobs().record(i).destPath.text()).absolutePath(), moved ? folder : before);
+            QCOMPARE(QFileInfo(w.jobs().record(i).destPath).absolutePath(), moved ? folder : before);
             QCOMPARE(w.jobs().data(w.jobs().index(i, JobListModel::DestinationColumn), Qt::ToolTipRole).toString(),
                      moved ? folder : before);
         }
@@ -228,7 +228,7 @@ private slots:
 
         QCOMPARE(f.prompts.questions.size(), answers.size());
         QCOMPARE(ui(w).pathdir->text(), moved ? folder : before);
-        QCOMPARE(w.jobs().record(0).destPath.text(), (moved ? folder : before) + QStringLiteral("/a.mp4"));
+        QCOMPARE(w.jobs().record(0).destPath, (moved ? folder : before) + QStringLiteral("/a.mp4"));
         QCOMPARE(w.destinationHistory().contains(folder), moved);
         // Settled once: a second Start asks nothing more.
         w.startButtonClick();

@@ -92,6 +92,15 @@ private slots:
         QFile(folder + QStringLiteral("/clip(new).mp4")).open(QIODevice::WriteOnly);
         QCOMPARE(outputPathFor(folder, QStringLiteral("clip.mp4"), QStringLiteral(".mp4"), none),
                  folder + QStringLiteral("/clip(new)(new).mp4"));
+
+        // A name at the 255 bytes a name may take is cut in front of its extension and marks.
+        const QString mp4 = QStringLiteral(".mp4");
+        const QString longest = outputNameFor(QString(300, u'n') + QStringLiteral(".flv"), mp4);
+        QCOMPARE(longest, QString(251, u'n') + mp4);
+        for (const QString &next : {QString(246, u'n') + QStringLiteral("(new)"), QString(241, u'n') + QStringLiteral("(new)(new)")}) {
+            QFile(outputPathFor(folder, longest, mp4, none)).open(QIODevice::WriteOnly); // the free name taken
+            QCOMPARE(outputPathFor(folder, longest, mp4, none), folder + u'/' + next + mp4);
+        }
     }
 
     void typedDestination_data()
@@ -277,8 +286,8 @@ private slots:
                 jobs.setDestination(0, u"clip.mp4"_s);
             applyFolderToJobs(jobs, {0, 1}, a);
         }
-        QCOMPARE(jobs.record(0).destPath.text(), a + u"/"_s + outputs.at(0));
-        QCOMPARE(jobs.record(1).destPath.text(), a + u"/"_s + outputs.at(1));
+        QCOMPARE(jobs.record(0).destPath, a + u"/"_s + outputs.at(0));
+        QCOMPARE(jobs.record(1).destPath, a + u"/"_s + outputs.at(1));
         QCOMPARE(jobs.row(1).destination, outputs.at(1));
     }
 
@@ -302,7 +311,7 @@ private slots:
         QVERIFY(allLocked(jobs, {0}));
         jobs.setOutputPath(0, u"/out/a-1.mp4"_s);
         QCOMPARE(jobs.row(0).destination, u"a-1.mp4"_s);
-        QCOMPARE(jobs.record(0).destPath.text(), u"/out/a-1.mp4"_s);
+        QCOMPARE(jobs.record(0).destPath, u"/out/a-1.mp4"_s);
         QCOMPARE(changed.size(), 2);
         jobs.setLocked(0, false);
         QVERIFY(!allLocked(jobs, {0}));

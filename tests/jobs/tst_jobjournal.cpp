@@ -86,7 +86,8 @@ private slots:
         first.record.subtitleFile = QStringLiteral("/in/Tänze \"live\" \\ 1.srt");
         first.written = QStringLiteral("/out/Tänze \"-1\".mp4");
         jobs.append(first);
-        jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/b.mp4"), JobStatus::done()));
+        // A path may be far longer than a name.
+        jobs.append(sampleRow(QStringLiteral("/in/b.flv"), QStringLiteral("/out/%1/b.mp4").arg(QString(300, u'd')), JobStatus::done()));
 
         const JournalRead read = readJournal(journalText(jobs));
         QCOMPARE(read.problem, QString());

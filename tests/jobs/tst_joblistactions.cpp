@@ -316,7 +316,7 @@ private slots:
         const TStartRecord &job = h.jobs.record(1);
         QCOMPARE(job.profileName.text(), profileName);
         QCOMPARE(job.videoBitRate.text(), videoBitRate);
-        QCOMPARE(job.destPath.text(), QStringLiteral("/elsewhere/out/Q.mp4"));
+        QCOMPARE(job.destPath, QStringLiteral("/elsewhere/out/Q.mp4"));
     }
 
     // A job that cannot be shown: the error is reported and the rest of the step skipped.
@@ -398,7 +398,7 @@ private slots:
             QCOMPARE(job.sourcePath, QStringLiteral("/videos/%1.flv").arg(order.at(row)));
             QCOMPARE(job.startTime, QStringLiteral("00:00:0%1").arg(added));
             QCOMPARE(job.volume, 100 + added);
-            QCOMPARE(job.destPath.text(), h.root.filePath(QStringLiteral("out/%1.mp4").arg(order.at(row))));
+            QCOMPARE(job.destPath, h.root.filePath(QStringLiteral("out/%1.mp4").arg(order.at(row))));
         }
         QVERIFY(h.listview->updatesEnabled());
         if (!selected.isEmpty())
@@ -515,7 +515,7 @@ private slots:
             QTest::keyClick(h.listEdit, c.toLatin1());
             QCOMPARE(h.jobs.row(1).destination, h.listEdit->text()); // each keystroke shows at once
         }
-        QCOMPARE(h.jobs.record(1).destPath.text(), h.root.filePath(QStringLiteral("out/Q.mp4"))); // not before the end
+        QCOMPARE(h.jobs.record(1).destPath, h.root.filePath(QStringLiteral("out/Q.mp4"))); // not before the end
         QTest::keyClick(h.listEdit, Qt::Key_Return);
         QVERIFY(h.listEdit->isHidden());
         QCOMPARE(h.selected(), QStringList{QStringLiteral("Q")});
@@ -524,13 +524,13 @@ private slots:
         if (name.isEmpty()) {
             QCOMPARE(h.prompts.notices.size(), 1);
             QCOMPARE(h.jobs.row(1).destination, QStringLiteral("Q.mp4"));
-            QCOMPARE(h.jobs.record(1).destPath.text(), h.root.filePath(QStringLiteral("out/Q.mp4")));
+            QCOMPARE(h.jobs.record(1).destPath, h.root.filePath(QStringLiteral("out/Q.mp4")));
             return;
         }
         QVERIFY(h.prompts.notices.isEmpty());
         QCOMPARE(h.jobs.row(1).destination, name);
         QCOMPARE(h.listEdit->text(), name);
-        QCOMPARE(h.jobs.record(1).destPath.text(), folder + u'/' + name); // the folder shown, not the job's own
+        QCOMPARE(h.jobs.record(1).destPath, folder + u'/' + name); // the folder shown, not the job's own
         QCOMPARE(h.discarded, answers.contains(true) ? QStringList{folder + u'/' + name} : QStringList{});
         QCOMPARE(h.jobs.row(0).destination, QStringLiteral("P.mp4"));
     }
@@ -548,7 +548,7 @@ private slots:
         QVERIFY(h.listEdit->isHidden());
         QCOMPARE(h.captions(), (QStringList{QStringLiteral("Q"), QStringLiteral("P")}));
         QCOMPARE(h.jobs.row(0).destination, QStringLiteral("x.mp4"));
-        QCOMPARE(h.jobs.record(0).destPath.text(), h.pathdir->text() + QStringLiteral("/x.mp4"));
+        QCOMPARE(h.jobs.record(0).destPath, h.pathdir->text() + QStringLiteral("/x.mp4"));
         QCOMPARE(h.actions->editRow(), -1);
     }
 
@@ -570,7 +570,7 @@ private slots:
         ListHost h;
         h.addJobs({QStringLiteral("P"), QStringLiteral("Q")});
         QVERIFY(h.showActive());
-        const QString output = h.jobs.record(1).destPath.text();
+        const QString output = h.jobs.record(1).destPath;
         QVERIFY(QDir().mkpath(QFileInfo(output).path()));
         QVERIFY(QFile(output).open(QIODevice::WriteOnly)); // converted before
         h.pathdir->setText(QFileInfo(output).path());
@@ -590,7 +590,7 @@ private slots:
         QCOMPARE(h.prompts.questions, QStringList());
         QCOMPARE(h.prompts.notices, QStringList());
         QCOMPARE(h.jobs.row(1).destination, QStringLiteral("Q.mp4"));
-        QCOMPARE(h.jobs.record(1).destPath.text(), output);
+        QCOMPARE(h.jobs.record(1).destPath, output);
         QVERIFY(h.discarded.isEmpty());
         QVERIFY(QFileInfo::exists(output));
     }
@@ -606,7 +606,7 @@ private slots:
         start->setGeometry(400, 330, 60, 22);
         QStringList seenByHandler;
         QObject::connect(start, &QPushButton::clicked, &h.window, [&] {
-            seenByHandler << h.jobs.record(1).destPath.text() + (h.listEdit->isVisible() ? QStringLiteral(" editing") : QString());
+            seenByHandler << h.jobs.record(1).destPath + (h.listEdit->isVisible() ? QStringLiteral(" editing") : QString());
         });
         QVERIFY(h.showActive());
         h.press(h.at(1, destinationLeft + 50));
@@ -633,7 +633,7 @@ private slots:
         h.press(h.at(0, 20));
         QVERIFY(h.listEdit->isHidden());
         QCOMPARE(h.jobs.row(1).destination, QStringLiteral("Q.mp4"));
-        QCOMPARE(h.jobs.record(1).destPath.text(), h.root.filePath(QStringLiteral("shown/Q.mp4")));
+        QCOMPARE(h.jobs.record(1).destPath, h.root.filePath(QStringLiteral("shown/Q.mp4")));
         QCOMPARE(h.actions->editRow(), 0);
         QCOMPARE(h.preview.calls.last(), QStringLiteral("snapshotDir"));
         QCOMPARE(h.pathdir->text(), h.root.filePath(QStringLiteral("out/")));

@@ -131,7 +131,7 @@ private slots:
         QTest::keyClick(ui(w).listEdit, Qt::Key_Return);
         QCOMPARE(f.prompts.questions, QStringList{QStringLiteral("File exists,rewrite?")});
         QCOMPARE(w.jobs().row(1).destination, QStringLiteral("holiday.mp4"));
-        QCOMPARE(w.jobs().record(1).destPath.text(), out + QStringLiteral("/holiday.mp4"));
+        QCOMPARE(w.jobs().record(1).destPath, out + QStringLiteral("/holiday.mp4"));
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("/holiday.mp4")));
         QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files/holiday.mp4")));
         QVERIFY(ui(w).OpenBtn->hasFocus());
@@ -144,7 +144,7 @@ private slots:
         QTest::mouseClick(ui(w).pathdir, Qt::LeftButton); // leaving the cell for another control ends the edit
         QCOMPARE(f.prompts.notices.size(), 1);
         QCOMPARE(w.jobs().row(0).destination, QStringLiteral("first.mp4"));
-        QCOMPARE(w.jobs().record(0).destPath.text(), out + QStringLiteral("/first.mp4"));
+        QCOMPARE(w.jobs().record(0).destPath, out + QStringLiteral("/first.mp4"));
 
         // Clear empties the list and turns off the buttons that need a job.
         QTest::mouseClick(ui(w).clearBtn, Qt::LeftButton);
@@ -218,7 +218,7 @@ private slots:
         ui(w).listEdit->selectAll();
         QTest::keyClicks(ui(w).listEdit, QStringLiteral("renamed first"));
         QTest::keyClick(ui(w).listEdit, Qt::Key_Return);
-        QCOMPARE(w.jobs().record(1).destPath.text(), out + QStringLiteral("/renamed first.mp4"));
+        QCOMPARE(w.jobs().record(1).destPath, out + QStringLiteral("/renamed first.mp4"));
 
         QVERIFY(convertAll(w));
         QCOMPARE(f.status(0), JobStatus::done());

@@ -51,6 +51,13 @@ private slots:
         QTest::newRow("source without extension") << QString() << QStringLiteral("clip") << mp4 << QStringLiteral("clip.mp4");
         QTest::newRow("last dot is the extension") << QStringLiteral("my.holiday") << clip << mp4 << QStringLiteral("my.mp4");
         QTest::newRow("blanks inside are kept") << QStringLiteral("my holiday 2") << clip << mp4 << QStringLiteral("my holiday 2.mp4");
+        // Cut in front of the extension to the 255 bytes a name may take, never inside a character.
+        QTest::newRow("too long") << QString(260, QLatin1Char('a')) << clip << mp4 << QString(251, QLatin1Char('a')) + mp4;
+        QTest::newRow("too long, four-byte characters")
+            << QStringLiteral("\U0001F3AC").repeated(64) << clip << mp4
+            << QStringLiteral("\U0001F3AC").repeated(62) + mp4;
+        QTest::newRow("too long from the source's name") << QString() << QString(300, QChar(0xe9)) + QStringLiteral(".flv") << mp4
+                                                         << QString(125, QChar(0xe9)) + mp4;
     }
     void completion()
     {
@@ -76,8 +83,8 @@ private slots:
         QTest::newRow("two dots") << QStringLiteral("..") << QStringLiteral("clip.flv") << QStringLiteral(".mp4")
                                   << QStringLiteral("not a file name");
         QTest::newRow("empty after completion") << QString() << QStringLiteral(".flv") << QString() << QStringLiteral("empty");
-        QTest::newRow("path beyond 255") << QString(260, QLatin1Char('a')) << QStringLiteral("clip.flv") << QStringLiteral(".mp4")
-                                         << QStringLiteral("255");
+        QTest::newRow("name beyond 255 bytes: cut, not refused") << QString(260, QLatin1Char('a')) << QStringLiteral("clip.flv")
+                                                                 << QStringLiteral(".mp4") << QString();
     }
     void refusal()
     {

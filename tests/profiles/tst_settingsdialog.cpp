@@ -58,7 +58,7 @@ struct Fixture : FormFixture
         storeProfileSettings(row.record,
                              readProfileSettings(profile, 1, 1, profilePosition(names, profile), files));
         row.record.destPath = outDir() + QLatin1Char('/') + outputNameFor(caption, row.record.outExt);
-        row.destination = QFileInfo(row.record.destPath.text()).fileName();
+        row.destination = QFileInfo(row.record.destPath).fileName();
         const int at = w().jobs().append(row);
         ui(w()).listview->setVisible(true);
         return at;
@@ -377,7 +377,7 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(f.job(row).profileName.text(), profile);
         QCOMPARE(f.job(row).outExt.text(), profileExtension(profile));
-        QCOMPARE(f.job(row).destPath.text(), f.outDir() + QLatin1Char('/') + destination);
+        QCOMPARE(f.job(row).destPath, f.outDir() + QLatin1Char('/') + destination);
         QCOMPARE(f.w().jobs().row(row).destination, destination);
     }
 

@@ -104,7 +104,7 @@ private slots:
             QCOMPARE(job.profileName.text(), profile);
             QCOMPARE(job.outExt.text(), profileExtension(profile));
             const QString name = row == 0 ? destination : lastDestination;
-            QCOMPARE(job.destPath.text(), out.filePath(name));
+            QCOMPARE(job.destPath, out.filePath(name));
             QCOMPARE(jobs.row(row).destination, name);
             QCOMPARE(job.videoSize.text(), QStringLiteral("200*150"));
             QCOMPARE(job.frameRate.text(), QStringLiteral("Auto"));

@@ -101,6 +101,8 @@ private slots:
     void readsCommandLines();
     void ffmpegArguments_data();
     void ffmpegArguments();
+    void rateSteps_data();
+    void rateSteps();
     void h264Levels_data();
     void h264Levels();
     void reportFields_data();
@@ -286,13 +288,13 @@ void TestVidmillArgs::ffmpegArguments_data()
         << fit.arg(u"libx264 -y"_s, QString()) << 1920 << 1080
         << QStringList{u"-vf scale=1280:720,setsar=1,format=yuv420p"_s, u"-c:v libx264"_s, u"-crf 22"_s,
                        u"-maxrate 4000k"_s, u"-bufsize 8000000"_s, u"-tune ssim"_s, u"-rc_init_occupancy 800000"_s,
-                       u"-fpsmax 30"_s, u"-profile:v high"_s, u"-level:v 3.1"_s, u"-preset faster"_s, u"-pix_fmt yuv420p"_s,
+                       u"-profile:v high"_s, u"-level:v 3.1"_s, u"-preset faster"_s, u"-pix_fmt yuv420p"_s,
                        u"-threads 3"_s, u"-movflags +faststart"_s}
-        << QStringList{u"-b:v"_s, u"-q:v"_s, u"-r"_s, u"-tag:v"_s} << QString();
+        << QStringList{u"-b:v"_s, u"-q:v"_s, u"-r"_s, u"-fpsmax"_s, u"-tag:v"_s} << QString();
     QTest::newRow("fit: HEVC Main tagged hvc1")
         << fit.arg(u"hevc"_s, QString()) << 1920 << 1080
         << QStringList{u"-c:v libx265"_s, u"-crf 22"_s, u"-maxrate 4000k"_s, u"-bufsize 8000000"_s, u"-tune ssim"_s,
-                       u"-x265-params log-level=error:vbv-init=0.1:sao=1:ref=2:weightp=1"_s, u"-fpsmax 30"_s,
+                       u"-x265-params log-level=error:vbv-init=0.1:sao=1:ref=2:weightp=1"_s,
                        u"-profile:v main"_s, u"-preset superfast"_s, u"-pix_fmt yuv420p"_s, u"-tag:v hvc1"_s}
         << QStringList{u"-b:v"_s, u"-q:v"_s, u"-level:v"_s, u"-rc_init_occupancy"_s} << QString();
     QTest::newRow("fit: a smaller picture keeps its size")
@@ -311,18 +313,16 @@ void TestVidmillArgs::ffmpegArguments_data()
     QTest::newRow("fit before the report: ffmpeg's sizes, never enlarged")
         << fit.arg(u"h264"_s, QString()) << -1 << -1
         << QStringList{u"-vf scale=trunc(min(1,min(1280/iw,720/ih))*iw/2)*2:trunc(min(1,min(1280/iw,720/ih))*ih/2)*2,"
-                       "setsar=1,format=yuv420p"_s}
-        << QStringList{} << QString();
-    // "-r" is a ceiling, as "-fpsmax" is: a slower source keeps its rate and its time stamps.
+                       "setsar=1,format=yuv420p"_s, u"-fpsmax 30"_s}
+        << QStringList{u"-r"_s} << QString();
+    // "-r" is a ceiling, as "-fpsmax" is: a slower source keeps its rate and its time stamps;
+    // a faster one (the source here is at 25) takes every n-th picture (rateSteps).
     QTest::newRow("a source below the rate keeps its own")
         << head + u"-vcodec libx264 -b 768k -r 29.97 /o/clip.mp4"_s << 640 << 360
-        << QStringList{u"-c:v libx264"_s} << QStringList{u"-r"_s, u"-fpsmax"_s} << QString();
-    QTest::newRow("a faster source comes down to the rate, NTSC rates as fractions")
-        << head + u"-vcodec libx264 -b 768k -r 23.976 /o/clip.mp4"_s << 640 << 360
-        << QStringList{u"-r 24000/1001"_s} << QStringList{u"-fpsmax"_s} << QString();
+        << QStringList{u"-vf format=yuv420p"_s, u"-c:v libx264"_s} << QStringList{u"-r"_s, u"-fpsmax"_s} << QString();
     QTest::newRow("the lower of the two ceilings holds")
-        << head + u"-vcodec libx264 -b 768k -r 29.97 -fpsmax 24 /o/clip.mp4"_s << 640 << 360
-        << QStringList{u"-r 24"_s} << QStringList{u"-fpsmax"_s} << QString();
+        << head + u"-vcodec libx264 -b 768k -r 29.97 -fpsmax 20 /o/clip.mp4"_s << 640 << 360
+        << QStringList{u"-vf fps=25/2,format=yuv420p"_s, u"-level:v 3.0"_s} << QStringList{u"-r"_s, u"-fpsmax"_s} << QString();
     QTest::newRow("the audio track asked for")
         << head + u"-vcodec mpeg4 -atrack 1 /o/clip.mp4"_s << 640 << 360
         << QStringList{u"-map 0:0"_s, u"-map 0:1"_s} << QStringList{} << QString();
@@ -370,6 +370,38 @@ void TestVidmillArgs::ffmpegArguments()
     // The output is written to the temporary name, never to a name from the command line.
     QCOMPARE(args.constLast(), u"file:/o/.vidmill-1-clip.mp4"_s);
     QVERIFY(args.indexOf(u"-ss"_s) < args.indexOf(u"-i"_s));
+}
+
+// A source faster than the ceiling is written at its own rate over the smallest whole
+// number that brings it to the ceiling, by a filter that takes every n-th picture.
+void TestVidmillArgs::rateSteps_data()
+{
+    QTest::addColumn<double>("sourceRate");
+    QTest::addColumn<QString>("ceiling"); // the options that set it
+    QTest::addColumn<QString>("filter");  // -vf
+    QTest::newRow("50 under 30") << 50.0 << u"-fpsmax 30"_s << u"fps=25/1,format=yuv420p"_s;
+    QTest::newRow("59.94 under 30") << 60000.0 / 1001 << u"-fpsmax 30"_s << u"fps=30000/1001,format=yuv420p"_s;
+    QTest::newRow("60 under 29.97") << 60.0 << u"-r 29.97"_s << u"fps=30/1,format=yuv420p"_s;
+    QTest::newRow("48 under 30") << 48.0 << u"-r 30"_s << u"fps=24/1,format=yuv420p"_s;
+    QTest::newRow("120 under 30") << 120.0 << u"-fpsmax 30"_s << u"fps=30/1,format=yuv420p"_s;
+    QTest::newRow("30 under 29.97 counts as equal") << 30.0 << u"-r 29.97"_s << u"format=yuv420p"_s;
+    QTest::newRow("29.97 under 30") << 30000.0 / 1001 << u"-fpsmax 30"_s << u"format=yuv420p"_s;
+    QTest::newRow("25 under 29.97, no ceiling from -fpsmax") << 25.0 << u"-r 29.97 -fpsmax 30"_s << u"format=yuv420p"_s;
+}
+
+void TestVidmillArgs::rateSteps()
+{
+    QFETCH(double, sourceRate);
+    QFETCH(QString, ceiling);
+    QFETCH(QString, filter);
+    const ParseResult parsed = parseArguments(
+        qeromux::platform::splitCommandLine(u"-y -i /v/clip.flv -vcodec mpeg4 %1 /o/clip.mp4"_s.arg(ceiling)));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    SourceInfo info = source(640, 360);
+    info.frameRate = sourceRate;
+    const QStringList args = FfmpegEncoder().conversionArguments(parsed.request, info, u"/o/.vidmill-1-clip.mp4"_s).arguments;
+    QCOMPARE(args.value(args.indexOf(u"-vf"_s) + 1), filter);
+    QVERIFY2(!args.contains(u"-r"_s) && !args.contains(u"-fpsmax"_s), qPrintable(args.join(u' ')));
 }
 
 void TestVidmillArgs::h264Levels_data()
@@ -923,7 +955,7 @@ void TestVidmillArgs::finishedFileNeverReplacesAnother()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("ours");
     }
-    QCOMPARE(vidmill::moveIntoPlace(written, dir.filePath(wanted)), dir.filePath(placed));
+    QCOMPARE(vidmill::moveIntoPlace(written, dir.filePath(wanted)).path, dir.filePath(placed));
     QVERIFY(!QFileInfo::exists(written));
     QFile ours(dir.filePath(placed));
     QVERIFY(ours.open(QIODevice::ReadOnly));

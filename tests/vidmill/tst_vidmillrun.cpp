@@ -1,6 +1,7 @@
 // vidmill as the app runs it: the real program over the real ffmpeg, on clips generated here.
 
 #include "platform/processes.h"
+#include "tests/common/placementshim.h"
 #include "tests/common/programfolder.h"
 #include "tests/common/vidmillprocess.h"
 
@@ -126,6 +127,8 @@ private slots:
     void qualityLevelsGiveDifferentSizes();
     void failureSaysErrorAndLeavesNoFile_data();
     void failureSaysErrorAndLeavesNoFile();
+    void placedWithoutNoReplaceRename_data();
+    void placedWithoutNoReplaceRename();
     void snapshot();
     void killedVidmillLeavesNoEncoderAndNoFile();
 
@@ -491,6 +494,67 @@ void TestVidmillRun::failureSaysErrorAndLeavesNoFile()
     QVERIFY(!run.text.contains(u"global"));
     QVERIFY(!QFile::exists(out));
     QVERIFY(!QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).join(u' ').contains(u".vidmill-"));
+}
+
+// A destination whose rename refuses the no-replace flag and that has no hard links: the
+// finished file takes a free name by a plain rename, and when it cannot be moved at all
+// it stays complete under the name it was written at, which the error line gives.
+void TestVidmillRun::placedWithoutNoReplaceRename_data()
+{
+    QTest::addColumn<bool>("taken"); // a file holds the name already
+    QTest::addColumn<bool>("renameFails");
+    QTest::newRow("name free: a plain rename") << false << false;
+    QTest::newRow("name taken: the next name") << true << false;
+    QTest::newRow("no rename at all: the complete file is kept") << false << true;
+}
+
+void TestVidmillRun::placedWithoutNoReplaceRename()
+{
+    QFETCH(bool, taken);
+    QFETCH(bool, renameFails);
+    QTemporaryDir dir(m_dir.filePath(u"placing-XXXXXX"_s));
+    const QString out = dir.filePath(u"placed.mp4"_s);
+    if (taken) {
+        QFile theirs(out);
+        QVERIFY(theirs.open(QIODevice::WriteOnly) && theirs.write("theirs") == 6);
+    }
+    const QString options = u"-ss 00:00:00 -t 00:00:02 -vcodec mpeg4 -acodec libfaac"_s;
+    const auto convert = [&](const QStringList &environment) {
+        return vidmill(QStringList{QString::fromLatin1(QEROMUX_TOOL_MARKER)}
+                           + qeromux::platform::splitCommandLine(conversion(m_clip, options, out)),
+                       environment);
+    };
+    const auto seconds = [](const QString &path) {
+        return vidmillprocess::videoStream(path, u"duration"_s)[u"duration"_s].toString().toDouble();
+    };
+    const auto hidden = [&dir] { return QDir(dir.path()).entryList({u".vidmill-*"_s}, QDir::Files | QDir::Hidden); };
+
+    const Run run = convert(placementshim::environment(renameFails));
+    if (!renameFails) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.text));
+        const QString placed = taken ? dir.filePath(u"placed-1.mp4"_s) : out;
+        QVERIFY2(run.lines().contains(u"Written to: "_s + placed), qPrintable(run.text));
+        QVERIFY2(qAbs(seconds(placed) - 2) < 0.2, qPrintable(placed));
+        QCOMPARE(hidden(), QStringList());
+        QFile theirs(out);
+        QVERIFY(!taken || (theirs.open(QIODevice::ReadOnly) && theirs.readAll() == "theirs"));
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(hidden().size(), 1);
+    const QString kept = dir.filePath(hidden().constFirst());
+    const QStringList errors = run.lines().filter(QRegularExpression(u"^Error"_s));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.constFirst().contains(u"Unable"_s) && errors.constFirst().endsWith(u"Kept at: "_s + kept),
+             qPrintable(errors.constFirst()));
+    QVERIFY2(qAbs(seconds(kept) - 2) < 0.2, qPrintable(kept));
+
+    // A later conversion to that name, where renames work, leaves the kept file alone.
+    const Run again = convert({});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.text));
+    QVERIFY2(qAbs(seconds(out) - 2) < 0.2, qPrintable(again.text));
+    QCOMPARE(hidden(), QStringList{QFileInfo(kept).fileName()});
 }
 
 void TestVidmillRun::snapshot()

@@ -62,6 +62,8 @@ private slots:
     void audioTrack();
     void frameRateCeiling_data();
     void frameRateCeiling();
+    void frameRateSteps_data();
+    void frameRateSteps();
     void hdrIsToneMapped_data();
     void hdrIsToneMapped();
     void fieldsAreWoven_data();
@@ -71,6 +73,7 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    static QString numberedSource(const QString &rate) { return u"numbered-%1.mp4"_s.arg(QString(rate).replace(u'/', u'-')); }
     // Converts with the app's options into a new file of that name.
     Run convert(const QString &source, const QString &options, const QString &output)
     {
@@ -149,10 +152,12 @@ void TestVidmillSources::initTestCase()
         list.close();
         ffmpeg({u"-f"_s, u"concat"_s, u"-i"_s, list.fileName(), u"-c"_s, u"copy"_s, path(u"varying%1.mkv"_s.arg(second))});
     }
-    for (const int rate : {25, 50}) {
-        ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=320x240:r=%1:d=2"_s.arg(rate), u"-f"_s, u"lavfi"_s, u"-i"_s,
-                u"sine=d=2"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s,
-                path(u"rate%1.mp4"_s.arg(rate))});
+    // Ten seconds whose pictures carry their number: the brightness of picture N is
+    // 16 + 8 * (N mod 25), kept exactly (lossless).
+    for (const QString &rate : {u"25"_s, u"30"_s, u"50"_s, u"60000/1001"_s, u"60"_s}) {
+        ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"color=c=black:s=160x120:r=%1:d=10,geq=lum='16+8*mod(N,25)':cb=128:cr=128"_s.arg(rate),
+                u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=d=10"_s, u"-c:v"_s, u"libx264"_s, u"-qp"_s, u"0"_s, u"-preset"_s,
+                u"ultrafast"_s, u"-pix_fmt"_s, u"yuv420p"_s, u"-c:a"_s, u"aac"_s, path(numberedSource(rate))});
     }
 }
 
@@ -225,8 +230,6 @@ void TestVidmillSources::frameRateCeiling_data()
     QTest::addColumn<int>("frames");   // pictures in the two seconds written
     QTest::addColumn<int>("slack");    // the constant rate may repeat the last picture
 
-    QTest::newRow("a slower source keeps its rate, no picture added") << u"rate25.mp4"_s << u"25/1"_s << 50 << 0;
-    QTest::newRow("a faster source comes down to the ceiling") << u"rate50.mp4"_s << u"30000/1001"_s << 60 << 2;
     // MP4 is written at a constant rate: a source whose rate changes has pictures dropped or
     // repeated by their time stamps, at the rate it states (its first).
     QTest::newRow("a rate rising half way") << u"varying500.mkv"_s << u"25/1"_s << 51 << 2;
@@ -247,6 +250,59 @@ void TestVidmillSources::frameRateCeiling()
     // The pictures last as long as the sound: the two stay in step.
     QVERIFY2(qAbs(video[u"duration"_s].toString().toDouble() - 2.0) < 0.15, qPrintable(video[u"duration"_s].toString()));
     QVERIFY2(qAbs(video[u"nb_frames"_s].toString().toInt() - frames) <= slack, qPrintable(video[u"nb_frames"_s].toString()));
+}
+
+// A source faster than the ceiling is written at its rate over the smallest whole number
+// n that brings it to the ceiling or below (a rate within 0.1 % of the ceiling counts as
+// equal to it): every written picture is the n-th after the last, the first is the
+// source's first, and ten seconds give ten seconds of pictures.
+void TestVidmillSources::frameRateSteps_data()
+{
+    QTest::addColumn<QString>("source");  // the source's rate
+    QTest::addColumn<QString>("ceiling"); // the options that set it
+    QTest::addColumn<QString>("rate");    // ffprobe's r_frame_rate of the output
+    QTest::addColumn<int>("step");        // source pictures from one written picture to the next
+    const QString ntsc = u"-r 29.97"_s;
+    const QString fit = u"-fpsmax 30"_s;
+    QTest::newRow("25 under 29.97 keeps its rate") << u"25"_s << ntsc << u"25/1"_s << 1;
+    QTest::newRow("30 under 30 keeps its rate") << u"30"_s << fit << u"30/1"_s << 1;
+    QTest::newRow("30 under 29.97 counts as equal") << u"30"_s << ntsc << u"30/1"_s << 1;
+    QTest::newRow("50 under 30") << u"50"_s << fit << u"25/1"_s << 2;
+    QTest::newRow("50 under 29.97") << u"50"_s << ntsc << u"25/1"_s << 2;
+    QTest::newRow("59.94 under 30") << u"60000/1001"_s << fit << u"30000/1001"_s << 2;
+    QTest::newRow("59.94 under 29.97") << u"60000/1001"_s << ntsc << u"30000/1001"_s << 2;
+    QTest::newRow("60 under 30") << u"60"_s << fit << u"30/1"_s << 2;
+    QTest::newRow("60 under 29.97") << u"60"_s << ntsc << u"30/1"_s << 2;
+}
+
+void TestVidmillSources::frameRateSteps()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, ceiling);
+    QFETCH(QString, rate);
+    QFETCH(int, step);
+    const QString out = path(u"steps.mp4"_s);
+    const Run run = convert(path(numberedSource(source)), u"-vcodec mpeg4 -b 2000k -acodec libfaac "_s + ceiling, out);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.text));
+    QCOMPARE(vidmillprocess::videoStream(out, u"r_frame_rate"_s)[u"r_frame_rate"_s].toString(), rate);
+
+    // Each picture's number from its brightness: the bright luma sample of a 2x2 picture.
+    const QByteArray frames = vidmillprocess::runProgram(u"ffmpeg"_s,
+        {u"-v"_s, u"error"_s, u"-i"_s, out, u"-vf"_s, u"scale=2:2:flags=area"_s, u"-f"_s, u"rawvideo"_s, u"-pix_fmt"_s,
+         u"yuv420p"_s, u"-"_s});
+    constexpr int frameBytes = 6;
+    QList<int> numbers;
+    for (qsizetype at = 0; at + frameBytes <= frames.size(); at += frameBytes)
+        numbers << qRound((quint8(frames.at(at)) - 16) / 8.0);
+    QStringList firstNumbers;
+    for (const int n : numbers.mid(0, 40))
+        firstNumbers << QString::number(n);
+    const QByteArray seen = (QString::number(numbers.size()) + u" pictures, numbered "_s + firstNumbers.join(u' ')).toUtf8();
+    const double expected = 10 * (rate.section(u'/', 0, 0).toDouble() / rate.section(u'/', 1, 1).toDouble());
+    QVERIFY2(qAbs(numbers.size() - expected) <= 1, seen.constData());
+    QVERIFY2(!numbers.isEmpty() && numbers.constFirst() == 0, seen.constData());
+    for (qsizetype i = 1; i < numbers.size(); ++i)
+        QVERIFY2((numbers.at(i) - numbers.at(i - 1) + 25) % 25 == step, (seen + " at " + QByteArray::number(i)).constData());
 }
 
 void TestVidmillSources::hdrIsToneMapped_data()

@@ -125,19 +125,48 @@ constexpr std::array h264Levels{
 // (bench/vidmill/bench_h264.cpp); veryfast gives the most picture per second.
 constexpr QLatin1StringView x264Preset{"veryfast"};
 
-// A source at 29.97 is not above a ceiling of 29.97 written as a fraction, nor 30000/1001
-// above 29.97.
-constexpr double rateTolerance = 0.01;
+// A rate within this part of the ceiling counts as the ceiling: a source at 30 stays at 30
+// under a ceiling of 29.97, and 59.94 halved is not above 30.
+constexpr double ceilingTolerance = 0.001;
+
+// The whole rate an NTSC rate is 1000/1001 of (30 for 29.97), or 0 for any other rate.
+int ntscWhole(double rate)
+{
+    for (const int whole : {24, 30, 48, 60, 120}) {
+        if (std::abs(rate - whole * 1000.0 / 1001.0) < 0.005)
+            return whole;
+    }
+    return 0;
+}
+
+// A rate as the profile writes it, the NTSC rates as the exact fractions they stand for:
+// "29.97" is 30000/1001.
+double exactRate(double rate)
+{
+    const int whole = ntscWhole(rate);
+    return whole > 0 ? whole * 1000.0 / 1001.0 : rate;
+}
 
 // The highest rate a profile takes: "-r" and "-fpsmax" are both ceilings, the lower one
 // holds. 0: none.
 double rateCeiling(const Request &r)
 {
-    const double rate = r.frameRate.isEmpty() ? 0 : r.frameRate.toDouble();
-    const double ceiling = r.frameRateCeiling.isEmpty() ? 0 : r.frameRateCeiling.toDouble();
+    const double rate = r.frameRate.isEmpty() ? 0 : exactRate(r.frameRate.toDouble());
+    const double ceiling = r.frameRateCeiling.isEmpty() ? 0 : exactRate(r.frameRateCeiling.toDouble());
     if (rate > 0 && ceiling > 0)
         return std::min(rate, ceiling);
     return std::max(rate, ceiling);
+}
+
+// How many of the source's pictures each written one stands for: the smallest whole
+// number that brings the source's rate to the ceiling or below, so that every written
+// picture is the same step ahead of the last (50 under 30 gives 25, not the uneven 30).
+int frameStep(double sourceRate, double ceiling)
+{
+    if (sourceRate <= 0 || ceiling <= 0)
+        return 1;
+    const double room = ceiling * (1 + ceilingTolerance);
+    return std::max(1, int(std::ceil(sourceRate / room - 1e-9)));
 }
 
 // The pictures per second written: the source's, else the 25 that is given to a source
@@ -147,8 +176,9 @@ double writtenFrameRate(const Request &r, const SourceInfo &source)
 {
     const double ceiling = rateCeiling(r);
     if (source.hasVideo()) {
-        const double own = source.frameRate > 0 ? source.frameRate : 25.0;
-        return ceiling > 0 && own > ceiling + rateTolerance ? ceiling : own;
+        if (source.frameRate <= 0)
+            return ceiling > 0 ? std::min(25.0, ceiling) : 25.0;
+        return source.frameRate / frameStep(source.frameRate, ceiling);
     }
     return ceiling;
 }
@@ -157,15 +187,39 @@ double writtenFrameRate(const Request &r, const SourceInfo &source)
 // which players and ffprobe name so), any other as its decimals.
 QString rateText(double rate)
 {
-    for (const int whole : {24, 30, 48, 60, 120}) {
-        if (std::abs(rate - whole * 1000.0 / 1001.0) < 0.005)
-            return u"%1/1001"_s.arg(whole * 1000);
-    }
-    return QString::number(rate, 'g', 6);
+    const int whole = ntscWhole(rate);
+    return whole > 0 ? u"%1/1001"_s.arg(whole * 1000) : QString::number(rate, 'g', 6);
 }
 
-// The rate arguments. A source at or below the ceiling keeps the rate it states; a faster
-// one is brought down to the ceiling by "-r". Either way MP4 (and the other containers
+// The source's rate divided by step as an exact fraction, as the demuxer's fraction gave
+// it (60000/1001 over 2 is 30000/1001); a rate of no small fraction as its decimals.
+QString dividedRateText(double rate, int step)
+{
+    for (qint64 den = 1; den <= 1001; ++den) {
+        const double num = std::round(rate * double(den));
+        if (std::abs(rate * double(den) - num) < 1e-6 * double(den)) {
+            const qint64 wholeNum = qint64(num);
+            const qint64 g = std::gcd(wholeNum, den * step);
+            return u"%1/%2"_s.arg(wholeNum / g).arg(den * step / g);
+        }
+    }
+    return QString::number(rate / step, 'g', 10);
+}
+
+// The picture step that brings a source faster than the ceiling down to it: every written
+// picture is the source's picture at the same step of frames, and the pictures keep their
+// times, so a clip keeps its length and the picture stays with the sound. Empty: the
+// source keeps its rate.
+QString rateStep(const Request &r, const SourceInfo &source)
+{
+    if (!source.hasVideo() || source.frameRate <= 0)
+        return {};
+    const int step = frameStep(source.frameRate, rateCeiling(r));
+    return step > 1 ? u"fps="_s + dividedRateText(source.frameRate, step) : QString();
+}
+
+// The rate arguments. A source of a known rate is written at it, or at the rate step's
+// (rateStep) when it is faster than the ceiling. Either way MP4 (and the other containers
 // of a fixed rate) is written at a constant rate, the one the players of the profiles
 // expect: ffmpeg repeats or drops pictures by their time stamps, so a source whose rate
 // varies stays in step with its sound. "-fps_mode vfr" would keep its times instead, but
@@ -181,11 +235,6 @@ QStringList rateArguments(const Request &r, const SourceInfo &source)
     }
     if (source.frameRate <= 0)
         return {u"-r"_s, rateText(ceiling > 0 ? std::min(25.0, ceiling) : 25.0)};
-    if (ceiling > 0 && source.frameRate > ceiling + rateTolerance)
-        return {u"-r"_s, rateText(ceiling)};
-    // As before for the sized-to-fit profiles, which the source's rate passes unchanged.
-    if (r.frameRate.isEmpty() && !r.frameRateCeiling.isEmpty())
-        a << u"-fpsmax"_s << r.frameRateCeiling;
     return a;
 }
 
@@ -616,10 +665,15 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     a << u"-i"_s << fileUrl(r.input);
 
     if (writeVideo) {
-        const PictureChain chain = pictureChain(r, source);
+        PictureChain chain = pictureChain(r, source);
         if (!chain.error.isEmpty()) {
             result.error = chain.error;
             return result;
+        }
+        if (const QString step = rateStep(r, source); !step.isEmpty()) {
+            // After the steps every picture takes (bwdif looks at the pictures around each).
+            chain.restFilter = chain.restFilter.isEmpty() ? step : step + u',' + chain.restFilter;
+            chain.filter = chain.sourceFilter.isEmpty() ? chain.restFilter : chain.sourceFilter + u',' + chain.restFilter;
         }
         const auto withFormat = [&](QString filter) {
             if (needsYuv420(videoEncoder))

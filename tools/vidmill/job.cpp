@@ -12,10 +12,12 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -47,9 +49,39 @@ QString quoted(const QString &path)
     return u"\""_s + QDir::toNativeSeparators(path) + u"\""_s;
 }
 
+// Gives the file `from` the name `to` unless a file has it: 0, or the errno why not.
+int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a hard link refuses a taken name too.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    // Nor hard links (FUSE mounts, some network shares): the name is looked at first and
+    // a plain rename takes it. Only a file made under it in that moment could be replaced.
+    struct stat status;
+    if (::lstat(to.constData(), &status) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// A complete output that could not take its name is kept read-only (Job::keepUnplaced).
+bool isKeptOutput(const QString &path)
+{
+    return !QFileInfo(path).permissions().testFlag(QFileDevice::WriteOwner);
+}
+
 } // namespace
 
-QString moveIntoPlace(const QString &written, const QString &wanted)
+Placement moveIntoPlace(const QString &written, const QString &wanted)
 {
     // Another job, or the user, may have put a file under the wanted name while
     // this one was converting: that file stays, and this one takes the next name.
@@ -57,21 +89,17 @@ QString moveIntoPlace(const QString &written, const QString &wanted)
     const QString ext = qeromux::fileExtension(wanted);
     QString target = wanted;
     for (int tries = 0; tries < 1000; ++tries) {
-        const QByteArray to = QFile::encodeName(target);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-            return target;
-        if (errno == EINVAL || errno == ENOSYS) {
-            // A file system without the no-replace rename: a link cannot replace either.
-            if (::link(from.constData(), to.constData()) == 0) {
-                ::unlink(from.constData());
-                return target;
-            }
-        }
-        if (errno != EEXIST)
-            return {};
-        target = qeromux::withMinusOne(target, ext);
+        const int error = renameWithoutReplacing(from, QFile::encodeName(target));
+        if (error == 0)
+            return {target, {}};
+        if (error != EEXIST)
+            return {{}, QString::fromLocal8Bit(std::strerror(error))};
+        const QString next = qeromux::withMinusOne(target, ext);
+        if (next == target)
+            break;
+        target = next;
     }
-    return {};
+    return {{}, u"every name it could take is taken"_s};
 }
 
 Tools findTools()
@@ -81,18 +109,18 @@ Tools findTools()
 
 void removeStaleTemporaries(const QString &output)
 {
-    static const QRegularExpression form(u"^\\.vidmill-([0-9]+)-(.+)$"_s);
+    static const QRegularExpression form(u"^\\.vidmill-([0-9]+)-"_s);
     const QFileInfo info(output);
     QDir dir(info.absolutePath());
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         const QRegularExpressionMatch m = form.match(name);
-        if (!m.hasMatch() || m.captured(2) != info.fileName())
+        if (!m.hasMatch())
             continue;
         const pid_t pid = pid_t(m.captured(1).toLongLong());
-        if (pid == ::getpid())
+        if (pid <= 0 || pid == ::getpid() || dir.filePath(name) != qeromux::encoderwords::unfinishedOutputName(output, pid))
             continue;
-        if (pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH)
+        if (::kill(pid, 0) == -1 && errno == ESRCH && !isKeptOutput(dir.filePath(name)))
             dir.remove(name);
     }
 }
@@ -333,14 +361,27 @@ void Job::encoderFinished(int exitCode, QProcess::ExitStatus status)
         if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_output).constData()) != 0)
             return fail(u"Error: Unable to move the finished file to %1"_s.arg(quoted(m_output)));
     } else {
-        const QString placed = moveIntoPlace(m_temporary, m_output);
-        if (placed.isEmpty())
-            return fail(u"Error: Unable to move the finished file to %1"_s.arg(quoted(m_output)));
-        m_output = placed;
-        m_sink(qeromux::encoderwords::writtenWord + m_output);
+        const Placement placed = moveIntoPlace(m_temporary, m_output);
+        if (placed.path.isEmpty())
+            return keepUnplaced(placed.failure);
+        m_output = placed.path;
+        m_sink(qeromux::encoderwords::writtenLine(m_output));
     }
     m_temporary.clear();
     succeed();
+}
+
+void Job::keepUnplaced(const QString &reason)
+{
+    // The encode is complete: it stays under the name it was written at, and without
+    // write permission, which tells a later run that it is no leftover to clear away.
+    const QString kept = m_temporary;
+    m_temporary.clear();
+    QFile::setPermissions(kept, QFile::permissions(kept)
+                                    & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
+                                        | QFileDevice::WriteOther));
+    fail(u"Error: Unable to move the finished file to %1 (%2); %3%4"_s.arg(
+        quoted(m_output), reason, qeromux::encoderwords::keptWord, qeromux::encoderwords::encodedPath(kept)));
 }
 
 void Job::succeed()

@@ -22,15 +22,21 @@ struct Tools
 };
 Tools findTools();
 
-// The name of the file being written beside `output` by the process `pid`.
-QString temporaryNameFor(const QString &output, qint64 pid);
-// Removes files that earlier runs, ended before they could clean up, left beside `output`.
+// Removes files that earlier runs, ended before they could clean up, left beside `output`;
+// a complete file one of them could not move into place stays.
 void removeStaleTemporaries(const QString &output);
 
+// Where a finished file went: the name it now has, or empty and why it stays where
+// it was written.
+struct Placement
+{
+    QString path;
+    QString failure;
+};
+
 // Moves the finished file `written` to `wanted`, never over an existing file: a
-// taken name gives way to the next by the "-1" rule. The name it now has, or
-// empty when it could not be moved.
-QString moveIntoPlace(const QString &written, const QString &wanted);
+// taken name gives way to the next by the "-1" rule. The file is never removed.
+Placement moveIntoPlace(const QString &written, const QString &wanted);
 
 // Makes a child program die with vidmill, however vidmill ends.
 void tieToParent(QProcess &process);
@@ -63,6 +69,7 @@ private:
     void readDiagnostics();
     void encoderFinished(int exitCode, QProcess::ExitStatus status);
     void fail(const QString &line);
+    void keepUnplaced(const QString &reason);
     void succeed();
     void emitProgress();
 
