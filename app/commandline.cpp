@@ -1,8 +1,12 @@
 #include "app/commandline.h"
 
+#include "platform/heldnames.h"
+
 #include <QByteArray>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +37,29 @@ QString usage()
            "\n"
            "Converted files go to the destination folder shown in the window, ~/QERO\n"
            "unless another is chosen. See qeromux(1).\n"_s;
+}
+
+// The folder the program was started in, as the system names it.
+QByteArray startFolderBytes()
+{
+    QByteArray folder(4096, '\0');
+    return ::getcwd(folder.data(), size_t(folder.size())) ? QByteArray(folder.constData()) : QByteArray();
+}
+
+// An argument as text. A file whose path Qt cannot hold as text (bytes that are not
+// UTF-8 in its name or in the folder it is named from) is given as a stand-in that
+// reaches it; an option is a plain word.
+QString argumentText(const QByteArray &argument)
+{
+    const QString text = QString::fromLocal8Bit(argument);
+    if (argument.startsWith('-'))
+        return text;
+    const QByteArray folder = argument.startsWith('/') ? QByteArray() : startFolderBytes();
+    const QByteArray path = argument.startsWith('/') ? argument : folder + '/' + argument;
+    if ((!argument.startsWith('/') && folder.isEmpty()) || platform::holdsAsText(path))
+        return text;
+    const QString standIn = platform::heldPath(path, platform::standInFolder());
+    return standIn.isEmpty() ? text : standIn;
 }
 
 } // namespace
@@ -81,7 +108,7 @@ QStringList commandLineArguments(int argc, const char *const *argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << argumentText(argv[i]);
     return arguments;
 }
 

@@ -28,7 +28,8 @@ struct CommandLine
 // argument is a file.
 CommandLine parseCommandLine(const QStringList &arguments);
 
-// The command line as the system handed it over, without the program's name.
+// The command line as the system handed it over, without the program's name; a
+// file whose path is no UTF-8 comes as a stand-in that reaches it (platform/heldnames.h).
 QStringList commandLineArguments(int argc, const char *const *argv);
 
 // Prints the answer of a command line that asks for no window and returns its exit

@@ -1,5 +1,6 @@
 #include "app/openfiles.h"
 
+#include "platform/heldnames.h"
 #include "platform/singleinstance.h"
 
 #include <QDir>
@@ -19,8 +20,11 @@ QStringList sourceFilesFromArguments(const QStringList &arguments, const QString
         if (argument.startsWith(QLatin1String("file:"))) {
             // Only a file of this machine: a URL naming another host is left out.
             const QUrl url(argument);
-            if (url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost")))
-                files << QDir::cleanPath(url.toLocalFile());
+            if (url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost"))) {
+                // The URL keeps the name's bytes even where they are no UTF-8.
+                const QString held = platform::heldPath(platform::localFileBytes(url), platform::standInFolder());
+                files << QDir::cleanPath(held.isEmpty() ? url.toLocalFile() : held);
+            }
             continue;
         }
         files << QDir::cleanPath(start.absoluteFilePath(argument));

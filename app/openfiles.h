@@ -12,7 +12,8 @@ class SingleInstance;
 // The files named on the command line ("qeromux FILE...", the desktop's "Open
 // With"): paths, or file URLs, made absolute against the folder the program was
 // started in, so that a copy started elsewhere finds them too. Empty arguments
-// are left out.
+// are left out. A file whose name is no UTF-8 is given as a stand-in that reaches
+// it (see platform/heldnames.h).
 QStringList sourceFilesFromArguments(const QStringList &arguments, const QString &startFolder);
 
 // A later copy hands its files to the running one, which comes to the front.

@@ -1,6 +1,7 @@
 #include "dialogs/trimtimes.h"
 
 #include "tools/converterror.h"
+#include "tools/sourcelength.h"
 
 #include <QStringList>
 
@@ -40,7 +41,7 @@ int timeOfDaySeconds(const QString &text)
 
 QString timeOfDayText(int seconds)
 {
-    if (seconds < 0 || seconds >= 24 * 3600)
+    if (seconds < 0 || seconds >= sourcelength::longestSeconds)
         throw ConvertError(QStringLiteral("%1 seconds lie beyond the times of one day (23:59:59)").arg(seconds));
     return QStringLiteral("%1:%2:%3")
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))

@@ -4,6 +4,7 @@
 
 #include "dialogs/trimtimes.h"
 #include "tools/converterror.h"
+#include "tools/sourcelength.h"
 #include "tools/timecode.h"
 
 #include <QApplication>
@@ -507,7 +508,7 @@ void trimCurrentJob(TtrimFrm &dialog, const TrimOpening &opening)
                                 QStringLiteral("The length of %1 is unknown, so it cannot be trimmed.").arg(name));
         return;
     }
-    if (length >= 24 * 3600) {
+    if (length >= sourcelength::longestSeconds) {
         opening.prompts->notice(opening.mainWindow,
                                 QStringLiteral("%1 is 24 hours or longer, beyond what the trim times can hold.").arg(name));
         return;

@@ -2,6 +2,7 @@
 
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
+#include "platform/heldnames.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -11,19 +12,25 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
+
 namespace qeromux {
 
 namespace {
 
-QStringList localFiles(const QMimeData *mime)
+// The local files a drag carries. A name that is no UTF-8 is reached through a
+// stand-in in standInDir, made only when the files are dropped.
+QStringList localFiles(const QMimeData *mime, const QString &standInDir = QString())
 {
     QStringList files;
     if (!mime || !mime->hasUrls())
         return files;
     const QList<QUrl> urls = mime->urls();
     for (const QUrl &url : urls) {
-        if (url.isLocalFile())
-            files << url.toLocalFile();
+        if (!url.isLocalFile())
+            continue;
+        const QString held = standInDir.isEmpty() ? QString() : platform::heldPath(platform::localFileBytes(url), standInDir);
+        files << (held.isEmpty() ? url.toLocalFile() : held);
     }
     return files;
 }
@@ -66,13 +73,19 @@ void JobListController::addFiles(const QStringList &files, std::function<void(bo
         const QString folder = m_services.destinationFolder();
         add.context.destinationFolder = [folder] { return folder; };
     }
+    // The files that could not be taken are told in one box once the add ends, not a
+    // box each that the user must answer one after the other.
+    auto failures = std::make_shared<QList<AddFailure>>();
     add.reports = {
-        [this](const QString &text) { m_services.prompts->notice(m_controls.form, text); },
-        [this](const QString &text) { m_services.prompts->inform(m_controls.form, text); },
+        [failures](const AddFailure &failure) { failures->append(failure); },
         [this](const QString &text) { emit logLine(text); },
     };
     add.added = [this](int) { rowAdded(); };
-    add.done = std::move(done);
+    add.done = [this, failures, done = std::move(done)](bool completed) {
+        if (!failures->isEmpty())
+            m_services.prompts->inform(m_controls.form, addFailuresText(*failures));
+        done(completed);
+    };
     m_sources->add(std::move(add));
 }
 
@@ -144,7 +157,7 @@ bool JobListController::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        const QStringList files = localFiles(drop->mimeData());
+        const QStringList files = localFiles(drop->mimeData(), m_services.paths->standInDir);
         if (files.isEmpty())
             break;
         drop->acceptProposedAction();

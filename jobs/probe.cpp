@@ -4,10 +4,14 @@
 #include "tools/converterror.h"
 #include "tools/encoderwords.h"
 #include "tools/processrunner.h"
+#include "tools/sourcelength.h"
+#include "tools/timecode.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 
 namespace qeromux {
 
@@ -18,16 +22,41 @@ QString probeCommandLine(const QString &sourceFull, const QString &scratchPath)
            + platform::quoteCommandArgument(scratchPath);
 }
 
+namespace {
+
+// The length after "Duration:" in hundredths of a second, read whole as vidmill writes
+// it ("hh:mm:ss.cc", up to the comma or the line's end); nothing when the field is
+// missing, is no such time, or is a day or more, which no real source lasts.
+std::optional<qint64> reportedHundredths(const QString &report)
+{
+    const qsizetype at = report.indexOf(QLatin1String("Duration:"));
+    if (at < 0)
+        return std::nullopt;
+    static const QRegularExpression field(
+        QStringLiteral("Duration:[ \\t]*([0-9]{1,9}):([0-5][0-9]):([0-5][0-9])(?:\\.([0-9]{1,9}))?[ \\t]*(?:,|\\r|\\n|$)"));
+    const QRegularExpressionMatch m = field.match(report, at, QRegularExpression::NormalMatch,
+                                                  QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const qint64 seconds = (m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 + m.captured(3).toLongLong();
+    if (seconds >= sourcelength::longestSeconds)
+        return std::nullopt;
+    const qint64 hundredths = (m.captured(4) + QStringLiteral("00")).left(2).toLongLong();
+    return seconds * 100 + hundredths;
+}
+
+} // namespace
+
 ProbeReport parseProbeReport(const QString &report)
 {
     ProbeReport result;
     if (report.isEmpty())
         return result;
-    const qsizetype duration = report.indexOf(QLatin1String("Duration:"));
-    if (duration >= 0)
-        result.durationText = report.mid(duration + 10, 8);
-    result.rejected = result.durationText == QLatin1String("--:--:--") || result.durationText == QLatin1String("00:00:00")
-                      || encoderwords::containsAny(report, encoderwords::probeRejectionWords);
+    const std::optional<qint64> length = reportedHundredths(report);
+    if (length)
+        result.durationText = secondsToTimeText(int(*length / 100));
+    // A clip shorter than a second is still a clip: only a length of nothing rejects it.
+    result.rejected = !length || *length == 0 || encoderwords::containsAny(report, encoderwords::probeRejectionWords);
     if (result.rejected)
         return result;
     const qsizetype resolution = report.indexOf(QLatin1String("Resolution:"));

@@ -16,9 +16,11 @@ struct ProbeReport
     bool rejected = false;
 };
 
-// Reads the prober's report: the length after "Duration:", the size after
-// "Resolution:", and whether it rejects the file (no usable length, or one of the
-// rejection words). A size field that is not a number throws ConvertError.
+// Reads the prober's report: the length after "Duration:" (as whole seconds,
+// "hh:mm:ss"), the size after "Resolution:", and whether it rejects the file (no
+// length, a length of nothing or of a day or more, or one of the rejection words).
+// A clip shorter than a second is taken, as "00:00:00". A size field that is not a
+// number throws ConvertError.
 ProbeReport parseProbeReport(const QString &report);
 
 // The "File Size" cell: whole megabytes with the locale's thousands separator and

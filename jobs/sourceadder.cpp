@@ -37,30 +37,36 @@ bool needsProbe(const QString &fileName)
     return !QFileInfo(fileName).isDir();
 }
 
+QString addFailuresText(const QList<AddFailure> &failures)
+{
+    if (failures.size() == 1)
+        return QStringLiteral("Video or audio file: \"") + failures.constFirst().file + QStringLiteral("\"  ")
+               + failures.constFirst().reason + QLatin1Char(' ');
+    QString text = QStringLiteral("%1 video or audio files were not added:\n").arg(failures.size());
+    for (const AddFailure &failure : failures)
+        text += QStringLiteral("\n\"") + failure.file + QStringLiteral("\" ") + failure.reason;
+    return text;
+}
+
 int takeProbeRun(const QString &fileName, const ProbeRun &run, const AddContext &context, JobListModel &jobs,
                  const AddReports &reports)
 {
     const QString sourceFull = QFileInfo(fileName).absoluteFilePath();
-    const QString rejection = QStringLiteral("Video or audio file: \"") + sourceFull
-                              + QStringLiteral("\"  is not valid and fails to load. ");
-    if (!needsProbe(sourceFull)) {
-        reports.reject(rejection);
-        return -1;
-    }
-    if (!run.started) {
-        reports.notice(QStringLiteral("Video or audio file: ") + QFileInfo(fileName).fileName()
-                       + QStringLiteral("  is not valid and fails to load."));
+    const AddFailure failure{sourceFull, QStringLiteral("is not valid and fails to load.")};
+    // A folder is not probed; a prober that could not start read nothing.
+    if (!needsProbe(sourceFull) || !run.started) {
+        reports.failed(failure);
         return -1;
     }
     if (!run.report.isEmpty())
         reports.log(run.report);
     if (run.timedOut) {
-        reports.reject(rejection);
+        reports.failed(failure);
         return -1;
     }
     const ProbeReport probe = parseProbeReport(run.report);
     if (probe.rejected) {
-        reports.reject(rejection);
+        reports.failed(failure);
         return -1;
     }
 

@@ -24,19 +24,31 @@ struct AddContext
     int probeTimeoutMs = 30000;
 };
 
-// Where an add reports: plain notices, the information box of a rejection, the log.
+// A file an add could not take, and why.
+struct AddFailure
+{
+    QString file;   // its absolute path
+    QString reason; // "is not valid and fails to load."
+
+    friend bool operator==(const AddFailure &, const AddFailure &) = default;
+};
+
+// Where an add reports: each file it could not take, and the probe's report for the log.
 struct AddReports
 {
-    std::function<void(const QString &)> notice;
-    std::function<void(const QString &)> reject;
+    std::function<void(const AddFailure &)> failed;
     std::function<void(const QString &)> log;
 };
+
+// The one message about the files of an add that could not be taken, in their order:
+// a file alone gets the usual sentence, several are listed a line each with its reason.
+QString addFailuresText(const QList<AddFailure> &failures);
 
 struct ProbeRun;
 
 // False for a name the prober is not asked about (a folder): it is rejected as it is.
 bool needsProbe(const QString &fileName);
-// Takes a finished probe of the file: its log, its rejection, or its new row and
+// Takes a finished probe of the file: its log, its failure, or its new row and
 // record. Returns the new row, or -1 when the file was rejected. A size in the
 // report that is not a number throws ConvertError.
 int takeProbeRun(const QString &fileName, const ProbeRun &run, const AddContext &context, JobListModel &jobs,

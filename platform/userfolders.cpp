@@ -81,6 +81,7 @@ std::optional<UserPaths> deriveUserFolders(const FolderInputs &inputs, const Mes
     paths.configIniPath = platform::joinPath(inputs.appDir, QStringLiteral("Config/config.ini"));
     QDir().mkpath(inputs.cacheDir);
     paths.scratchPath = platform::joinPath(inputs.cacheDir, QStringLiteral("inadd.wmv"));
+    paths.standInDir = platform::joinPath(inputs.cacheDir, QStringLiteral("names"));
     return paths;
 }
 

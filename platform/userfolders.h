@@ -18,6 +18,7 @@ struct UserPaths
     QString userProfileIniPath;
     QString destinationIniPath;
     QString scratchPath; // probe output nobody reads; kept out of the read-only program folder
+    QString standInDir;  // links to sources whose names are no UTF-8 (heldnames.h)
 };
 
 struct FolderInputs

@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     context.profileName = QStringLiteral("iPod MPEG-4 320x240 (*.mp4)");
     context.files = {appDir, appDir + QStringLiteral("/Config/config.ini"), dir.filePath(QStringLiteral("userprofile.ini"))};
     context.destinationFolder = [&] { return dir.path(); };
-    const qeromux::AddReports reports{[](const QString &) {}, [](const QString &) {}, [](const QString &) {}};
+    const qeromux::AddReports reports{[](const qeromux::AddFailure &) {}, [](const QString &) {}};
 
     // As the window adds: the queue probes as many at once as there are cores. The
     // event loop's longest gap shows how long the window could not paint or answer.

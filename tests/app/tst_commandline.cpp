@@ -6,6 +6,11 @@
 
 #include <QtTest>
 
+#include <cstdio>
+#include <filesystem>
+
+#include <sys/stat.h>
+
 using namespace qeromux;
 using namespace Qt::StringLiterals;
 
@@ -65,6 +70,56 @@ private slots:
         QCOMPARE(line.exitCode, exitCode);
         QCOMPARE(line.text.section(u'\n', 0, 0), firstLine);
         QVERIFY(line.text.isEmpty() || line.text.endsWith(u'\n'));
+    }
+
+    // The arguments as the system hands them over. A file whose path is no UTF-8, in
+    // its name or in the start folder it is named from, comes as a stand-in in the
+    // cache folder that reaches it; everything else comes as it is.
+    void handedOver_data()
+    {
+        QTest::addColumn<QByteArray>("argument"); // {start}: the start folder's path
+        QTest::addColumn<bool>("standIn");
+        QTest::newRow("an option") << QByteArray("-platform") << false;
+        QTest::newRow("UTF-8 name") << QByteArray("caf\xc3\xa9.flv") << false;
+        QTest::newRow("a file URL") << QByteArray("file:///v/caf%E9.flv") << false;
+        QTest::newRow("no UTF-8, from the start folder") << QByteArray("caf\xe9.flv") << true;
+        QTest::newRow("no UTF-8, in full") << QByteArray("{start}/caf\xe8.flv") << true;
+        QTest::newRow("UTF-8 name in a folder that is not") << QByteArray("sub \xe9/clip.flv") << true;
+    }
+    void handedOver()
+    {
+        QFETCH(QByteArray, argument);
+        QFETCH(bool, standIn);
+        QTemporaryDir start;
+        argument.replace("{start}", QFile::encodeName(start.path()));
+        const QByteArray cache = QFile::encodeName(start.filePath(u"cache"_s));
+        qputenv("XDG_CACHE_HOME", cache);
+        const QString before = QDir::currentPath();
+        const auto back = qScopeGuard([&before, &start] {
+            QDir::setCurrent(before);
+            qunsetenv("XDG_CACHE_HOME");
+            // Qt lists no name that is no UTF-8, so it could not remove the folder.
+            std::filesystem::remove_all(QFile::encodeName(start.path()).toStdString());
+        });
+        QVERIFY(QDir::setCurrent(start.path()));
+        QVERIFY(::mkdir("sub \xe9", 0700) == 0);
+        if (standIn) {
+            std::FILE *made = std::fopen(argument.constData(), "w");
+            QVERIFY(made);
+            std::fputs(argument.constData(), made);
+            std::fclose(made);
+        }
+        const char *argv[] = {"qeromux", argument.constData()};
+        const QStringList arguments = commandLineArguments(2, argv);
+        QCOMPARE(arguments.size(), 1);
+        if (!standIn) {
+            QCOMPARE(arguments.constFirst(), QString::fromUtf8(argument));
+            return;
+        }
+        QVERIFY2(arguments.constFirst().startsWith(QFile::decodeName(cache) + u"/qeromux/names/"_s), qPrintable(arguments.constFirst()));
+        QFile reached(arguments.constFirst());
+        QVERIFY(reached.open(QIODevice::ReadOnly));
+        QCOMPARE(reached.readAll(), argument);
     }
 
     // The built program, with no display of any kind: answers on the right channel

@@ -9,6 +9,8 @@
 #include <QtNetwork>
 #include <QtTest>
 
+#include <cstdio>
+
 using namespace appsession;
 
 namespace {
@@ -47,6 +49,25 @@ private slots:
         QVERIFY(app.close());
     }
 
+    // A file whose name is no UTF-8, named by the file URL a file manager gives, is
+    // listed under its name as text shows it and converts.
+    void nameThatIsNoUtf8Converts()
+    {
+        QTemporaryDir root;
+        const QString made = clip(QStringLiteral("to be renamed.flv"));
+        QVERIFY(!made.isEmpty());
+        const QByteArray raw = QFile::encodeName(m_clips.path()) + "/caf\xe9.flv";
+        QCOMPARE(::rename(QFile::encodeName(made).constData(), raw.constData()), 0);
+        const auto renamedBack = qScopeGuard([&] { ::rename(raw.constData(), QFile::encodeName(made).constData()); });
+        AppSession app(root.path());
+        QVERIFY(app.start({QStringLiteral("file://") + QString::fromLatin1(raw.toPercentEncoding("/"))}));
+        QVERIFY(allReady(app, 1));
+        QCOMPARE(app.column("source"), QStringList{QStringLiteral("caf\uFFFD.flv")});
+        QVERIFY(convertAll(app, 1));
+        QVERIFY(durationOf(app.outputs() + app.column("destination").value(0)) > 1.5);
+        QVERIFY(app.close());
+    }
+
     // A later start with two files, one named relative to its own folder, hands
     // both to the running copy in their order, brings its minimised window back
     // to the front and ends with 0.
@@ -76,20 +97,38 @@ private slots:
         QVERIFY(app.close());
     }
 
-    // A file that cannot be converted gives the message of a dropped one, and no row.
-    void unreadableFileGivesTheUsualMessage()
+    // Files that cannot be converted give the message of a dropped one, and no row:
+    // one box for all the files named at once, each with its reason, answered by one Return.
+    void unreadableFilesGiveOneMessage_data()
     {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("expected"); // {folder}: the folder the files lie in
+        QTest::newRow("one file") << QStringList{QStringLiteral("notes.flv")}
+                                  << QStringLiteral("Video or audio file: \"{folder}/notes.flv\"  is not valid and fails to load. ");
+        QStringList names;
+        QString listed = QStringLiteral("20 video or audio files were not added:\n");
+        for (int i = 1; i <= 20; ++i) {
+            names << QStringLiteral("notes %1.flv").arg(i);
+            listed += QStringLiteral("\n\"{folder}/notes %1.flv\" is not valid and fails to load.").arg(i);
+        }
+        QTest::newRow("twenty files") << names << listed;
+    }
+    void unreadableFilesGiveOneMessage()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, expected);
         QTemporaryDir root;
-        const QString notes = m_clips.filePath(QStringLiteral("notes.flv"));
-        {
-            QFile file(notes);
+        QStringList files;
+        for (const QString &name : names) {
+            QFile file(m_clips.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("these are notes, not a video\n");
+            files << file.fileName();
         }
         AppSession app(root.path());
-        QVERIFY(app.start({notes}));
-        const QString expected = QStringLiteral("Video or audio file: \"%1\"  is not valid and fails to load. ").arg(notes);
-        QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(), expected, 20000);
+        QVERIFY(app.start(files));
+        expected.replace(QStringLiteral("{folder}"), m_clips.path());
+        QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(), expected, 60000);
         // Return only once the window manager has given the message the keyboard: a key
         // sent earlier reaches the main window, whose buttons answer Return too.
         const auto messageActive = [&app] {

@@ -1,7 +1,8 @@
 // End to end: sources as people have them today, through the built qeromux on a
 // private X server: an HDR phone clip comes out in ordinary colours, a film with two
 // sound tracks and forced subtitles comes out with its default track and the
-// subtitles burnt in, and the sound dialog chooses another track and none.
+// subtitles burnt in, the sound dialog chooses another track and none, and a clip of
+// a tenth of a second converts like any other.
 
 #include "tests/common/appsession.h"
 #include "tests/common/shownpicture.h"
@@ -147,6 +148,27 @@ private slots:
             const QString path = folder + u'/' + output;
             QVERIFY2(qAbs(durationOf(path) - 2) < 0.3, qPrintable(path));
         }
+        QVERIFY(app.close());
+    }
+
+    // A clip of a tenth of a second, three pictures, is added and converted whole.
+    void aTenthOfASecondConverts()
+    {
+        const QString blink = m_clips.filePath(u"blink.mp4"_s);
+        QVERIFY(shownpicture::ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=320x240:r=30:d=0.1"_s, u"-f"_s, u"lavfi"_s,
+                                      u"-i"_s, u"sine=f=440:d=0.1"_s, u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"aac"_s, blink}));
+        QTemporaryDir root;
+        AppSession app(root.path());
+        QVERIFY(app.start());
+        QVERIFY(app.addAndWait({blink}));
+        QCOMPARE(app.statuses(), QStringList{u"ready"_s});
+        QVERIFY(convertAll(app, 1));
+        const QString out = QString::fromUtf8(app.send("text Form1 pathdir")) + u"/blink.mp4"_s;
+        const QString frames = QString::fromUtf8(shownpicture::run(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-count_frames"_s,
+                                                                                 u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
+                                                                                 u"stream=nb_read_frames"_s, u"-of"_s, u"csv=p=0"_s, out}))
+                                   .trimmed();
+        QVERIFY2(frames.toInt() >= 2, qPrintable(frames));
         QVERIFY(app.close());
     }
 

@@ -129,7 +129,7 @@ void TestSourceShapes::convertedAsShown()
     QVERIFY(QDir().mkpath(outDir));
     context.destinationFolder = [outDir] { return outDir; };
     QStringList problems;
-    const AddReports reports{[&](const QString &t) { problems << t; }, [&](const QString &t) { problems << t; }, [](const QString &) {}};
+    const AddReports reports{[&](const AddFailure &f) { problems << addFailuresText({f}); }, [](const QString &) {}};
     JobListModel jobs;
     const int row = addSourceNow(m_dir.filePath(file), context, jobs, reports);
     QVERIFY2(row >= 0, qPrintable(problems.join(u'\n')));

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qeromux;
 
@@ -22,6 +23,8 @@ class TestAddSource : public QObject
     Q_OBJECT
     QTemporaryDir m_clips;
     QString clip(const QString &name) const { return m_clips.filePath(name); }
+
+    static inline const QString notValid = QStringLiteral("is not valid and fails to load.");
 
     static QString rejection(const QString &path)
     {
@@ -67,10 +70,14 @@ class TestAddSource : public QObject
 
     static void dropOn(QWidget *target, const QStringList &files)
     {
-        QMimeData mime;
         QList<QUrl> urls;
         for (const QString &file : files)
             urls << QUrl::fromLocalFile(file);
+        dropOn(target, urls);
+    }
+    static void dropOn(QWidget *target, const QList<QUrl> &urls)
+    {
+        QMimeData mime;
         mime.setUrls(urls);
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
@@ -189,13 +196,37 @@ private slots:
         QCOMPARE(w.jobs().count(), 2);
     }
 
+    // A file manager's URL keeps the bytes of a name that is no UTF-8: the file is
+    // added through a stand-in under the name as text shows it, and probed.
+    void droppedNameThatIsNoUtf8()
+    {
+        const QByteArray raw = QFile::encodeName(m_clips.path()) + "/dropped \xe9.flv";
+        QCOMPARE(::link(QFile::encodeName(clip(QStringLiteral("my clip.flv"))).constData(), raw.constData()), 0);
+        const auto unlinked = qScopeGuard([&raw] { ::unlink(raw.constData()); });
+        FormFixture f;
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        dropOn(ui(w).listPanel, QList<QUrl>{QUrl::fromEncoded("file://" + raw.toPercentEncoding("/"))});
+        waitForAdds(w);
+        QCOMPARE(f.prompts.informs, QStringList());
+        QCOMPARE(w.jobs().count(), 1);
+        QCOMPARE(w.jobs().row(0).caption, QStringLiteral("dropped \uFFFD.flv"));
+        QCOMPARE(w.jobs().row(0).duration, QStringLiteral("00:00:02"));
+        struct stat given {}, dropped {};
+        QCOMPARE(::stat(QFile::encodeName(w.jobs().record(0).sourcePath).constData(), &given), 0);
+        QCOMPARE(::stat(raw.constData(), &dropped), 0);
+        QCOMPARE(given.st_ino, dropped.st_ino); // the very file dropped
+    }
+
+    // The files of one drop that cannot be added are told in one box, in their order.
     void dropsThatAllFailLeaveNoList()
     {
         FormFixture f;
         QVERIFY(f.form->FormCreate());
         dropOn(ui(*f.form).listPanel, {clip(QStringLiteral("notes.flv")), clip(QStringLiteral("missing.flv"))});
         waitForAdds(*f.form);
-        QCOMPARE(f.prompts.informs.size(), 2);
+        QCOMPARE(f.prompts.informs, QStringList{addFailuresText({{clip(QStringLiteral("notes.flv")), notValid},
+                                                                 {clip(QStringLiteral("missing.flv")), notValid}})});
         QVERIFY(!ui(*f.form).listview->isVisibleTo(f.form.get()));
     }
 
@@ -210,10 +241,10 @@ private slots:
         context.profileName = QStringLiteral("iPod MPEG-4 320x240 (*.mp4)");
         context.destinationFolder = [&] { return m_clips.path(); };
         context.probeTimeoutMs = 1500;
-        QStringList rejected;
-        const AddReports reports{[](const QString &) {}, [&](const QString &text) { rejected << text; }, [](const QString &) {}};
+        QList<AddFailure> failed;
+        const AddReports reports{[&](const AddFailure &failure) { failed << failure; }, [](const QString &) {}};
         QCOMPARE(addSourceNow(fifo, context, jobs, reports), -1);
-        QCOMPARE(rejected, QStringList{rejection(fifo)});
+        QCOMPARE(failed, (QList<AddFailure>{{fifo, notValid}}));
         QCOMPARE(jobs.count(), 0);
     }
 
@@ -261,8 +292,7 @@ private slots:
         const AddContext context = queueContext();
 
         auto recorder = [](QStringList &events) {
-            return AddReports{[&events](const QString &text) { events << QStringLiteral("notice ") + text; },
-                              [&events](const QString &text) { events << QStringLiteral("reject ") + text; },
+            return AddReports{[&events](const AddFailure &f) { events << QStringLiteral("failed ") + f.file + u' ' + f.reason; },
                               [&events](const QString &text) { events << QStringLiteral("log ") + text; }};
         };
         auto rows = [](const JobListModel &jobs) {
@@ -328,7 +358,7 @@ private slots:
             for (const QString &file : files)
                 add.files << m_clips.filePath(file);
             add.context = context;
-            add.reports = {[](const QString &) {}, [](const QString &) {}, [](const QString &) {}};
+            add.reports = {[](const AddFailure &) {}, [](const QString &) {}};
             add.added = [&](int row) { events << jobs.row(row).caption; };
             add.done = [&](bool completed) { events << (completed ? QStringLiteral("completed") : QStringLiteral("stopped")); };
             queue.add(std::move(add));
@@ -339,7 +369,7 @@ private slots:
         QCOMPARE(jobs.count(), 2);
     }
 
-    // A prober that cannot be run gives the plain notice for each file, and nothing is added.
+    // A prober that cannot be run fails each file, and nothing is added.
     void proberThatCannotStart()
     {
         QTemporaryDir appDir;
@@ -352,15 +382,34 @@ private slots:
         add.files = {clip(QStringLiteral("my clip.flv")), clip(QStringLiteral("notes.flv"))};
         add.context = queueContext();
         add.context.appDir = appDir.path();
-        add.reports = {[&](const QString &text) { events << text; }, [&](const QString &text) { events << text; },
-                       [&](const QString &text) { events << text; }};
+        add.reports = {[&](const AddFailure &f) { events << addFailuresText({f}); }, [&](const QString &text) { events << text; }};
         add.done = [&](bool completed) { events << (completed ? QStringLiteral("completed") : QStringLiteral("stopped")); };
         queue.add(std::move(add));
         QTRY_VERIFY_WITH_TIMEOUT(!queue.isBusy(), 60000);
-        QCOMPARE(events, (QStringList{QStringLiteral("Video or audio file: my clip.flv  is not valid and fails to load."),
-                                      QStringLiteral("Video or audio file: notes.flv  is not valid and fails to load."),
+        QCOMPARE(events, (QStringList{rejection(clip(QStringLiteral("my clip.flv"))), rejection(clip(QStringLiteral("notes.flv"))),
                                       QStringLiteral("completed")}));
         QCOMPARE(jobs.count(), 0);
+    }
+
+    // The one box of an add's failures: a file alone keeps the usual sentence, several
+    // are counted and listed in their order, each with its reason.
+    void failuresText_data()
+    {
+        QTest::addColumn<QList<AddFailure>>("failures");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one file") << QList<AddFailure>{{QStringLiteral("/v/my clip.flv"), notValid}}
+                                  << rejection(QStringLiteral("/v/my clip.flv"));
+        QTest::newRow("three files")
+            << QList<AddFailure>{{QStringLiteral("/v/b.flv"), notValid}, {QStringLiteral("/v/a \"quoted\".flv"), notValid},
+                                 {QStringLiteral("/v"), notValid}}
+            << QStringLiteral("3 video or audio files were not added:\n\n\"/v/b.flv\" is not valid and fails to load.\n"
+                              "\"/v/a \"quoted\".flv\" is not valid and fails to load.\n\"/v\" is not valid and fails to load.");
+    }
+    void failuresText()
+    {
+        QFETCH(QList<AddFailure>, failures);
+        QFETCH(QString, text);
+        QCOMPARE(addFailuresText(failures), text);
     }
 
     void profileAndQualityChoice_data()

@@ -27,8 +27,23 @@ private slots:
                                       << QStringLiteral("01:02:03") << 1920 << 1080 << false;
         QTest::newRow("no resolution") << QStringLiteral("Duration: 00:00:10.00\n") << QStringLiteral("00:00:10") << 0 << 0 << false;
         QTest::newRow("empty report is accepted") << QString() << QStringLiteral("--:--:--") << 0 << 0 << false;
-        QTest::newRow("length zero") << QStringLiteral("Duration: 00:00:00.04\nResolution:  320x 240\n")
+        QTest::newRow("one frame") << QStringLiteral("Duration: 00:00:00.04, start: 0.000000\nResolution:  320x 240\n")
+                                   << QStringLiteral("00:00:00") << 320 << 240 << false;
+        QTest::newRow("a tenth of a second") << QStringLiteral("  Duration: 00:00:00.10, start: 0.000000\r\n")
+                                             << QStringLiteral("00:00:00") << 0 << 0 << false;
+        QTest::newRow("length zero") << QStringLiteral("Duration: 00:00:00.00, start: 0.000000\nResolution:  320x 240\n")
                                      << QStringLiteral("00:00:00") << 0 << 0 << true;
+        QTest::newRow("just short of a day") << QStringLiteral("Duration: 23:59:59.99, start: 0.000000\n")
+                                             << QStringLiteral("23:59:59") << 0 << 0 << false;
+        QTest::newRow("a day") << QStringLiteral("Duration: 24:00:00.00, start: 0.000000\n") << QStringLiteral("--:--:--") << 0 << 0 << true;
+        QTest::newRow("a hundred hours") << QStringLiteral("Duration: 100:00:00.00, start: 0.000000\nResolution:  320x 240\n")
+                                         << QStringLiteral("--:--:--") << 0 << 0 << true;
+        QTest::newRow("a number past any length") << QStringLiteral("Duration: 1e300, start: 0.000000\n")
+                                                  << QStringLiteral("--:--:--") << 0 << 0 << true;
+        QTest::newRow("minutes past 59") << QStringLiteral("Duration: 00:75:00.00, start: 0.000000\n")
+                                         << QStringLiteral("--:--:--") << 0 << 0 << true;
+        QTest::newRow("field cut off") << QStringLiteral("Duration: 00:01") << QStringLiteral("--:--:--") << 0 << 0 << true;
+        QTest::newRow("digits run on") << QStringLiteral("Duration: 00:00:10.00x, start: 0\n") << QStringLiteral("--:--:--") << 0 << 0 << true;
         QTest::newRow("no duration") << QStringLiteral("something else\n") << QStringLiteral("--:--:--") << 0 << 0 << true;
         QTest::newRow("rejection word") << QStringLiteral("Duration: 00:00:10.00\nUnsupported codec\n")
                                         << QStringLiteral("00:00:10") << 0 << 0 << true;

@@ -301,6 +301,12 @@ private slots:
         row("frame rate a text", u"info/frameRate"_s, u"fast"_s);
         row("duration negative", u"info/duration"_s, -5);
         row("duration a text", u"info/duration"_s, u"7.6"_s);
+        row("duration just short of a day", u"info/duration"_s, 86399.5, false);
+        row("duration a day", u"info/duration"_s, 86400);
+        row("duration a hundred hours", u"info/duration"_s, 360000);
+        row("duration past any whole number", u"info/duration"_s, 1e300);
+        row("data end a hundred hours", u"dataEnd"_s, 360000);
+        row("data end past any whole number", u"dataEnd"_s, 1e300);
         row("no streams but a video", u"info/streams"_s, 0);
         row("stream count negative", u"info/streams"_s, -1);
         row("video index past the streams", u"info/videoIndex"_s, 3);
@@ -370,6 +376,12 @@ private slots:
         SourceReading endless = sampleReading();
         endless.dataEnd = std::numeric_limits<double>::infinity();
         QTest::newRow("data end infinite") << endless;
+        SourceReading late = sampleReading();
+        late.dataEnd = 1e300;
+        QTest::newRow("data end a day or more in") << late;
+        SourceReading overlong = sampleReading();
+        overlong.info->durationSeconds = 360000;
+        QTest::newRow("length a hundred hours") << overlong;
         SourceReading unclocked = sampleReading();
         unclocked.info->frameRate = std::numeric_limits<double>::quiet_NaN();
         QTest::newRow("frame rate not a number") << unclocked;

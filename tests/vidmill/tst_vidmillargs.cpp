@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using namespace vidmill;
 
@@ -120,6 +122,8 @@ private slots:
     void lengthToTheRealEnd_data();
     void lengthToTheRealEnd();
     void streamsOfASource();
+    void lengthOfASource_data();
+    void lengthOfASource();
     void trackReport();
     void fieldOrderFromIdetCounts_data();
     void fieldOrderFromIdetCounts();
@@ -442,7 +446,7 @@ void TestVidmillArgs::reportFields_data()
     QTest::addColumn<double>("seconds");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::addColumn<QString>("duration"); // the 8 characters the app takes after "Duration:"
+    QTest::addColumn<QString>("duration"); // the whole seconds the app shows of "Duration:"
     QTest::addColumn<QString>("durationLine");
     QTest::addColumn<QString>("resolutionLine");
 
@@ -453,6 +457,15 @@ void TestVidmillArgs::reportFields_data()
                                           << u"Resolution: 1280x 720"_s;
     QTest::newRow("audio only") << 10.0 << 0 << 0 << u"00:00:10"_s
                                 << u"  Duration: 00:00:10.00, start: 0.000000"_s << QString();
+    QTest::newRow("a tenth of a second") << 0.1 << 320 << 240 << u"00:00:00"_s
+                                         << u"  Duration: 00:00:00.10, start: 0.000000"_s << u"Resolution:  320x 240"_s;
+    QTest::newRow("just short of a day") << 86399.99 << 0 << 0 << u"23:59:59"_s
+                                         << u"  Duration: 23:59:59.99, start: 0.000000"_s << QString();
+    // Lengths no real source has read as none at all.
+    QTest::newRow("a hundred hours") << 360000.0 << 0 << 0 << u"00:00:00"_s
+                                     << u"  Duration: 00:00:00.00, start: 0.000000"_s << QString();
+    QTest::newRow("past any whole number") << 1e300 << 0 << 0 << u"00:00:00"_s
+                                           << u"  Duration: 00:00:00.00, start: 0.000000"_s << QString();
 }
 
 void TestVidmillArgs::reportFields()
@@ -539,6 +552,11 @@ void TestVidmillArgs::cutShortDetection_data()
     QTest::newRow("pts missing, dts kept") << QList<PacketTime>{{std::nullopt, 59.0, 1.0}} << 60.0 << 60.0 << false;
     QTest::newRow("a late packet first") << QList<PacketTime>{{5.0, 4.9, 0.04}, {4.96, 4.94, 0.04}} << 5.04 << 5.04
                                          << false;
+    // A time stamp a day or more in is broken: that packet tells no end.
+    QTest::newRow("a broken time stamp") << QList<PacketTime>{{9.985, 9.985, 0.04}, {1e300, 1e300, 0.04}} << 10.025
+                                         << 10.025 << false;
+    QTest::newRow("a packet ending a day in") << QList<PacketTime>{{4.0, 4.0, 0.04}, {86399.99, std::nullopt, 0.01}}
+                                              << 10.025 << 4.04 << true;
 }
 
 void TestVidmillArgs::cutShortDetection()
@@ -553,6 +571,7 @@ void TestVidmillArgs::cutShortDetection()
     QCOMPARE(isCutShort(stated, *found), cutShort);
     QVERIFY(!lastPacketEnd({}));
     QVERIFY(!lastPacketEnd({PacketTime{}}));
+    QVERIFY(!lastPacketEnd({PacketTime{360000.0, 360000.0, 0}}));
 }
 
 void TestVidmillArgs::shownPicture_data()
@@ -777,6 +796,7 @@ void TestVidmillArgs::lengthToTheRealEnd_data()
     QTest::newRow("whole-second source") << 90.0 << u"-ss 00:00:00 -t 00:01:30"_s << qint64(-1);
     QTest::newRow("a length the app rounded up") << 7.996 << u"-ss 00:00:00 -t 00:00:08"_s << qint64(-1);
     QTest::newRow("length unknown") << -1.0 << u"-ss 00:00:00 -t 00:00:07"_s << qint64(7000);
+    QTest::newRow("a tenth of a second: the whole of it, not nothing") << 0.1 << u"-ss 00:00:00 -t 00:00:00"_s << qint64(-1);
 }
 
 void TestVidmillArgs::lengthToTheRealEnd()
@@ -836,6 +856,36 @@ void TestVidmillArgs::streamsOfASource()
     StreamFacts nameless = video;
     nameless.codec.clear();
     QVERIFY(rejectionFor(describeSource(u"flv"_s, 1, {nameless})).contains(u"Unsupported"));
+}
+
+void TestVidmillArgs::lengthOfASource_data()
+{
+    QTest::addColumn<double>("container"); // -1: the container states none
+    QTest::addColumn<double>("stream");    // the video stream's length, -1: none
+    QTest::addColumn<double>("length");    // -1: unknown, and the source is refused
+
+    QTest::newRow("the container's") << 7.6 << 7.5 << 7.6;
+    QTest::newRow("a tenth of a second") << 0.1 << -1.0 << 0.1;
+    QTest::newRow("none stated: the stream's") << -1.0 << 7.5 << 7.5;
+    QTest::newRow("just short of a day") << 86399.5 << -1.0 << 86399.5;
+    // A day or more is a broken header, no real length: the stream's counts, else none.
+    QTest::newRow("a day") << 86400.0 << -1.0 << -1.0;
+    QTest::newRow("a hundred hours, the stream's kept") << 360000.0 << 7.5 << 7.5;
+    QTest::newRow("past any whole number") << 1e300 << -1.0 << -1.0;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 7.5 << 7.5;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << -1.0 << -1.0;
+    QTest::newRow("a stream of a hundred hours") << -1.0 << 360000.0 << -1.0;
+    QTest::newRow("both past any whole number") << 1e300 << 1e300 << -1.0;
+}
+
+void TestVidmillArgs::lengthOfASource()
+{
+    QFETCH(double, container);
+    QFETCH(double, stream);
+    QFETCH(double, length);
+    const SourceInfo info = describeSource(u"flv"_s, container, {videoStream(0, u"h264"_s, QSize(320, 240), u"yuv420p"_s, 25, 25, stream)});
+    QCOMPARE(info.durationSeconds, length);
+    QCOMPARE(rejectionFor(info).contains(u"Unable to tell the length"), length < 0);
 }
 
 // The lines after the classic report, in the forms the app reads.

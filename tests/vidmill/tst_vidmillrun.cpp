@@ -197,6 +197,11 @@ void TestVidmillRun::initTestCase()
         f.write(bytes);
     };
     write(u"cut.flv"_s, data.left(2000));
+    // A subtitle that ends before it starts makes the file state a length of weeks.
+    write(u"backwards.srt"_s, "1\n00:00:09,000 --> 00:00:03,000\nX\n");
+    ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=320x240:r=25:d=4"_s, u"-i"_s, d + u"backwards.srt"_s, u"-map"_s,
+            u"0"_s, u"-map"_s, u"1"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-c:s"_s, u"srt"_s,
+            d + u"weeks.mkv"_s});
     write(u"half.flv"_s, data.left(data.size() / 2));
     write(u"text.flv"_s, "This is a letter, not a video.\n");
     write(u"my clip \"quoted\" Ünïcødé.flv"_s, data);
@@ -237,6 +242,7 @@ void TestVidmillRun::probeReport_data()
                                                << u" 640x 360"_s << QString();
     QTest::newRow("cut in the middle: its real length")
         << u"half.flv"_s << u"00:00:0[2-7]"_s << u" 640x 360"_s << QString();
+    QTest::newRow("stating weeks: the length of its data") << u"weeks.mkv"_s << u"00:00:0[34]"_s << u" 320x 240"_s << QString();
     QTest::newRow("cut before the first picture") << u"cut.flv"_s << QString() << QString() << u"Incorrect"_s;
     QTest::newRow("text named .flv") << u"text.flv"_s << QString() << QString() << u"Unknown"_s;
     QTest::newRow("missing") << u"gone.flv"_s << QString() << QString() << u"no such file"_s;

@@ -4,6 +4,7 @@
 #include "tools/vidmill/output.h"
 #include "tools/encoderwords.h"
 #include "tools/outputnames.h"
+#include "tools/sourcelength.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,7 +233,8 @@ bool Job::takeStreamReport(const std::optional<SourceInfo> &info)
 bool Job::takeDataEnd(const std::optional<double> &end)
 {
     // A cut download keeps the length its header states; the last packet tells the truth.
-    if (!end) {
+    // An end a day or more in is a broken time stamp, as good as none.
+    if (!end || !qeromux::sourcelength::isRealTime(*end)) {
         fail(u"Error: Incorrect file: no video or audio data can be read from %1"_s.arg(
             quoted(QFileInfo(m_request.input).absoluteFilePath())));
         return false;

@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 
+#include <cmath>
 #include <dlfcn.h>
 #include <type_traits>
 #include <QFile>
@@ -290,7 +291,11 @@ std::optional<double> MediaReader::dataEnd(double fromSeconds)
         return std::nullopt;
     // Times count from the start of the source, as its length does.
     const double start = f->start_time != AV_NOPTS_VALUE ? double(f->start_time) / AV_TIME_BASE : 0;
-    const auto target = int64_t((start + std::max(0.0, fromSeconds)) * AV_TIME_BASE);
+    const double targetUnits = (start + std::max(0.0, fromSeconds)) * AV_TIME_BASE;
+    // A start time at the end of the range (a broken header) leaves no whole number to seek to.
+    if (!(std::abs(targetUnits) < 0x1p62))
+        return std::nullopt;
+    const auto target = int64_t(targetUnits);
     if (avformat_seek_file(f, -1, INT64_MIN, target, INT64_MAX, 0) < 0 && fromSeconds > 0)
         return std::nullopt;
 
@@ -321,6 +326,15 @@ SourceReading readWithLibav(const QString &path, const WantsDataEnd &wantsDataEn
     SourceReading reading;
     MediaReader reader(path);
     reading.info = reader.info();
+    if (reading.info && reading.info->durationSeconds < 0) {
+        // The file states no length a real source has (none at all, or a day or more
+        // from a broken header): the end of its data tells it.
+        reading.dataEndRead = true;
+        reading.dataEnd = reader.dataEnd(0);
+        if (reading.dataEnd && *reading.dataEnd > 0)
+            reading.info->durationSeconds = knownLength(*reading.dataEnd);
+        return reading;
+    }
     if (!reading.info || !wantsDataEnd || !wantsDataEnd(*reading.info))
         return reading;
     reading.dataEndRead = true;

@@ -1,5 +1,7 @@
 #include "tools/vidmill/sourcecache.h"
 
+#include "tools/sourcelength.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -203,10 +205,10 @@ bool plausible(const SourceReading &r)
                        i.colourMatrix, i.colourRange, i.fieldOrder})
            && plausibleTracks(i.audioTracks) && plausibleTracks(i.subtitleTracks)
            && (!i.hasAudio() || i.audioTrack(i.audioIndex))
-           && (i.durationSeconds == unknownDuration || (std::isfinite(i.durationSeconds) && i.durationSeconds >= 0))
+           && (i.durationSeconds == unknownDuration || knownLength(i.durationSeconds) == i.durationSeconds)
            && i.streamCount >= 0 && i.streamCount <= mostStreams && streamIndex(i.videoIndex)
            && streamIndex(i.audioIndex) && (!i.hasVideo() || i.videoIndex != i.audioIndex) && plausibleVideo(i)
-           && plausibleAudio(i) && (r.dataEndRead || !r.dataEnd) && (!r.dataEnd || std::isfinite(*r.dataEnd));
+           && plausibleAudio(i) && (r.dataEndRead || !r.dataEnd) && (!r.dataEnd || qeromux::sourcelength::isRealTime(*r.dataEnd));
 }
 
 // The reading an entry holds, or nothing when any part of it is missing or damaged.

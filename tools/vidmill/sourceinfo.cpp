@@ -1,6 +1,7 @@
 #include "tools/vidmill/sourceinfo.h"
 
 #include "tools/encoderwords.h"
+#include "tools/sourcelength.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,7 +92,8 @@ SourceInfo describeSource(const QString &formatName, double durationSeconds, con
 {
     SourceInfo info;
     info.formatName = plainWord(formatName);
-    info.durationSeconds = durationSeconds;
+    // A length of a day or more is a broken header's: it counts as unknown.
+    info.durationSeconds = knownLength(durationSeconds);
     info.streamCount = int(streams.size());
     double longestStream = -1;
     for (const StreamFacts &s : streams) {
@@ -99,7 +101,7 @@ SourceInfo describeSource(const QString &formatName, double durationSeconds, con
             // Cover art is a picture, not the video.
             if (s.coverArt)
                 continue;
-            longestStream = std::max(longestStream, s.durationSeconds);
+            longestStream = std::max(longestStream, knownLength(s.durationSeconds));
             if (info.videoIndex >= 0)
                 continue;
             info.videoIndex = s.index;
@@ -123,7 +125,7 @@ SourceInfo describeSource(const QString &formatName, double durationSeconds, con
             info.colourRange = plainWord(s.colourRange);
             info.fieldOrder = plainWord(s.fieldOrder);
         } else if (s.type == StreamFacts::Type::Audio) {
-            longestStream = std::max(longestStream, s.durationSeconds);
+            longestStream = std::max(longestStream, knownLength(s.durationSeconds));
             info.audioTracks << trackOf(s);
             // The track the file marks as its default, else the first.
             if (info.audioIndex >= 0 && !(s.isDefault && !info.audioTrack(info.audioIndex)->isDefault))
@@ -183,6 +185,9 @@ std::optional<double> lastPacketEnd(const QList<PacketTime> &packets)
         if (!t)
             continue;
         const double packetEnd = *t + std::max(0.0, p.duration);
+        // A time stamp a day or more in is broken, not the end of the data.
+        if (!qeromux::sourcelength::isRealTime(packetEnd))
+            continue;
         if (!end || packetEnd > *end)
             end = packetEnd;
     }
@@ -194,8 +199,15 @@ bool isCutShort(double statedSeconds, double dataEndSeconds)
     return dataEndSeconds < statedSeconds - 1.0 - 0.02 * statedSeconds;
 }
 
+double knownLength(double seconds)
+{
+    return qeromux::sourcelength::isRealLength(seconds) ? seconds : -1;
+}
+
 QString durationText(double seconds)
 {
+    if (!qeromux::sourcelength::isRealLength(seconds))
+        seconds = 0;
     const qint64 hundredths = std::max<qint64>(0, std::llround(seconds * 100));
     const qint64 whole = hundredths / 100;
     return QString::asprintf("%02lld:%02lld:%02lld.%02lld", whole / 3600, whole / 60 % 60,

@@ -106,7 +106,7 @@ QString plainWord(const QString &text);
 
 // The source as vidmill reports it: the first video that is not cover art, the default
 // audio track (else the first), every audio and subtitle track, and the container's length
-// (the longest stream's when the container gives none).
+// (the longest stream's when the container gives none); a length of a day or more is unknown.
 SourceInfo describeSource(const QString &formatName, double durationSeconds, const QList<StreamFacts> &streams);
 
 // Where one packet lies, in seconds; a packet without a time stamp has neither.
@@ -116,13 +116,18 @@ struct PacketTime
     std::optional<double> dts;
     double duration = 0;
 };
-// The end of the packet that ends last; empty when no packet has a time.
+// The end of the packet that ends last; empty when no packet has a time. A packet
+// that would end a day or more in is left out.
 std::optional<double> lastPacketEnd(const QList<PacketTime> &packets);
 
 // True when the data ends clearly before the length the container states.
 bool isCutShort(double statedSeconds, double dataEndSeconds);
 
-// "hh:mm:ss.cc", rounded to the nearest hundredth.
+// seconds when they can be a real source's length (not negative, short of a day),
+// else -1: unknown.
+double knownLength(double seconds);
+
+// "hh:mm:ss.cc", rounded to the nearest hundredth; an unknown length reads 00:00:00.00.
 QString durationText(double seconds);
 // The clockwise turn a display matrix asks for (its counter-clockwise angle in degrees)
 // when it is a quarter turn: 0, 90, 180 or 270; any other angle gives 0.
