@@ -219,10 +219,12 @@ HandOver SingleInstance::send(const QByteArray &request, bool waitForListener) c
             return HandOver::NoAnswer;
     }
     QByteArray heard;
-    while (!heard.contains('\n') && heard.size() < refusedAnswer.size()) {
-        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-        heard += socket.readAll();
+    // A wait may end early without news (a signal, a spurious wake-up): only the
+    // deadline or a hang-up ends the waiting.
+    while (!heard.contains('\n') && heard.size() < refusedAnswer.size() && !deadline.hasExpired()
+           && socket.state() == QLocalSocket::ConnectedState) {
+        if (socket.waitForReadyRead(int(deadline.remainingTime())))
+            heard += socket.readAll();
     }
     // A hang-up may come with the answer; what arrived before it still counts.
     heard += socket.readAll();
