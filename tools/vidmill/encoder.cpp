@@ -500,6 +500,10 @@ PictureChain pictureChain(const Request &r, const SourceInfo &source)
     PictureChain chain;
     const QStringList firstSteps = sourceSteps(source);
     QStringList steps;
+    // The rate step follows the source's own steps (bwdif looks at the pictures around
+    // each) and comes before any other, so it drops pictures before they are worked on.
+    if (const QString step = rateStep(r, source); !step.isEmpty())
+        steps << step;
     const bool known = source.width > 0 && source.height > 0;
     QString textSubtitles;
     if (!r.subtitleFile.isEmpty()) {
@@ -665,15 +669,10 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
     a << u"-i"_s << fileUrl(r.input);
 
     if (writeVideo) {
-        PictureChain chain = pictureChain(r, source);
+        const PictureChain chain = pictureChain(r, source);
         if (!chain.error.isEmpty()) {
             result.error = chain.error;
             return result;
-        }
-        if (const QString step = rateStep(r, source); !step.isEmpty()) {
-            // After the steps every picture takes (bwdif looks at the pictures around each).
-            chain.restFilter = chain.restFilter.isEmpty() ? step : step + u',' + chain.restFilter;
-            chain.filter = chain.sourceFilter.isEmpty() ? chain.restFilter : chain.sourceFilter + u',' + chain.restFilter;
         }
         const auto withFormat = [&](QString filter) {
             if (needsYuv420(videoEncoder))
