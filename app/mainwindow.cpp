@@ -3,6 +3,7 @@
 #include "app/choicekeeper.h"
 #include "ui/errorreport.h"
 #include "app/mainwindowstyle.h"
+#include "ui/accessiblekit.h"
 #include "ui/elidingcombobox.h"
 #include "convert/batchrun.h"
 #include "convert/runsettings.h"
@@ -390,7 +391,7 @@ void TForm1::buildControls()
     }
     startButton->setEnabled(false);
 
-    ProgressBar1 = new QProgressBar(panel);
+    ProgressBar1 = new TextProgressBar(panel);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(11, 534, 578, 22);
     ProgressBar1->setRange(0, 100);
@@ -467,7 +468,7 @@ void TForm1::buildControls()
         {addButton, "Add"},        {trimBtn, "Trim"},          {CropBtn, "Crop"},
         {effectBtn, "Effect"},     {mUpBtn, "Move Up"},        {mDownBtn, "Move Down"},
         {delBtn, "Remove"},        {clearBtn, "Clear"},        {settingBtn, "Settings"},
-        {browseBtn, "Browse"},     {OpenBtn, "Open"},          {startButton, "Start"},
+        {browseBtn, "Browse"},     {OpenBtn, "Open"},          {startButton, "Start converting"},
         {logBtn, "Log"},           {previewBtn, "Play"},       {pauseBtn, "Pause"},
         {stopBtn, "Stop"},         {snapshotBtn, "Snapshot"},  {shotDirButton, "Open Snapshot Folder"},
         {helpBtn, "Help"},         {aboutBtn, "About"},        {minBtn, "Minimize"},

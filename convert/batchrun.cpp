@@ -1,5 +1,6 @@
 #include "convert/batchrun.h"
 
+#include "ui/accessiblekit.h"
 #include "ui/imagebutton.h"
 #include "ui/prompts.h"
 #include "ui/skin.h"
@@ -11,6 +12,7 @@
 #include "platform/processes.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoopLocker>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,18 @@
 #include <QTextBlock>
 
 namespace qeromux {
+
+namespace {
+
+QStringList shownFolders(const QStringList &folders)
+{
+    QStringList shown;
+    for (const QString &folder : folders)
+        shown << homeShortened(folder, QDir::homePath());
+    return shown;
+}
+
+} // namespace
 
 BatchRun::BatchRun(const BatchRunControls &controls, const BatchRunServices &services, QObject *parent)
     : QObject(parent)
@@ -31,13 +45,18 @@ BatchRun::BatchRun(const BatchRunControls &controls, const BatchRunServices &ser
     connect(&m_run, &ConversionRun::started, this, &BatchRun::runStarted);
     connect(&m_run, &ConversionRun::jobLog, this, &BatchRun::feedLog);
     connect(&m_run, &ConversionRun::jobStarted, this, [this](int row, const QString &commandLine) {
-        ++m_startedJobs;
         showProgressLine();
         m_controls.logBtn->setVisible(true);
         feedLog(jobLogLine(m_services.jobs->row(row).caption, commandLine)); // what was run, before what it said
     });
     connect(&m_run, &ConversionRun::jobProgress, this, &BatchRun::jobProgress);
     connect(&m_run, &ConversionRun::jobEnded, this, &BatchRun::jobEnded);
+    connect(&m_run, &ConversionRun::jobEnded, this, [this](int row, bool failed) {
+        if (failed && row >= 0)
+            announce(m_controls.ProgressBar1, jobFailedText(m_services.jobs->row(row).caption));
+        if (m_run.state() == ConversionRun::State::Converting)
+            showProgressLine();
+    });
     connect(&m_run, &ConversionRun::listProgress, this, &BatchRun::showListProgress);
     connect(&m_run, &ConversionRun::listTimeLeft, this, [this](qint64 seconds) {
         m_secondsLeft = seconds;
@@ -61,6 +80,7 @@ void BatchRun::setRunningLook(bool running)
 {
     // The button reads "CONVERTING" and stays pressable: pressing it offers to stop.
     // A picture that cannot be loaded leaves the button drawing its normal look.
+    m_controls.startButton->setAccessibleName(running ? QStringLiteral("Stop converting") : QStringLiteral("Start converting"));
     ButtonLooks looks = m_controls.startButton->looks();
     if (running) {
         m_idleLooks = looks;
@@ -101,7 +121,6 @@ void BatchRun::runStarted()
         m_controls.ProgressBar1->setVisible(true);
         m_controls.ProgressBar1->setRange(0, int(qBound(qint64(1), m_run.listSeconds(), qint64(INT_MAX))));
         m_controls.ProgressBar1->setValue(0);
-        m_startedJobs = 0;
         m_secondsLeft = -1;
         showProgressLine();
     }
@@ -114,7 +133,13 @@ void BatchRun::runFinished(bool completed)
     setRunningLook(false);
     for (ImageButton *button : std::as_const(m_controls.listButtons))
         button->setEnabled(true);
-    setStatusLine(m_run.queuedJobs() > 0 ? runDoneText(m_run.tally()) : idleStatusText(*m_services.jobs));
+    if (m_run.queuedJobs() == 0) {
+        setStatusLine(idleStatusText(*m_services.jobs));
+    } else {
+        setStatusLine(completed ? runDoneText(m_run.tally(), shownFolders(m_run.outputFolders()))
+                                : runStoppedText(m_run.tally(), m_run.queuedJobs()));
+        announce(m_controls.progressEdit, m_statusText);
+    }
     m_controls.progressEdit->setVisible(true);
     m_controls.ProgressBar1->setTextVisible(false);
     m_controls.ProgressBar1->setValue(0);
@@ -173,7 +198,7 @@ void BatchRun::showSnapshotNotice(const QString &path)
 void BatchRun::showProgressLine()
 {
     m_controls.ProgressBar1->setFormat(
-        statusLineText(m_statusWarning, progressLineText(m_startedJobs, m_run.queuedJobs(), m_secondsLeft)));
+        statusLineText(m_statusWarning, progressLineText(m_run.counts(), m_secondsLeft)));
 }
 
 void BatchRun::showIdleStatus()

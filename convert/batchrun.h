@@ -125,7 +125,6 @@ private:
     std::unique_ptr<platform::Notifier> m_notifier;
     QString m_noticeFolder; // the destination folder when the last notice went out
     ButtonLooks m_idleLooks; // the start button's looks outside a run
-    int m_startedJobs = 0;   // jobs of the run started so far
     qint64 m_secondsLeft = -1;
     QString m_statusText; // the status line without its warning
     QString m_statusWarning;

@@ -82,6 +82,7 @@ struct ConversionRun::Job
     QString output; // the output's path, as the encoder last named it
     QString sourceName;
     qint64 pid = 0;
+    int id = 0; // the run's count of started jobs, for its time left
     int lengthSecs = 0;
     int doneSecs = 0;
     QElapsedTimer clock; // since its encoder started
@@ -111,6 +112,11 @@ QList<qint64> ConversionRun::encoderPids() const
     return pids;
 }
 
+RunCounts ConversionRun::counts() const
+{
+    return {.queued = m_queued, .done = m_tally.converted + m_tally.failed, .working = int(m_running.size())};
+}
+
 qint64 ConversionRun::doneSeconds() const
 {
     qint64 done = m_endedSeconds;
@@ -125,10 +131,12 @@ bool ConversionRun::start()
         return false;
     JobListModel &jobs = *m_services.jobs;
     m_tally = {};
+    m_outputFolders.clear();
     m_waiting.clear();
     m_listSeconds = 0;
     m_endedSeconds = 0;
     m_listTimeLeft = {};
+    m_startedJobs = 0;
     m_clock.start();
     // Rows added while the run goes on are left for the next run.
     for (int i = 0; i < jobs.count(); ++i) {
@@ -201,6 +209,8 @@ bool ConversionRun::startJob(const QPersistentModelIndex &row)
     job->lengthSecs = jobSeconds(jobs.record(i));
     job->sourceName = jobs.row(i).caption;
     job->clock.start();
+    job->id = ++m_startedJobs;
+    m_listTimeLeft.jobStarted(job->id, runSeconds(), job->lengthSecs);
     m_running.push_back(std::move(job));
     jobs.setLocked(i, true);
     jobs.forgetWrittenOutput(i);
@@ -274,7 +284,8 @@ void ConversionRun::takeLine(Job &job, const QString &line)
         return;
     job.doneSecs = qBound(0, seconds, job.lengthSecs);
     const JobStatus status = JobStatus::converting(int(roundHalfEven(qint64(job.doneSecs) * 100, job.lengthSecs)));
-    const qint64 left = job.timeLeft.update(job.clock.elapsed() / 1000.0, job.doneSecs, job.lengthSecs);
+    m_listTimeLeft.progress(job.id, runSeconds(), job.doneSecs);
+    const qint64 left = workingTimeLeft(job.timeLeft.update(job.clock.elapsed() / 1000.0, job.doneSecs, job.lengthSecs));
     m_services.jobs->setStatus(job.row.row(), status, left);
     emit jobProgress(job.row.row(), status.percent());
     emit jobTimeLeft(job.row.row(), left);
@@ -282,11 +293,19 @@ void ConversionRun::takeLine(Job &job, const QString &line)
     estimateListTimeLeft();
 }
 
+double ConversionRun::runSeconds() const
+{
+    return m_clock.elapsed() / 1000.0;
+}
+
 void ConversionRun::estimateListTimeLeft()
 {
-    // The run's speed counts every encoder: with two at once the list goes
-    // about twice as fast as each of its jobs.
-    emit listTimeLeft(m_listTimeLeft.update(m_clock.elapsed() / 1000.0, doneSeconds(), m_listSeconds));
+    QList<double> waiting;
+    for (const QPersistentModelIndex &row : std::as_const(m_waiting)) {
+        if (row.isValid())
+            waiting << jobSeconds(m_services.jobs->record(row.row()));
+    }
+    emit listTimeLeft(m_listTimeLeft.secondsLeft(runSeconds(), waiting, m_limit));
 }
 
 void ConversionRun::encoderExited(Job *job, bool normalExit, int exitCode)
@@ -324,7 +343,10 @@ void ConversionRun::endJob(Job *job, bool failed)
     if (row >= 0)
         m_services.jobs->setStatus(row, failed ? JobStatus::failed() : JobStatus::done());
     ++(failed ? m_tally.failed : m_tally.converted);
+    if (const QString folder = QFileInfo(job->output).absolutePath(); !failed && !m_outputFolders.contains(folder))
+        m_outputFolders << folder;
     m_endedSeconds += job->lengthSecs;
+    m_listTimeLeft.jobEnded(job->id, runSeconds());
     forget(job);
     emit jobEnded(row, failed);
     emit encodersChanged(encoderPids());

@@ -63,6 +63,9 @@ public:
     // The processes of the encoders now running, in the order they started.
     QList<qint64> encoderPids() const;
     const RunTally &tally() const { return m_tally; }
+    RunCounts counts() const;
+    // The folders the jobs converted so far were written into, each once.
+    const QStringList &outputFolders() const { return m_outputFolders; }
     // Seconds of the jobs of the run, and of those already converted or ended.
     qint64 listSeconds() const { return m_listSeconds; }
     qint64 doneSeconds() const;
@@ -104,16 +107,19 @@ private:
     void forget(Job *job);
     void finish();
     void estimateListTimeLeft();
+    double runSeconds() const;
     bool nameTaken(const QString &path, int row) const;
 
     ConversionRunServices m_services;
     std::vector<std::unique_ptr<Job>> m_running;
     QList<QPersistentModelIndex> m_waiting; // rows still to start, in list order
     RunTally m_tally;
+    QStringList m_outputFolders;
     qint64 m_listSeconds = 0;
     qint64 m_endedSeconds = 0;
     QElapsedTimer m_clock; // since the run started
-    TimeLeftEstimate m_listTimeLeft;
+    RunTimeLeft m_listTimeLeft;
+    int m_startedJobs = 0;
     int m_limit = 1;
     int m_queued = 0;
     State m_state = State::Idle;

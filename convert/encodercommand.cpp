@@ -76,22 +76,16 @@ QString sizeOptions(const OutputFrame &frame)
     return out + QStringLiteral("  -s ") + commandWord(frame.widthText + star + frame.heightText);
 }
 
-// A box W*H (or WxH) of a profile that fits the picture into it, as "-fit" takes it.
-// vidmill scales the cropped picture down itself, because only it knows the shape the
-// picture is shown at (rotation, pixel aspect). Nothing without a usable box.
+// The box as "-fit" takes it. vidmill scales the cropped picture down itself, because
+// only it knows the shape the picture is shown at (rotation, pixel aspect). Nothing
+// without a usable box.
 QString fitOption(const TStartRecord &job, bool &leftOut)
 {
-    const QString size = job.videoSize;
-    qsizetype at = size.indexOf(star);
-    if (at < 0)
-        at = size.indexOf(ex);
-    if (at < 0)
-        return {}; // the source's own size: nothing to fit into
-    if (!positiveSize(size.left(at)) || !positiveSize(size.mid(at + 1))) {
-        leftOut = true;
+    const FitBox box = fitBox(job);
+    leftOut = box.leftOut;
+    if (!box.size)
         return {};
-    }
-    return QStringLiteral("  -fit  ") + commandWord(size.left(at) + star + size.mid(at + 1));
+    return QStringLiteral("  -fit  ") + commandWord(QStringLiteral("%1*%2").arg(box.size->width()).arg(box.size->height()));
 }
 
 // The output-name step: a free name in the same folder; empty when none is left.
@@ -118,6 +112,25 @@ QString commandWord(const QString &text)
             return platform::quoteCommandArgument(text);
     }
     return text;
+}
+
+FitBox fitBox(const TStartRecord &job)
+{
+    FitBox box;
+    const QString size = job.videoSize;
+    qsizetype at = size.indexOf(star);
+    if (at < 0)
+        at = size.indexOf(ex);
+    if (at < 0)
+        return box; // the source's own size: nothing to fit into
+    const std::optional<qint64> w = positiveSize(size.left(at));
+    const std::optional<qint64> h = positiveSize(size.mid(at + 1));
+    if (!w || !h) {
+        box.leftOut = true;
+        return box;
+    }
+    box.size = QSize(int(*w), int(*h));
+    return box;
 }
 
 OutputFrame outputFrame(TStartRecord &job)

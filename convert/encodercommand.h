@@ -2,9 +2,11 @@
 
 #include "jobs/startrecord.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace qeromux {
 
@@ -38,6 +40,16 @@ struct OutputFrame
     bool leftOut = false; // the job's sizes cannot be used (see composeEncoderCommand)
 };
 OutputFrame outputFrame(TStartRecord &job);
+
+// The box of a job sized to fit ("-fit W*H"; see fittedSize for the frame written
+// in it): none when videoSize names the source's own size, or when its sides are
+// no positive whole numbers (then leftOut, and the job converts without it).
+struct FitBox
+{
+    std::optional<QSize> size;
+    bool leftOut = false;
+};
+FitBox fitBox(const TStartRecord &job);
 
 // Builds the conversion command line of a job for vidmill. Writes back into the
 // job: videoSize when it named the source's own size (now "WxH"), and destPath

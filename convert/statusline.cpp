@@ -3,6 +3,7 @@
 #include "jobs/joblistmodel.h"
 #include "tools/timecode.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -25,9 +26,42 @@ QString idleStatusText(const JobListModel &jobs)
     return idleStatusText(jobs.count(), ready);
 }
 
-QString runDoneText(const RunTally &tally)
+QString homeShortened(const QString &path, const QString &home)
 {
-    return QStringLiteral("Done: %1 converted, %2 failed").arg(tally.converted).arg(tally.failed);
+    const QString clean = QDir::cleanPath(path);
+    const QString cleanHome = QDir::cleanPath(home);
+    if (cleanHome.isEmpty() || cleanHome == QStringLiteral("/"))
+        return clean;
+    if (clean == cleanHome)
+        return QStringLiteral("~");
+    if (clean.startsWith(cleanHome + QLatin1Char('/')))
+        return QLatin1Char('~') + clean.mid(cleanHome.size());
+    return clean;
+}
+
+QString runDoneText(const RunTally &tally, const QStringList &folders)
+{
+    QString text = QStringLiteral("%1 converted").arg(tally.converted);
+    if (folders.size() == 1)
+        text += QStringLiteral(" into ") + folders.first();
+    else if (folders.size() > 1)
+        text += QStringLiteral(" into %1 folders").arg(folders.size());
+    if (tally.failed > 0)
+        text += QStringLiteral(", %1 failed").arg(tally.failed);
+    return text;
+}
+
+QString jobFailedText(const QString &sourceName)
+{
+    return sourceName + QStringLiteral(" could not be converted");
+}
+
+QString runStoppedText(const RunTally &tally, int queued)
+{
+    QString text = QStringLiteral("Stopped: %1 converted").arg(tally.converted);
+    if (tally.failed > 0)
+        text += QStringLiteral(", %1 failed").arg(tally.failed);
+    return text + QStringLiteral(", %1 left").arg(qMax(0, queued - tally.converted - tally.failed));
 }
 
 QString statusLineText(const QString &warning, const QString &text)
@@ -47,11 +81,15 @@ QString snapshotNoticeText(const QString &path)
         .arg(QUrl::fromLocalFile(file.absolutePath()).toString(QUrl::FullyEncoded), file.fileName().toHtmlEscaped());
 }
 
-QString progressLineText(int started, int queued, qint64 secondsLeft)
+QString progressLineText(const RunCounts &counts, qint64 secondsLeft)
 {
-    QString text = QStringLiteral("Converting %1 of %2   %p%").arg(qMax(1, started)).arg(queued);
+    QString text = QStringLiteral("Converting: %1 of %2 done").arg(counts.done).arg(counts.queued);
+    if (counts.working > 0)
+        text += QStringLiteral(", %1 at work").arg(counts.working);
+    text += QStringLiteral("   %p%");
     if (secondsLeft >= 0)
-        text += QStringLiteral("   ") + timeLeftText(secondsLeft) + QStringLiteral(" left");
+        text += QStringLiteral("   ") + timeLeftText(counts.working > 0 ? qMax(qint64(1), secondsLeft) : secondsLeft)
+                + QStringLiteral(" left");
     return text;
 }
 

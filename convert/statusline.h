@@ -3,6 +3,7 @@
 #include "convert/runnotice.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace qeromux {
@@ -15,8 +16,18 @@ class JobListModel;
 QString idleStatusText(int jobs, int ready);
 QString idleStatusText(const JobListModel &jobs);
 
-// After a run, until the list changes: "Done: 5 converted, 0 failed".
-QString runDoneText(const RunTally &tally);
+// A folder as the status line names it: the home folder as "~".
+QString homeShortened(const QString &path, const QString &home);
+
+// After a run, until the list changes: how many were converted into which folder
+// ("6 converted into ~/QERO", "into 2 folders" when they went to several), and how
+// many failed when some did. Folders are named as given.
+QString runDoneText(const RunTally &tally, const QStringList &folders);
+// After a stopped run: "Stopped: 2 converted, 4 left" (left: the jobs of the run
+// neither converted nor failed, which the next run converts).
+QString runStoppedText(const RunTally &tally, int queued);
+// Said when a job of a run fails: "clip.flv could not be converted".
+QString jobFailedText(const QString &sourceName);
 
 // The status line with a warning that stays in front of whatever it says
 // until the trouble is over; text alone without one.
@@ -28,9 +39,9 @@ QString journalWarningText();
 // The status line after a snapshot: its file name as a link to its folder.
 QString snapshotNoticeText(const QString &path);
 
-// The text on the progress bar during a run: which job of the run started last
-// ("Converting 2 of 5"), the bar's percentage ("%p", which the bar fills in) and
-// the run's time left once it is known.
-QString progressLineText(int started, int queued, qint64 secondsLeft);
+// The text on the progress bar during a run: "Converting: 0 of 6 done, 2 at work",
+// the bar's percentage ("%p", which the bar fills in) and the run's time left once
+// it is known. While an encoder works the time never reads "0:00".
+QString progressLineText(const RunCounts &counts, qint64 secondsLeft);
 
 } // namespace qeromux

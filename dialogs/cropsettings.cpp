@@ -1,6 +1,8 @@
 #include "dialogs/cropsettings.h"
 
 #include "convert/encodercommand.h"
+#include "profiles/profileaccess.h"
+#include "tools/fittedsize.h"
 #include "platform/processes.h"
 #include "tools/converterror.h"
 #include "tools/timecode.h"
@@ -67,7 +69,16 @@ CropLayout cropLayout(const TStartRecord &job, const CropSettings &settings)
                          job.srcHeight - settings.top - settings.bottom);
         layout.kept = kept.isValid() ? kept : QRect();
     }
-    if (frame.hasSize) {
+    if (job.sizeRule == sizeRuleFit) {
+        // Scaled down into the box, never up, never bordered: as the encoder does it.
+        const FitBox box = fitBox(edited);
+        layout.picture = layout.kept.size();
+        if (box.size && !layout.kept.isEmpty()) {
+            layout.fitBox = *box.size;
+            layout.picture = fittedSize(layout.kept.size(), *box.size);
+            layout.scaled = layout.picture != layout.kept.size();
+        }
+    } else if (frame.hasSize) {
         layout.scaled = true;
         layout.picture = QSize(frame.widthText.toInt(), frame.heightText.toInt());
         layout.pads = QMargins(int(frame.padLeft), int(frame.padTop), int(frame.padRight), int(frame.padBottom));
@@ -85,6 +96,12 @@ QString describeLayout(const CropLayout &layout)
         return QStringLiteral("Output: the source's own size");
     const auto size = [](QSize s) { return QStringLiteral("%1*%2").arg(s.width()).arg(s.height()); };
     QString text = QStringLiteral("Output %1").arg(size(layout.frame()));
+    if (!layout.fitBox.isEmpty()) {
+        const QString how = layout.picture.width() < layout.kept.width() || layout.picture.height() < layout.kept.height()
+                                ? QStringLiteral(": scaled to fit %1, no borders")
+                                : QStringLiteral(": fits %1 at its own size, no borders");
+        return text + how.arg(size(layout.fitBox));
+    }
     if (layout.pads.top() || layout.pads.bottom())
         text += QStringLiteral(": picture %1, borders %2 top and bottom").arg(size(layout.picture)).arg(layout.pads.top());
     else if (layout.pads.left() || layout.pads.right())

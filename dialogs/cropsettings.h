@@ -46,6 +46,7 @@ struct CropLayout
     QSize picture;   // the kept part as written (scaled, or as it is when no size is given)
     QMargins pads;   // black borders the encoder adds around the picture
     bool scaled = false;
+    QSize fitBox;    // sized to fit: the box the picture is scaled down into
     QSize frame() const { return picture.grownBy(pads); }
 };
 CropLayout cropLayout(const TStartRecord &job, const CropSettings &settings);

@@ -21,6 +21,48 @@ class TestRunFeedback : public QObject
         return madeClip(m_clips, name, seconds, size);
     }
 
+    // A session bus of the test's own with the accessibility bridge on, and
+    // Debian's Python with its pyatspi bindings to read it.
+    struct AccessibilityBus
+    {
+        QProcess bus;
+        QString address;
+        QString python;
+
+        bool start()
+        {
+            python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+            if (python.isEmpty())
+                python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+            QProcess check;
+            check.start(python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
+            if (python.isEmpty() || !check.waitForFinished(30000) || check.exitCode() != 0)
+                return false;
+            bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+            if (!bus.waitForStarted() || !bus.waitForReadyRead(10000))
+                return false;
+            address = QString::fromUtf8(bus.readLine()).trimmed();
+            return !address.isEmpty();
+        }
+        QProcessEnvironment environment(const AppSession &app) const
+        {
+            QProcessEnvironment env = app.environment();
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+            env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+            env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("0"));
+            return env;
+        }
+        static QString script(const char *name)
+        {
+            return qEnvironmentVariable("QEROMUX_SOURCE_DIR") + QStringLiteral("/tests/app/") + QLatin1String(name);
+        }
+        ~AccessibilityBus()
+        {
+            bus.kill();
+            bus.waitForFinished();
+        }
+    };
+
     static bool writeRunSettings(AppSession &app, int encoders)
     {
         const QString profile = app.home() + QStringLiteral("/Documents/QERO/Qeromux/profile");
@@ -56,7 +98,8 @@ private slots:
         QVERIFY(app.press("Form1 startButton"));
 
         static const QRegularExpression rowWithTime(QStringLiteral("^\\d{1,2}% \\d+:\\d\\d$"));
-        static const QRegularExpression lineWithTime(QStringLiteral("^Converting [1-3] of 3   \\d+%   \\d+:\\d\\d left$"));
+        static const QRegularExpression lineWithTime(
+            QStringLiteral("^Converting: [0-2] of 3 done, 1 at work   \\d+%   \\d+:\\d\\d left$"));
         QList<bool> rowShowedTime(3, false);
         QStringList lines;
         bool lineShowedTime = false;
@@ -81,7 +124,11 @@ private slots:
         QCOMPARE(app.statuses(), QStringList(3, QStringLiteral("100%")));
         QCOMPARE(rowShowedTime, QList<bool>(3, true));
         QVERIFY2(lineShowedTime, qPrintable(lines.join(QLatin1Char('|'))));
-        QTRY_COMPARE(app.send("text Form1 progressEdit"), QByteArray("Done: 3 converted, 0 failed"));
+        // The end line names the folder, the home folder as "~".
+        QString outputs = QDir::cleanPath(app.outputs());
+        outputs.replace(0, app.home().size(), QStringLiteral("~"));
+        QTRY_COMPARE(QString::fromUtf8(app.send("text Form1 progressEdit")), QStringLiteral("3 converted into ") + outputs);
+        QVERIFY2(!lines.join(QLatin1Char('|')).contains(QStringLiteral("0:00 left")), qPrintable(lines.join(QLatin1Char('|'))));
 
         // The log: each job's command line and every line of its encoder begin
         // with its source's name.
@@ -138,28 +185,12 @@ private slots:
     // session bus of the test's own.
     void accessibilityTreeNamesButtons()
     {
-        // Debian's interpreter: the bindings are its package, not another Python's.
-        QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-        if (python.isEmpty())
-            python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        QVERIFY2(!python.isEmpty(), "python3 is missing");
-        QProcess check;
-        check.start(python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
-        QVERIFY2(check.waitForFinished(30000) && check.exitCode() == 0, "python3-pyatspi is missing (scripts/setup-deps.sh)");
-
+        AccessibilityBus a11y;
+        QVERIFY2(a11y.start(), "python3-pyatspi or dbus-daemon is missing (scripts/setup-deps.sh)");
+        const QString &python = a11y.python;
         QTemporaryDir root;
-        QProcess bus;
-        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        QVERIFY(bus.waitForStarted());
-        QVERIFY(bus.waitForReadyRead(10000));
-        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
-        QVERIFY(!address.isEmpty());
-
         AppSession app(root.path());
-        QProcessEnvironment env = app.environment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("0"));
+        const QProcessEnvironment env = a11y.environment(app);
         QVERIFY(app.StartedApp::start({}, env));
 
         // Picture buttons shown at start with the names and hints they must carry.
@@ -171,7 +202,7 @@ private slots:
             {"mUpBtn", QStringLiteral("Move Up"), QString()},
             {"settingBtn", QStringLiteral("Settings"), QStringLiteral("Advanced Profile Settings")},
             {"browseBtn", QStringLiteral("Browse"), QString()},
-            {"startButton", QStringLiteral("Start"), QStringLiteral("encoder")},
+            {"startButton", QStringLiteral("Start converting"), QStringLiteral("encoder")},
             {"previewBtn", QStringLiteral("Play"), QStringLiteral("Play")},
             {"snapshotBtn", QStringLiteral("Snapshot"), QStringLiteral("Snapshot")},
             {"shotDirButton", QStringLiteral("Open Snapshot Folder"), QStringLiteral("Open Snapshot Folder")},
@@ -179,7 +210,7 @@ private slots:
             {"closeBtn", QStringLiteral("Close"), QString()},
         };
         QStringList tree;
-        const QString script = qEnvironmentVariable("QEROMUX_SOURCE_DIR") + QStringLiteral("/tests/app/a11ytree.py");
+        const QString script = AccessibilityBus::script("a11ytree.py");
         QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
             QProcess reader;
@@ -196,8 +227,53 @@ private slots:
             QVERIFY2(tree.contains(name + QLatin1Char('\t') + hint), qPrintable(name + QStringLiteral(" in ") + tree.join(QLatin1Char('|'))));
         }
         app.stop();
-        bus.kill();
-        bus.waitForFinished();
+    }
+
+    // A run as a screen reader meets it, listening on the accessibility bus:
+    // the progress bar tells the line it shows, START is named for what it
+    // does now, and the end of the run is an alert, which is spoken at once.
+    void runIsSpokenToScreenReaders()
+    {
+        AccessibilityBus a11y;
+        QVERIFY2(a11y.start(), "python3-pyatspi or dbus-daemon is missing (scripts/setup-deps.sh)");
+        const QStringList sources{clip(QStringLiteral("said 1.flv"), 8), clip(QStringLiteral("said 2.flv"), 8)};
+        QVERIFY(!sources.contains(QString()));
+        QTemporaryDir root;
+        AppSession app(root.path());
+        QVERIFY(writeRunSettings(app, 1));
+        const QProcessEnvironment env = a11y.environment(app);
+        QVERIFY(app.start({}, env));
+        QVERIFY(app.addAndWait(sources));
+        QCOMPARE(app.send("choose afterDoneBox 0"), QByteArray("ok"));
+
+        QProcess listener;
+        listener.setProcessEnvironment(env);
+        listener.start(a11y.python, {AccessibilityBus::script("a11yevents.py"), QStringLiteral("qeromux"),
+                                     QStringLiteral("converted"), QStringLiteral("converting"), QStringLiteral("180")});
+        QStringList heard;
+        const auto hear = [&] {
+            while (listener.canReadLine())
+                heard << QString::fromUtf8(listener.readLine()).trimmed();
+        };
+        QVERIFY(QTest::qWaitFor([&] { hear(); return heard.contains(QStringLiteral("ready")) || listener.state() == QProcess::NotRunning; }, 30000));
+        QVERIFY2(heard.contains(QStringLiteral("ready")), qPrintable(QString::fromUtf8(listener.readAllStandardError())));
+        QVERIFY(app.press("Form1 startButton"));
+        QVERIFY(listener.waitForFinished(200000));
+        hear();
+        const QString all = heard.join(QLatin1Char('|'));
+
+        const auto said = [&](const QString &kind, const QString &part) {
+            return std::any_of(heard.begin(), heard.end(), [&](const QString &line) {
+                return line.startsWith(kind + QLatin1Char('\t')) && line.contains(part);
+            });
+        };
+        QVERIFY2(said(QStringLiteral("progress"), QStringLiteral(" of 2 done")), qPrintable(all));
+        QVERIFY2(said(QStringLiteral("button"), QStringLiteral("Stop converting")), qPrintable(all));
+        QString outputs = QDir::cleanPath(app.outputs());
+        outputs.replace(0, app.home().size(), QStringLiteral("~"));
+        QVERIFY2(heard.contains(QStringLiteral("alert\t2 converted into ") + outputs), qPrintable(all));
+        QCOMPARE(app.statuses(), QStringList(2, QStringLiteral("100%")));
+        QVERIFY(app.close());
     }
 
     // A snapshot of the paused preview says in the status line which file it wrote.

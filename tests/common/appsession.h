@@ -58,12 +58,12 @@ class AppSession : public StartedApp
 public:
     using StartedApp::StartedApp;
 
-    // Starts the program with the given command-line arguments and waits for
-    // its window and its test driver.
-    bool start(const QStringList &arguments = {})
+    // Starts the program with the given command-line arguments (and
+    // environment, when one is given) and waits for its window and its test driver.
+    bool start(const QStringList &arguments = {}, const QProcessEnvironment &env = {})
     {
         m_mainWindow.clear();
-        if (!StartedApp::start(arguments))
+        if (!StartedApp::start(arguments, env))
             return false;
         for (int i = 0; i < 100 && m_mainWindow.isEmpty(); ++i) {
             m_mainWindow = xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),

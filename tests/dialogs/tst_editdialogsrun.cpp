@@ -3,6 +3,7 @@
 // converted to files of the expected size and loudness.
 
 #include "convert/encodercommand.h"
+#include "profiles/profileaccess.h"
 #include "editdialogfixture.h"
 #include "tests/common/testclips.h"
 #include "tools/processrunner.h"
@@ -58,6 +59,16 @@ QSize pictureSize(const QString &file)
     ffprobe.waitForFinished(30000);
     const QStringList parts = QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
     return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+}
+
+// The crop dialog's margins (top, left, right, bottom) raised by their arrows.
+void stepMarginsTo(TCropFrm &crop, const QList<int> &margins)
+{
+    QSpinBox *edits[] = {crop.Upedit, crop.leftedit, crop.rightedit, crop.downedit};
+    for (int i = 0; i < 4; ++i) {
+        while (edits[i]->value() < margins[i])
+            edits[i]->stepUp();
+    }
 }
 
 // ffmpeg's volumedetect: the mean volume of a file's sound in dB.
@@ -181,11 +192,7 @@ private slots:
         QVERIFY(f.inDialog([&] { f.form->CropBtnClick(); }, [&](QDialog &d) {
             auto &crop = static_cast<TCropFrm &>(d);
             crop.zoomCombox->setCurrentIndex(zoom);
-            QSpinBox *edits[] = {crop.Upedit, crop.leftedit, crop.rightedit, crop.downedit};
-            for (int i = 0; i < 4; ++i) {
-                while (edits[i]->value() < margins[i])
-                    edits[i]->stepUp();
-            }
+            stepMarginsTo(crop, margins);
             QCOMPARE(crop.cropView->cropLayout().frame(), written);
             QTest::mouseClick(crop.suiButton2, Qt::LeftButton);
         }));
@@ -193,6 +200,62 @@ private slots:
         TStartRecord job = f.job(0);
         const QString line = composeEncoderCommand(job, [](const QString &) { return false; }).commandLine;
         QVERIFY2(line.contains(sizeOptions + cropOptions + QStringLiteral("   -vol  100")), qPrintable(line));
+
+        const QString output = convert(f.job(0));
+        QVERIFY2(output.contains(QStringLiteral("global")), qPrintable(output));
+        QCOMPARE(pictureSize(f.job(0).destPath), written);
+    }
+
+    // A job sized to fit: the dialog states and draws the frame vidmill writes,
+    // the picture scaled down into the box (never up), without borders.
+    void fittedConversion_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QList<int>>("margins"); // top, left, right, bottom
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QSize>("written");
+
+        QTest::newRow("small file into today's box, not enlarged")
+            << QSize(480, 360) << "1280*720" << QList<int>{0, 0, 0, 0}
+            << "Output 480*360: fits 1280*720 at its own size, no borders" << QSize(480, 360);
+        QTest::newRow("wide file scaled down into 320*240")
+            << QSize(640, 360) << "320*240" << QList<int>{0, 0, 0, 0}
+            << "Output 320*180: scaled to fit 320*240, no borders" << QSize(320, 180);
+        QTest::newRow("sides cut, then scaled down")
+            << QSize(640, 360) << "320x240" << QList<int>{0, 20, 20, 0}
+            << "Output 320*192: scaled to fit 320*240, no borders" << QSize(320, 192);
+        QTest::newRow("top and bottom cut, fits as it is")
+            << QSize(480, 360) << "1280*720" << QList<int>{30, 0, 0, 30}
+            << "Output 480*300: fits 1280*720 at its own size, no borders" << QSize(480, 300);
+    }
+
+    void fittedConversion()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QString, box);
+        QFETCH(QList<int>, margins);
+        QFETCH(QString, shown);
+        QFETCH(QSize, written);
+
+        EditDialogFixture f;
+        const QString clip = f.root.filePath(QStringLiteral("clip.mp4"));
+        const QString size = QStringLiteral("%1x%2").arg(source.width()).arg(source.height());
+        QVERIFY(testclips::make(clip, testclips::Kind::Mp4, 2, size));
+        QVERIFY(QDir().mkpath(f.root.filePath(QStringLiteral("out"))));
+        f.addJob(clip, source.width(), source.height(), QStringLiteral("00:00:02"));
+        f.editJob(0, [&](TStartRecord &job) {
+            job.videoSize = box;
+            job.sizeRule = QString(sizeRuleFit);
+        });
+        QVERIFY(f.inDialog([&] { f.form->CropBtnClick(); }, [&](QDialog &d) {
+            auto &crop = static_cast<TCropFrm &>(d);
+            stepMarginsTo(crop, margins);
+            QCOMPARE(crop.outputLabel->text(), shown);
+            QCOMPARE(crop.cropView->cropLayout().frame(), written);
+            QCOMPARE(crop.cropView->cropLayout().pads, QMargins());
+            QTest::mouseClick(crop.suiButton2, Qt::LeftButton);
+        }));
 
         const QString output = convert(f.job(0));
         QVERIFY2(output.contains(QStringLiteral("global")), qPrintable(output));

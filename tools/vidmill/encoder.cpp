@@ -1,5 +1,7 @@
 #include "tools/vidmill/encoder.h"
 
+#include "tools/fittedsize.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -287,24 +289,6 @@ QStringList cappedRateControl(const ConstantQuality &quality, int kbits)
     return a;
 }
 
-// The largest frame of the picture's shape inside the box with even sides; a picture
-// that fits already keeps its size (less an odd pixel). Never larger than the picture.
-QSize fittedSize(QSize picture, QSize box)
-{
-    const auto even = [](qint64 v) { return std::max<qint64>(2, v - v % 2); };
-    const auto nearestEven = [](qint64 num, qint64 den) { return std::max<qint64>(2, 2 * ((num + den) / (2 * den))); };
-    const qint64 w = picture.width();
-    const qint64 h = picture.height();
-    if (w <= box.width() && h <= box.height())
-        return QSize(int(even(w)), int(even(h)));
-    if (w * box.height() >= h * box.width()) {
-        const qint64 across = even(box.width());
-        return QSize(int(across), int(std::min<qint64>(even(box.height()), nearestEven(across * h, w))));
-    }
-    const qint64 down = even(box.height());
-    return QSize(int(std::min<qint64>(even(box.width()), nearestEven(down * w, h))), int(down));
-}
-
 // The nearest rate an encoder accepts, so that an odd profile value (54000 Hz) still converts.
 int supportedSampleRate(const QString &encoder, int rate)
 {
@@ -552,7 +536,7 @@ PictureChain pictureChain(const Request &r, const SourceInfo &source)
         // The picture's pixels are square by now; scaling keeps them so.
         QString scale;
         if (picture) {
-            const QSize fitted = fittedSize(*picture, *r.fitBox);
+            const QSize fitted = qeromux::fittedSize(*picture, *r.fitBox);
             if (fitted != *picture)
                 scale = u"scale=%1:%2"_s.arg(fitted.width()).arg(fitted.height());
             picture = fitted;
