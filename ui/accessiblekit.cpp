@@ -100,6 +100,17 @@ QString TextProgressBar::shownText() const
     return isTextVisible() ? text() : QString();
 }
 
+void TextProgressBar::paintEvent(QPaintEvent *event)
+{
+    QProgressBar::paintEvent(event);
+    // The bar has no signal for a new text; what it draws is what it says.
+    if (const QString shown = shownText(); shown != m_toldText) {
+        m_toldText = shown;
+        QAccessibleEvent told(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&told);
+    }
+}
+
 Announcement::Announcement(QWidget *window) : QWidget(window)
 {
     installKitAccessibles();

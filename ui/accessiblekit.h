@@ -17,6 +17,12 @@ public:
     explicit TextProgressBar(QWidget *parent = nullptr);
     // The text shown on the bar, or nothing while it shows none.
     QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_toldText; // what screen readers were last told the bar shows
 };
 
 // A short text said to screen readers at once, whatever has the focus: the end

@@ -65,7 +65,10 @@ def main():
             pass
         return True
 
-    for kind in ("object:state-changed:showing", "object:property-change:accessible-name", "object:announcement"):
+    # Heard as a screen reader hears them; the progress bar's new texts come as
+    # description changes, which also keep the reader's copy of it up to date.
+    for kind in ("object:state-changed:showing", "object:property-change:accessible-name",
+                 "object:property-change:accessible-description", "object:announcement"):
         try:
             pyatspi.Registry.registerEventListener(on_event, kind)
         except Exception:
