@@ -4,6 +4,7 @@
 #include "ui/errorreport.h"
 #include "app/mainwindowstyle.h"
 #include "ui/accessiblekit.h"
+#include "ui/accessnames.h"
 #include "ui/elidingcombobox.h"
 #include "convert/batchrun.h"
 #include "convert/runsettings.h"
@@ -270,7 +271,7 @@ QLabel *TForm1::makeLabel(const QString &text, QWidget *parent, QPoint at, bool 
 
 void TForm1::buildControls()
 {
-    setStyleSheet(mainWindowStyleSheet(m_skin.path(QString())));
+    styleMainWindow(*this, m_skin.path(QString()));
     suiImagePanel1 = new ImagePanel(m_skin.pixmap(QStringLiteral("background.png")), this);
     suiImagePanel1->setObjectName(QStringLiteral("suiImagePanel1"));
     suiImagePanel1->setGeometry(0, 0, 795, 562);
@@ -461,6 +462,16 @@ void TForm1::buildControls()
     QEROMUX_NAME(snapshotBtn);
     QEROMUX_NAME(shotDirButton);
 #undef QEROMUX_NAME
+
+    // Each box is called by its label, never by the value it holds.
+    nameFromLabel(profileBox, Label10);
+    nameFromLabel(VQualityBtn, Label1);
+    nameFromLabel(AQualityBtn, Label2);
+    nameFromLabel(pathdir, Label13, QStringLiteral("Destination folder"));
+    nameFromLabel(afterDoneBox, Label14);
+    nameControl(listview, QStringLiteral("Job list"));
+    nameControl(listEdit, QStringLiteral("Destination file name"));
+    nameControl(TrackBar1, QStringLiteral("Preview position"));
 
     // Screen readers name each picture button and read its hint; Tab goes
     // through them in the order the window is read.

@@ -18,7 +18,8 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent)
 
 void LinkLabel::setHot(bool hot)
 {
-    setStyleSheet(hot ? QStringLiteral("color: red; text-decoration: underline;")
+    // A deep red: the bright one is hard to read on the light dialog.
+    setStyleSheet(hot ? QStringLiteral("color: #B00000; text-decoration: underline;")
                       : QStringLiteral("color: blue; text-decoration: underline;"));
 }
 

@@ -3,6 +3,7 @@
 #include "preview/previewtexts.h"
 
 #include "dialogs/dialogstyle.h"
+#include "ui/accessnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ TCropFrm::TCropFrm(const Skin &skin, QString appDir, QString scratchDir, QWidget
     setStyleSheet(dialogStyleSheet());
     QWidget *client = clientArea();
 
-    captionAt(QStringLiteral("Zoom:"), client, {22, 22});
+    QLabel *zoomLabel = captionAt(QStringLiteral("Zoom:"), client, {22, 22});
     zoomCombox = new QComboBox(client);
     zoomCombox->setObjectName(QStringLiteral("zoomCombox"));
     zoomCombox->addItems({QStringLiteral("Full Screen"), QStringLiteral("Keep Original"), QStringLiteral("16:9"),
@@ -79,9 +80,12 @@ TCropFrm::TCropFrm(const Skin &skin, QString appDir, QString scratchDir, QWidget
     zoomCombox->setGeometry(70, 18, 150, 22);
     suiButton1 = buttonAt(QStringLiteral("Reset"), client, {246, 17, 80, 24}, "suiButton1");
 
+    nameFromLabel(zoomCombox, zoomLabel);
+
     const auto margin = [client](const QString &caption, const char *name, QPoint at) {
-        captionAt(caption, client, at);
+        QLabel *label = captionAt(caption, client, at);
         auto *edit = new MarginSpinEdit(client);
+        nameFromLabel(edit, label, QStringLiteral("Crop ") + caption.toLower());
         edit->setObjectName(QLatin1String(name));
         edit->setGeometry(at.x() + 44, at.y() - 4, 64, 22);
         return edit;

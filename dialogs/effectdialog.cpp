@@ -2,6 +2,7 @@
 
 #include "dialogs/cropsettings.h"
 #include "dialogs/dialogstyle.h"
+#include "ui/accessnames.h"
 #include "jobs/sourcetracks.h"
 
 #include <QEvent>
@@ -34,6 +35,7 @@ TEffectFrm::TEffectFrm(const Skin &skin, QWidget *parent)
     TrackBar1->setCursor(Qt::PointingHandCursor);
     TrackBar1->setGeometry(barLeft, 40, 400, 26);
     TrackBar1->installEventFilter(this);
+    nameControl(TrackBar1, QStringLiteral("Volume"));
 
     const int marks[] = {0, 100, 200, 300, 400};
     for (int percent : marks) {
@@ -56,17 +58,17 @@ TEffectFrm::TEffectFrm(const Skin &skin, QWidget *parent)
     tracksBox = new QGroupBox(QStringLiteral("Tracks"), client);
     tracksBox->setObjectName(QStringLiteral("tracksBox"));
     tracksBox->setGeometry(0, 136, 413, 82);
-    const auto trackRow = [this](const QString &caption, const QString &name, int top) {
+    const auto trackRow = [this](const QString &caption, const QString &objectName, const QString &name, int top) {
         auto *label = new QLabel(caption, tracksBox);
         label->setGeometry(10, top, 70, 24);
         auto *box = new QComboBox(tracksBox);
-        box->setObjectName(name);
+        box->setObjectName(objectName);
         box->setGeometry(84, top, 316, 24);
-        label->setBuddy(box);
+        nameFromLabel(box, label, name);
         return box;
     };
-    audioTrackBox = trackRow(QStringLiteral("&Audio:"), QStringLiteral("audioTrackBox"), 20);
-    subtitleBox = trackRow(QStringLiteral("&Subtitles:"), QStringLiteral("subtitleBox"), 50);
+    audioTrackBox = trackRow(QStringLiteral("&Audio:"), QStringLiteral("audioTrackBox"), QStringLiteral("Audio track"), 20);
+    subtitleBox = trackRow(QStringLiteral("&Subtitles:"), QStringLiteral("subtitleBox"), QStringLiteral("Subtitles"), 50);
 
     okBtn = new QPushButton(QStringLiteral("OK"), client);
     okBtn->setObjectName(QStringLiteral("okBtn"));

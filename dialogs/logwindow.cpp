@@ -1,5 +1,7 @@
 #include "dialogs/logwindow.h"
 
+#include "ui/accessnames.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QScreen>
@@ -18,6 +20,7 @@ TlogFrm::TlogFrm(QWidget *parent)
     setWindowOpacity(235.0 / 255.0);
 
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    nameControl(Memo1, QStringLiteral("Log"));
     Memo1->setReadOnly(true);
     // A caret the keys move, so the log scrolls and selects from the keyboard too.
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

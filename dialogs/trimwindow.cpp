@@ -3,6 +3,7 @@
 #include "dialogs/editedjob.h"
 
 #include "dialogs/trimtimes.h"
+#include "ui/accessnames.h"
 #include "tools/converterror.h"
 #include "tools/sourcelength.h"
 #include "tools/timecode.h"
@@ -222,15 +223,15 @@ TtrimFrm::TtrimFrm(const Skin &skin, TrimServices services, QWidget *parent)
     endBtn->setText(QStringLiteral("End"));
     endBtn->setToolTip(QStringLiteral("Set End Poiont"));
 
-    labelAt(QStringLiteral("Set Start Time:"), area, {300, 24});
+    QLabel *startLabel = labelAt(QStringLiteral("Set Start Time:"), area, {300, 24});
     edit1 = new TimeField(area);
     edit1->setObjectName(QStringLiteral("edit1"));
     edit1->setGeometry(300, 44, 120, 22);
-    labelAt(QStringLiteral("Set End Time:"), area, {300, 80});
+    QLabel *endLabel = labelAt(QStringLiteral("Set End Time:"), area, {300, 80});
     edit2 = new TimeField(area);
     edit2->setObjectName(QStringLiteral("edit2"));
     edit2->setGeometry(300, 100, 120, 22);
-    labelAt(QStringLiteral("Selected Length:"), area, {300, 136});
+    QLabel *lengthLabel = labelAt(QStringLiteral("Selected Length:"), area, {300, 136});
     Edit3 = new QLineEdit(QStringLiteral("========"), area);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->setGeometry(300, 156, 120, 22);
@@ -249,6 +250,10 @@ TtrimFrm::TtrimFrm(const Skin &skin, TrimServices services, QWidget *parent)
     BitBtn5->setGeometry(345, 328, 80, 27);
     for (QPushButton *button : {resetBtn, BitBtn3, BitBtn5})
         button->setAutoDefault(false);
+    nameFromLabel(edit1, startLabel, QStringLiteral("Start time"));
+    nameFromLabel(edit2, endLabel, QStringLiteral("End time"));
+    nameFromLabel(Edit3, lengthLabel);
+    nameControl(TrackBar1, QStringLiteral("Position"));
 
     EmbeddedPlayer::Settings settings;
     settings.appDir = m_services.appDir;

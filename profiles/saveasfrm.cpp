@@ -1,5 +1,7 @@
 #include "profiles/saveasfrm.h"
 
+#include "ui/accessnames.h"
+
 #include <QShowEvent>
 
 namespace qeromux {
@@ -15,6 +17,7 @@ TsaveasFrm::TsaveasFrm(const Skin &skin, QWidget *parent)
     profileEdit1 = new QLineEdit(QStringLiteral(" "), area);
     profileEdit1->setObjectName(QStringLiteral("profileEdit1"));
     profileEdit1->setGeometry(24, 46, 300, 24);
+    nameFromLabel(profileEdit1, StaticText1, QStringLiteral("Profile name"));
     okBtn = new QPushButton(QStringLiteral("OK"), area);
     okBtn->setObjectName(QStringLiteral("okBtn"));
     okBtn->setGeometry(150, 100, 80, 26);

@@ -1,5 +1,6 @@
 #include "profiles/settingfrm.h"
 
+#include "ui/accessnames.h"
 #include "ui/errorreport.h"
 #include "jobs/jobjournal.h"
 #include "profiles/profilechooser.h"
@@ -84,37 +85,49 @@ TSettingFrm::TSettingFrm(const Skin &skin, Prompts &prompts, QWidget *mainWindow
     GroupBox1 = new QGroupBox(QStringLiteral(" Video "), area);
     GroupBox1->setGeometry(12, 56, 458, 116);
     Label2 = makeLabel(QStringLiteral(" Resolution:"), GroupBox1, {12, 34});
-    VresolutionCombox = makeCombo("VresolutionCombox", GroupBox1, {98, 30, 120, 22});
-    Label3 = makeLabel(QStringLiteral("Frame Rate:"), GroupBox1, {238, 34});
-    VframeRateCombox = makeCombo("VframeRateCombox", GroupBox1, {326, 30, 118, 22});
+    VresolutionCombox = makeCombo("VresolutionCombox", GroupBox1, {98, 30, 140, 22});
+    Label3 = makeLabel(QStringLiteral("Frame Rate:"), GroupBox1, {250, 34});
+    VframeRateCombox = makeCombo("VframeRateCombox", GroupBox1, {330, 30, 116, 22});
     Label4 = makeLabel(QStringLiteral(" Encoder: "), GroupBox1, {12, 76});
-    VencoderCombox = makeCombo("VencoderCombox", GroupBox1, {98, 72, 120, 22});
-    Label5 = makeLabel(QStringLiteral("BitRate :"), GroupBox1, {238, 76});
-    VBitRateCombox = makeCombo("VBitRateCombox", GroupBox1, {326, 72, 118, 22});
+    VencoderCombox = makeCombo("VencoderCombox", GroupBox1, {98, 72, 140, 22});
+    Label5 = makeLabel(QStringLiteral("BitRate :"), GroupBox1, {250, 76});
+    VBitRateCombox = makeCombo("VBitRateCombox", GroupBox1, {330, 72, 116, 22});
 
     GroupBox2 = new QGroupBox(QStringLiteral(" Audio "), area);
     GroupBox2->setGeometry(12, 182, 458, 116);
     Label6 = makeLabel(QStringLiteral("Sample Rate:"), GroupBox2, {12, 34});
-    AsampleRateCombox = makeCombo("AsampleRateCombox", GroupBox2, {98, 30, 120, 22});
-    Label7 = makeLabel(QStringLiteral(" Encoder: "), GroupBox2, {238, 34});
-    AencoderCombox = makeCombo("AencoderCombox", GroupBox2, {326, 30, 118, 22});
+    AsampleRateCombox = makeCombo("AsampleRateCombox", GroupBox2, {98, 30, 140, 22});
+    Label7 = makeLabel(QStringLiteral(" Encoder: "), GroupBox2, {250, 34});
+    AencoderCombox = makeCombo("AencoderCombox", GroupBox2, {330, 30, 116, 22});
     Label8 = makeLabel(QStringLiteral("Channel:"), GroupBox2, {12, 76});
-    AChannelCombox = makeCombo("AChannelCombox", GroupBox2, {98, 72, 120, 22});
-    Label9 = makeLabel(QStringLiteral("BitRate :"), GroupBox2, {238, 76});
-    ABitRateCombox = makeCombo("ABitRateCombox", GroupBox2, {326, 72, 118, 22});
+    AChannelCombox = makeCombo("AChannelCombox", GroupBox2, {98, 72, 140, 22});
+    Label9 = makeLabel(QStringLiteral("BitRate :"), GroupBox2, {250, 76});
+    ABitRateCombox = makeCombo("ABitRateCombox", GroupBox2, {330, 72, 116, 22});
 
+    // The boxes are wide enough for their longest choices ("2 Channels Stereo",
+    // "Auto (one per core)") at every screen scale.
     jobsAtOnceLabel = makeLabel(QStringLiteral("Jobs at once:"), area, {14, 323});
-    jobsAtOnceBox = makeCombo("jobsAtOnceBox", area, {90, 319, 104, 22});
-    jobsAtOnceLabel->setBuddy(jobsAtOnceBox);
+    jobsAtOnceBox = makeCombo("jobsAtOnceBox", area, {90, 319, 142, 22});
+    // Boxes under the same words in the two groups are told apart by their group.
+    nameFromLabel(profileComBox, Label1);
+    nameFromLabel(VresolutionCombox, Label2);
+    nameFromLabel(VframeRateCombox, Label3);
+    nameFromLabel(VencoderCombox, Label4, QStringLiteral("Video encoder"));
+    nameFromLabel(VBitRateCombox, Label5, QStringLiteral("Video bit rate"));
+    nameFromLabel(AsampleRateCombox, Label6);
+    nameFromLabel(AencoderCombox, Label7, QStringLiteral("Audio encoder"));
+    nameFromLabel(AChannelCombox, Label8);
+    nameFromLabel(ABitRateCombox, Label9, QStringLiteral("Audio bit rate"));
+    nameFromLabel(jobsAtOnceBox, jobsAtOnceLabel);
     okBtn = new QPushButton(QStringLiteral("OK"), area);
     okBtn->setObjectName(QStringLiteral("okBtn"));
-    okBtn->setGeometry(200, 318, 80, 26);
+    okBtn->setGeometry(238, 318, 72, 26);
     defaultBtn = new QPushButton(QStringLiteral("Default"), area);
     defaultBtn->setObjectName(QStringLiteral("defaultBtn"));
-    defaultBtn->setGeometry(291, 318, 80, 26);
+    defaultBtn->setGeometry(314, 318, 72, 26);
     BitBtn3 = new QPushButton(QStringLiteral("Cancel"), area); // Esc rejects the dialog as well
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setGeometry(382, 318, 80, 26);
+    BitBtn3->setGeometry(390, 318, 72, 26);
 
     m_libraryCombos = {VresolutionCombox, VframeRateCombox, VBitRateCombox, VencoderCombox,
                        AencoderCombox,    AChannelCombox,   AsampleRateCombox, ABitRateCombox};

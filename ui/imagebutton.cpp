@@ -26,6 +26,24 @@ void ImageButton::keyPressEvent(QKeyEvent *event)
     QAbstractButton::keyPressEvent(event);
 }
 
+bool ImageButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish || event->type() == QEvent::ToolTipChange)
+        nameFromCaption();
+    return QAbstractButton::event(event);
+}
+
+void ImageButton::nameFromCaption()
+{
+    // A picture says nothing to a screen reader: the caption, or else the hint,
+    // names the button unless its window gave it a name of its own.
+    if (!accessibleName().isEmpty() && accessibleName() != m_captionName)
+        return;
+    const QString caption = text().simplified();
+    m_captionName = caption.isEmpty() ? toolTip().simplified() : caption;
+    setAccessibleName(m_captionName);
+}
+
 void ImageButton::setLooks(const ButtonLooks &looks)
 {
     m_looks = looks;

@@ -25,13 +25,17 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void nameFromCaption();
+
     ButtonLooks m_looks;
+    QString m_captionName;
 };
 
 // A panel that shows a picture and reports presses on the picture itself,

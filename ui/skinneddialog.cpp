@@ -46,7 +46,7 @@ void SkinnedDialog::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient bar(0, 0, 0, titleBarHeight);
-    bar.setColorAt(0, QColor(0x2f, 0x8f, 0x98));
+    bar.setColorAt(0, QColor(0x1d, 0x7a, 0x80)); // dark enough for the white title
     bar.setColorAt(1, QColor(0x12, 0x5e, 0x66));
     painter.fillRect(QRect(0, 0, width(), titleBarHeight), bar);
     painter.fillRect(QRect(0, titleBarHeight, width(), height() - titleBarHeight), QColor(0xe4, 0xf1, 0xf2));

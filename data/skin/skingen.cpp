@@ -121,11 +121,11 @@ void drawChrome(QPainter &p, Chrome chrome, QSizeF size, Look look)
         const qreal radius = size.height() < 24 && size.width() > 30 ? 5 : 4.5;
         const QPainterPath shape = roundedRect(r, radius);
         if (look == Look::Hover)
-            glossy(p, shape, QColor(0x5c, 0xc9, 0xcc), QColor(0x17, 0x7a, 0x82), colour::glassRim);
+            glossy(p, shape, colour::pillHoverTop, colour::pillHoverBottom, colour::glassRim, colour::pillSheen);
         else if (look == Look::Pressed)
             glossy(p, shape, QColor(0x0c, 0x4a, 0x50), QColor(0x1f, 0x7c, 0x83), colour::glassRim, 0.35);
         else
-            glossy(p, shape, colour::glassTop, colour::glassBottom, colour::glassRim);
+            glossy(p, shape, colour::pillTop, colour::pillBottom, colour::glassRim, colour::pillSheen);
         break;
     }
     case Chrome::Round: {
@@ -597,7 +597,7 @@ QImage renderMockup(const QImage &background, const QImage &listPanel, const QIm
 
     // Progress bar at 40 % with its caption.
     const QRectF chunk(progressRect.left() + 1, progressRect.top() + 1, (progressRect.width() - 2) * 0.4, progressRect.height() - 2);
-    glossy(p, roundedRect(chunk, 2), QColor(0x6e, 0xe6, 0xcf), QColor(0x16, 0xa0, 0x8d), QColor(0x06, 0x4a, 0x40), 0.8);
+    glossy(p, roundedRect(chunk, 2), QColor(0x12, 0x70, 0x65), QColor(0x0b, 0x5a, 0x50), QColor(0x06, 0x4a, 0x40), 0.8);
     mockText(p, {18, 538}, QStringLiteral("Please   add   file(s)"));
     return img;
 }

@@ -14,7 +14,7 @@ namespace skin {
 // One palette for the whole skin; the widget style sheets use the same values.
 namespace colour {
 inline const QColor outline{0x04, 0x22, 0x26};     // outer edge of the window and wells
-inline const QColor titleTop{0x23, 0x86, 0x8c};
+inline const QColor titleTop{0x1d, 0x7a, 0x80}; // deep enough for the white name
 inline const QColor titleBottom{0x10, 0x5a, 0x61};
 inline const QColor toolTop{0x15, 0x68, 0x6f};
 inline const QColor toolBottom{0x0c, 0x48, 0x4f};
@@ -32,6 +32,12 @@ inline const QColor screenBottom{0x02, 0x08, 0x0a};
 inline const QColor glassTop{0x3b, 0xa6, 0xab};     // glossy buttons
 inline const QColor glassBottom{0x11, 0x5f, 0x66};
 inline const QColor glassRim{0x06, 0x33, 0x38};
+// The oblong buttons carry light captions, so their glass is deeper and less glossy.
+inline const QColor pillTop{0x1a, 0x69, 0x6f};
+inline const QColor pillBottom{0x0b, 0x46, 0x4c};
+inline const QColor pillHoverTop{0x20, 0x77, 0x7d};
+inline const QColor pillHoverBottom{0x0e, 0x55, 0x5b};
+inline constexpr qreal pillSheen = 0.45;
 inline const QColor iconLight{0xfb, 0xff, 0xff};
 inline const QColor iconShade{0xc9, 0xe4, 0xe6};
 inline const QColor iconInk{0x08, 0x34, 0x39};      // outline of tool icons
