@@ -477,6 +477,8 @@ private slots:
         const QList<qint64> pids = f.run().encoderPids();
         QCOMPARE(pids.size(), 2);
         QTRY_COMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QCOMPARE(ui(*f.form).ProgressBar1->format(), QStringLiteral("Converting: 0 of 3 done, 2 at work   %p%"));
+        QCOMPARE(ui(*f.form).startButton->accessibleName(), QStringLiteral("Stop converting"));
 
         f.prompts.answers << answer;
         f.form->startButtonClick();
@@ -505,6 +507,9 @@ private slots:
         QVERIFY(f.opened.isEmpty());
         QVERIFY(f.notifier->notices.isEmpty());
         QVERIFY(ui(*f.form).delBtn->isEnabled());
+        QCOMPARE(ui(*f.form).progressEdit->text(),
+                 finishing ? QStringLiteral("Stopped: 2 converted, 1 left") : QStringLiteral("Stopped: 0 converted, 3 left"));
+        QCOMPARE(ui(*f.form).startButton->accessibleName(), QStringLiteral("Start converting"));
         QTRY_VERIFY(!f.power->isInhibited());
     }
 
