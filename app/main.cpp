@@ -1,3 +1,4 @@
+#include "ui/accessnames.h"
 #include "ui/formservices.h"
 #include "app/commandline.h"
 #include "app/lifetime.h"
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qeromux"));
     QApplication::setApplicationDisplayName(QStringLiteral("Qeromux"));
+    qeromux::installControlNames();
 
     const QStringList files = qeromux::sourceFilesFromArguments(commandLine.files, QDir::currentPath());
     qeromux::platform::SingleInstance instance(QStringLiteral("Qeromux"));

@@ -340,13 +340,14 @@ void TForm1::buildControls()
     listEdit->setGeometry(488, 64, 305, 25);
     listEdit->setVisible(false);
 
-    mUpBtn = makeButton(QStringLiteral("moveup"), panel, {88, 415, 76, 21});
+    // Wide enough for each caption beside its picture.
+    mUpBtn = makeButton(QStringLiteral("moveup"), panel, {78, 415, 84, 21});
     mUpBtn->setText(QStringLiteral("  Move Up"));
-    mDownBtn = makeButton(QStringLiteral("movedown"), panel, {176, 415, 76, 21});
+    mDownBtn = makeButton(QStringLiteral("movedown"), panel, {170, 415, 84, 21});
     mDownBtn->setText(QStringLiteral("    MoveDown"));
-    delBtn = makeButton(QStringLiteral("remove"), panel, {264, 415, 76, 21});
+    delBtn = makeButton(QStringLiteral("remove"), panel, {262, 415, 84, 21});
     delBtn->setText(QStringLiteral("     Remove"));
-    clearBtn = makeButton(QStringLiteral("clear"), panel, {353, 415, 76, 21});
+    clearBtn = makeButton(QStringLiteral("clear"), panel, {354, 415, 84, 21});
     clearBtn->setText(QStringLiteral("Clear"));
 
     Label10 = makeLabel(QStringLiteral("Profile:"), panel, {16, 468});

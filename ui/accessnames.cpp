@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +86,26 @@ private:
     QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
 };
 
+// The text field of a box one may type in is named as its box.
+class EditorNamer : public QObject
+{
+public:
+    explicit EditorNamer(QComboBox *box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box && event->type() == QEvent::ChildPolished) {
+            if (auto *editor = qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(event)->child()))
+                editor->setAccessibleName(m_box->accessibleName());
+        }
+        return false;
+    }
+
+private:
+    QComboBox *m_box;
+};
+
 QAccessibleInterface *labelledComboFactory(const QString &className, QObject *object)
 {
     // Asked once per class of the object's ancestry, so every combo box of the
@@ -116,12 +137,20 @@ QString nameFromLabelText(const QString &labelText)
     return words.join(QLatin1Char(' '));
 }
 
+void installControlNames()
+{
+    QAccessible::installFactory(labelledComboFactory); // Qt keeps one copy
+}
+
 void nameControl(QWidget *control, const QString &name)
 {
-    // Installed again for each control: Qt keeps one copy, and a window built
-    // in a test without the program's main still gets it.
-    QAccessible::installFactory(labelledComboFactory);
+    installControlNames();
     control->setAccessibleName(name);
+    if (auto *box = qobject_cast<QComboBox *>(control)) {
+        new EditorNamer(box);
+        if (box->lineEdit())
+            box->lineEdit()->setAccessibleName(name);
+    }
 }
 
 void nameFromLabel(QWidget *control, QLabel *label, const QString &name)

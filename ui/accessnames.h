@@ -20,4 +20,9 @@ void nameFromLabel(QWidget *control, QLabel *label, const QString &name = {});
 // Names a control that has no label of its own (a list, a slider).
 void nameControl(QWidget *control, const QString &name);
 
+// Makes combo boxes answer their name rather than their current item. A box
+// seen by a screen reader before this keeps Qt's answer, so the program calls
+// it before it builds a window; naming a control calls it too.
+void installControlNames();
+
 } // namespace qeromux

@@ -69,10 +69,10 @@ const std::vector<ButtonSpec> buttons = {
     {"effect", {211, 31, 63, 61}, Chrome::Tool, iconEffect, toolIcon, true},
     {"about", {340, 31, 63, 61}, Chrome::Tool, iconAbout, toolIcon, true},
     {"help", {401, 31, 60, 61}, Chrome::Tool, iconHelp, helpIcon, true},
-    {"moveup", {88, 415, 76, 21}, Chrome::Pill, glyphArrowUp, pillIcon, true},
-    {"movedown", {176, 415, 76, 21}, Chrome::Pill, glyphArrowDown, pillIcon, true},
-    {"remove", {264, 415, 76, 21}, Chrome::Pill, glyphRemove, pillIcon.adjusted(1, 1, -1, -1), true},
-    {"clear", {353, 415, 76, 21}, Chrome::Pill, glyphClear, pillIcon, true},
+    {"moveup", {78, 415, 84, 21}, Chrome::Pill, glyphArrowUp, pillIcon, true},
+    {"movedown", {170, 415, 84, 21}, Chrome::Pill, glyphArrowDown, pillIcon, true},
+    {"remove", {262, 415, 84, 21}, Chrome::Pill, glyphRemove, pillIcon.adjusted(1, 1, -1, -1), true},
+    {"clear", {354, 415, 84, 21}, Chrome::Pill, glyphClear, pillIcon, true},
     {"setting", {586, 460, 25, 25}, Chrome::Pill, glyphGear, {3.5, 3.5, 18, 18}, true},
     {"browse", {329, 497, 48, 23}, Chrome::Pill, glyphNone, {}, true},
     {"open", {383, 497, 39, 23}, Chrome::Pill, glyphNone, {}, true},
@@ -571,10 +571,10 @@ QImage renderMockup(const QImage &background, const QImage &listPanel, const QIm
         {20, "Add"}, {93, "Trim"}, {155, "Crop"}, {211, "Effect"}, {340, "About"}, {401, "Help"}};
     for (const auto &t : tools)
         mockText(p, {t.x + 20.0, 31 + 42.0}, QString::fromLatin1(t.text));
-    mockCaption(p, {88, 415, 76, 21}, QStringLiteral("  Move Up"));
-    mockCaption(p, {176, 415, 76, 21}, QStringLiteral("    MoveDown"));
-    mockCaption(p, {264, 415, 76, 21}, QStringLiteral("     Remove"));
-    mockCaption(p, {353, 415, 76, 21}, QStringLiteral("Clear"));
+    mockCaption(p, {78, 415, 84, 21}, QStringLiteral("  Move Up"));
+    mockCaption(p, {170, 415, 84, 21}, QStringLiteral("    MoveDown"));
+    mockCaption(p, {262, 415, 84, 21}, QStringLiteral("     Remove"));
+    mockCaption(p, {354, 415, 84, 21}, QStringLiteral("Clear"));
     mockCaption(p, {329, 497, 48, 23}, QStringLiteral("Browse"));
     mockCaption(p, {383, 497, 39, 23}, QStringLiteral("Open"));
 

@@ -35,8 +35,8 @@ inline const QColor glassRim{0x06, 0x33, 0x38};
 // The oblong buttons carry light captions, so their glass is deeper and less glossy.
 inline const QColor pillTop{0x1a, 0x69, 0x6f};
 inline const QColor pillBottom{0x0b, 0x46, 0x4c};
-inline const QColor pillHoverTop{0x20, 0x77, 0x7d};
-inline const QColor pillHoverBottom{0x0e, 0x55, 0x5b};
+inline const QColor pillHoverTop{0x1b, 0x6c, 0x72};
+inline const QColor pillHoverBottom{0x0d, 0x50, 0x56};
 inline constexpr qreal pillSheen = 0.45;
 inline const QColor iconLight{0xfb, 0xff, 0xff};
 inline const QColor iconShade{0xc9, 0xe4, 0xe6};

@@ -55,9 +55,9 @@ QStringList cutTexts(const QWidget &window)
     }
     for (const ImageButton *button : window.findChildren<ImageButton *>()) {
         QFont font = button->font();
-        font.setPixelSize(11); // as the button draws its caption
+        font.setPixelSize(11); // as the button draws its caption, centred: its leading blanks keep it off the picture
         if (button->isVisibleTo(&window))
-            check(*button, button->text().trimmed(), button->width() - 4, QFontMetrics(font));
+            check(*button, button->text(), button->width() - 8, QFontMetrics(font));
     }
     for (const QComboBox *box : window.findChildren<QComboBox *>()) {
         // The profile and After Done boxes shorten a long text by design and show it whole as their hint.
@@ -210,6 +210,27 @@ class TestWindowTexts : public QObject
     Q_OBJECT
 
 private slots:
+    // The measure itself, on pairs whose ratios the WCAG rule's own examples give.
+    void contrastOfKnownPairs_data()
+    {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("white on white") << QColor(Qt::white) << QColor(Qt::white) << 1.0;
+        QTest::newRow("grey 777 on white") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+        QTest::newRow("white on grey 767676") << QColor(Qt::white) << QColor(0x76, 0x76, 0x76) << 4.54;
+        QTest::newRow("blue on near black") << QColor(Qt::blue) << QColor(0x04, 0x20, 0x24) << 1.98;
+    }
+
+    void contrastOfKnownPairs()
+    {
+        QFETCH(QColor, text);
+        QFETCH(QColor, ground);
+        QFETCH(double, ratio);
+        QVERIFY2(qAbs(contrastRatio(text, ground) - ratio) < 0.01, qPrintable(QString::number(contrastRatio(text, ground))));
+    }
+
     void readableAtScale_data()
     {
         QTest::addColumn<QString>("scale");

@@ -43,7 +43,7 @@ void SkinFilesTest::files_data()
     const struct { const char *name; QSize size; } buttons[] = {
         {"min", {28, 20}},      {"close", {20, 18}},    {"add", {63, 61}},      {"trim", {63, 61}},
         {"crop", {63, 61}},     {"effect", {63, 61}},   {"about", {63, 61}},    {"help", {60, 61}},
-        {"moveup", {76, 21}},   {"movedown", {76, 21}}, {"remove", {76, 21}},   {"clear", {76, 21}},
+        {"moveup", {84, 21}},   {"movedown", {84, 21}}, {"remove", {84, 21}},   {"clear", {84, 21}},
         {"setting", {25, 25}},  {"browse", {48, 23}},   {"open", {39, 23}},     {"log", {22, 22}},
         {"play", {29, 28}},     {"pause", {29, 28}},    {"stop", {29, 28}},     {"snapshot", {29, 28}},
         {"shotdir", {29, 28}},  {"start", {172, 98}},
