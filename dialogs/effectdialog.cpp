@@ -3,6 +3,7 @@
 #include "dialogs/cropsettings.h"
 #include "dialogs/dialogstyle.h"
 #include "jobs/sourcetracks.h"
+#include "ui/elidingcombobox.h"
 
 #include <QEvent>
 
@@ -59,7 +60,8 @@ TEffectFrm::TEffectFrm(const Skin &skin, QWidget *parent)
     const auto trackRow = [this](const QString &caption, const QString &name, int top) {
         auto *label = new QLabel(caption, tracksBox);
         label->setGeometry(10, top, 70, 24);
-        auto *box = new QComboBox(tracksBox);
+        // A titled track can be named at length: the box shortens it, its list and hint do not.
+        auto *box = new ElidingComboBox(tracksBox);
         box->setObjectName(name);
         box->setGeometry(84, top, 316, 24);
         label->setBuddy(box);
