@@ -1,7 +1,7 @@
 #include "app/choicekeeper.h"
 
 #include "profiles/profileaccess.h"
-#include "profiles/profilechooser.h"
+#include "profiles/profilebox.h"
 
 #include <QComboBox>
 
@@ -36,8 +36,8 @@ void ChoiceKeeper::restore(const QString &profileDir)
     m_path = choicesPath(profileDir);
     const RememberedChoices choices = loadChoices(m_path);
     if (!choices.profileName.isEmpty())
-        m_controls.profileBox->setCurrentIndex(
-            std::max(0, profilePosition(itemTexts(*m_controls.profileBox), choices.profileName)));
+        m_controls.profileBox->showPosition(
+            std::max(0, profilePosition(m_controls.profileBox->profileNames(), choices.profileName)));
     selectText(m_controls.VQualityBtn, choices.videoQuality);
     selectText(m_controls.AQualityBtn, choices.audioQuality);
     m_place = {choices.addFolder, choices.addFilter};

@@ -9,9 +9,11 @@ class QComboBox;
 
 namespace qeromux {
 
+class ProfileBox;
+
 struct ChoiceControls
 {
-    QComboBox *profileBox = nullptr;
+    ProfileBox *profileBox = nullptr;
     QComboBox *VQualityBtn = nullptr;
     QComboBox *AQualityBtn = nullptr;
 };

@@ -72,10 +72,9 @@ TForm1::TForm1(FormServices services, QWidget *parent)
          .openLocalPath = [this](const QString &path) { return openLocalPath(path); }},
         this);
     m_profiles = new ProfileChooser(
-        {.profileBox = profileBox, .VQualityBtn = VQualityBtn, .AQualityBtn = AQualityBtn},
-        {.jobs = &m_jobs, .selection = listview->selectionModel(), .paths = &m_paths, .guard = guarded,
-         .destinationFolder = destinationFolder,
-         .notice = [this](const QString &text) { m_services.prompts->notice(this, text); }},
+        {.form = this, .profileBox = profileBox, .VQualityBtn = VQualityBtn, .AQualityBtn = AQualityBtn},
+        {.prompts = m_services.prompts, .jobs = &m_jobs, .selection = listview->selectionModel(), .paths = &m_paths,
+         .guard = guarded, .destinationFolder = destinationFolder},
         this);
     m_choices = new ChoiceKeeper({.profileBox = profileBox, .VQualityBtn = VQualityBtn, .AQualityBtn = AQualityBtn}, this);
     connect(m_jobList, &JobListController::addDialogPlaceKept, m_choices, &ChoiceKeeper::keepAddDialogPlace);
@@ -351,7 +350,7 @@ void TForm1::buildControls()
     clearBtn->setText(QStringLiteral("Clear"));
 
     Label10 = makeLabel(QStringLiteral("Profile:"), panel, {16, 468});
-    profileBox = new ElidingComboBox(panel);
+    profileBox = new ProfileBox(panel);
     profileBox->setObjectName(QStringLiteral("profileBox"));
     profileBox->setGeometry(58, 464, 208, 21);
     profileBox->setMaxVisibleItems(20);

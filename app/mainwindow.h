@@ -7,6 +7,7 @@
 #include "destination/destinationhistory.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
+#include "profiles/profilebox.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -154,7 +155,7 @@ private:
     ImageButton *mDownBtn;
     ImageButton *delBtn;
     ImageButton *clearBtn;
-    QComboBox *profileBox;
+    ProfileBox *profileBox;
     QLabel *Label1;
     QComboBox *VQualityBtn;
     QLabel *Label2;

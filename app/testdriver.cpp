@@ -81,8 +81,12 @@ QByteArray TestDriver::answer(const QByteArray &line)
         if (!box || !isIndex)
             return "error no such list or item";
         action = [box, index] {
-            box->setCurrentIndex(index);
-            emit box->activated(index);
+            // The profile list is chosen from by stored position, wherever its group shows it.
+            if (auto *profiles = qobject_cast<ProfileBox *>(box))
+                profiles->showPosition(index);
+            else
+                box->setCurrentIndex(index);
+            emit box->activated(box->currentIndex());
         };
     } else if (command == QLatin1String("click")) {
         auto *button = m_form.findChild<ImageButton *>(argument);
@@ -170,11 +174,9 @@ QByteArray TestDriver::state() const
                                 {QStringLiteral("status"), row.status.text()},
                                 {QStringLiteral("shown"), statusCellText(row)}});
     }
-    const auto &profileBox = control<QComboBox>(m_form, "profileBox");
+    const auto &profileBox = control<ProfileBox>(m_form, "profileBox");
     const auto &progressBar = control<QProgressBar>(m_form, "ProgressBar1");
-    QJsonArray profiles;
-    for (int i = 0; i < profileBox.count(); ++i)
-        profiles.append(profileBox.itemText(i));
+    const QJsonArray profiles = QJsonArray::fromStringList(profileBox.profileNames());
     const QJsonObject object{
         {QStringLiteral("visible"), m_form.isVisible()},
         {QStringLiteral("rows"), rows},

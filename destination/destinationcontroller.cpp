@@ -156,16 +156,12 @@ void DestinationController::applyFolderToJobs()
 {
     JobListModel &jobs = *m_services.jobs;
     const QString folder = m_controls.pathdir->text();
-    if (selectedRows(*m_services.selection).isEmpty() && jobs.count() > 1) {
-        // No row chosen: the box speaks for the whole list, once the user agrees.
-        const QList<int> rows = jobsToMove(jobs);
-        if (!rows.isEmpty() && m_services.prompts->askYesNo(m_controls.form, moveJobsQuestion(int(rows.size()), folder)))
-            qeromux::applyFolderToJobs(jobs, rows, folder);
-        return;
-    }
-    const QList<int> rows = jobsToChange(*m_services.selection);
+    // No row chosen: the box speaks for the whole list, once the user agrees.
+    const QList<int> rows = jobsForChoice(jobs, *m_services.selection, [&](int count) {
+        return m_services.prompts->askYesNo(m_controls.form, moveJobsQuestion(count, folder));
+    });
     qeromux::applyFolderToJobs(jobs, rows, folder);
-    if (allLocked(*m_services.jobs, rows))
+    if (allLocked(jobs, rows))
         m_services.prompts->notice(m_controls.form, lockedJobNotice());
 }
 

@@ -85,16 +85,6 @@ void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString
     }
 }
 
-QList<int> jobsToMove(const JobListModel &jobs)
-{
-    QList<int> rows;
-    for (int i = 0; i < jobs.count(); ++i) {
-        if (!jobs.row(i).status.isDone() && !jobs.isLocked(i))
-            rows << i;
-    }
-    return rows;
-}
-
 QString createFolderQuestion(const QString &folder)
 {
     return QStringLiteral("Create a new folder? ") + QDir::toNativeSeparators(folder);

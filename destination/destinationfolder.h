@@ -39,10 +39,6 @@ QString outputNameFor(const QString &sourceFileName, const QString &ext);
 // another job holds one there (then the "(new)" naming). Converting jobs stay.
 void applyFolderToJobs(JobListModel &jobs, const QList<int> &rows, const QString &folder);
 
-// The jobs a new folder moves when it is meant for the whole list: those not
-// yet converted and not converting now.
-QList<int> jobsToMove(const JobListModel &jobs);
-
 // The questions of the destination box, naming the folder.
 QString createFolderQuestion(const QString &folder);
 QString moveJobsQuestion(int jobs, const QString &folder);

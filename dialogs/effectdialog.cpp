@@ -4,6 +4,7 @@
 #include "dialogs/dialogstyle.h"
 #include "ui/accessnames.h"
 #include "jobs/sourcetracks.h"
+#include "ui/elidingcombobox.h"
 
 #include <QEvent>
 
@@ -61,7 +62,8 @@ TEffectFrm::TEffectFrm(const Skin &skin, QWidget *parent)
     const auto trackRow = [this](const QString &caption, const QString &objectName, const QString &name, int top) {
         auto *label = new QLabel(caption, tracksBox);
         label->setGeometry(10, top, 70, 24);
-        auto *box = new QComboBox(tracksBox);
+        // A titled track can be named at length: the box shortens it, its list and hint do not.
+        auto *box = new ElidingComboBox(tracksBox);
         box->setObjectName(objectName);
         box->setGeometry(84, top, 316, 24);
         nameFromLabel(box, label, name);

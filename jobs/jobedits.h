@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/joblistmodel.h"
+#include "jobs/sourcetracks.h"
 #include "profiles/profileaccess.h"
 
 namespace qeromux {
@@ -18,5 +19,21 @@ using BitRateField = BoundedText<10> TStartRecord::*;
 
 // A quality choice: every job gets the same bit rate text in that field.
 void applyBitRateToJobs(JobListModel &jobs, const QList<int> &rows, BitRateField field, const QString &bitRate);
+
+// The job's own edits as its row lists them, empty when it has none:
+// "trim 00:00:05-00:00:15, crop, 200 %, audio 2, subtitles eng". A track is named by
+// its place among the source's tracks when tracks lists it, else by its stream.
+QString jobEditsText(const TStartRecord &job, const SourceTracks &tracks = {});
+
+// The length the job converts, as the Duration cell shows it: the trimmed part's.
+QString convertedLengthText(const TStartRecord &job);
+
+// What a box below the list gives the jobs: a profile, or a level of one of the qualities.
+enum class ListChoice { Profile, VideoQuality, AudioQuality };
+
+// The question put when such a choice is meant for the whole list:
+// "Give the 3 jobs in the list iPod H.264 320x240 (*.mp4)?",
+// "Give the 3 jobs in the list the video quality High?".
+QString giveJobsQuestion(int jobs, ListChoice kind, const QString &choice);
 
 } // namespace qeromux

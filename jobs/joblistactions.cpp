@@ -4,6 +4,7 @@
 #include "jobs/joblistview.h"
 #include "jobs/outputrename.h"
 #include "preview/previewcontrol.h"
+#include "profiles/profilebox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,14 +20,6 @@
 namespace qeromux {
 
 namespace {
-
-QStringList itemTexts(const QComboBox &box)
-{
-    QStringList texts;
-    for (int i = 0; i < box.count(); ++i)
-        texts << box.itemText(i);
-    return texts;
-}
 
 // The folder part of a path with its trailing separator; empty when it has none.
 QString folderPartOf(const QString &path)
@@ -134,13 +127,13 @@ void JobListActions::showJob(int row)
         const QSignalBlocker quiet(m_controls.pathdir);
         m_controls.pathdir->setText(folderPartOf(job.destPath));
     }
-    QComboBox *profileBox = m_controls.profileBox;
+    ProfileBox *profileBox = m_controls.profileBox;
     {
         const QSignalBlocker quiet(profileBox);
-        profileBox->setCurrentIndex(profilePosition(itemTexts(*profileBox), job.profileName));
+        profileBox->showPosition(profilePosition(profileBox->profileNames(), job.profileName));
     }
     const ProfileFiles files = m_services.profileFiles();
-    const int position = profileBox->currentIndex();
+    const int position = profileBox->positionShown();
     const QString name = profileBox->currentText(); // empty without a selection: the defaults count
     selectLevel(m_controls.VQualityBtn, job.videoBitRate,
                 readProfileValue(position, name, profilekey::videoBitRateNormal, profiledefault::videoBitRate, files));

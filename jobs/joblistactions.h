@@ -19,6 +19,7 @@ class QWidget;
 namespace qeromux {
 
 class JobListView;
+class ProfileBox;
 class PreviewControl;
 
 // The controls the job list's own operations drive.
@@ -30,7 +31,7 @@ struct JobListControls
     QSlider *TrackBar1 = nullptr;
     QWidget *previewBtn = nullptr;
     QLineEdit *pathdir = nullptr;
-    QComboBox *profileBox = nullptr;
+    ProfileBox *profileBox = nullptr;
     QComboBox *VQualityBtn = nullptr;
     QComboBox *AQualityBtn = nullptr;
     QWidget *OpenBtn = nullptr;

@@ -1,12 +1,12 @@
 #include "jobs/joblistmodel.h"
 
+#include "jobs/jobedits.h"
 #include "tools/timecode.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <functional>
 
 namespace qeromux {
 
@@ -34,8 +34,12 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
     const JobRow &job = row(index.row());
     if (role == Qt::TextAlignmentRole)
         return index.column() == SourceColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
-    if (role == Qt::ToolTipRole && index.column() == SourceColumn)
-        return job.record.sourcePath;
+    if (role == Qt::ToolTipRole && index.column() == SourceColumn) {
+        const QString edits = jobEditsText(job.record, job.tracks);
+        return edits.isEmpty() ? job.record.sourcePath : job.record.sourcePath + QLatin1Char('\n') + edits;
+    }
+    if (role == Qt::ToolTipRole && index.column() == DurationColumn)
+        return QStringLiteral("Source length: ") + job.duration;
     if (role == Qt::ToolTipRole && index.column() == DestinationColumn) // the folder, which the cell leaves out
         return QDir::toNativeSeparators(QFileInfo(job.record.destPath).absolutePath());
     if (role != Qt::DisplayRole)
@@ -46,7 +50,7 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
     case FileSizeColumn:
         return job.fileSize;
     case DurationColumn:
-        return job.duration;
+        return convertedLengthText(job.record);
     case DestinationColumn:
         return job.destination;
     case StatusColumn:
@@ -81,6 +85,11 @@ void JobListModel::cellChanged(int i, Column column)
 {
     const QModelIndex cell = index(i, column);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+void JobListModel::editsShown(int i)
+{
+    emit dataChanged(index(i, SourceColumn), index(i, DurationColumn), {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 void JobListModel::setStatus(int i, JobStatus status, qint64 timeLeft)
@@ -198,6 +207,27 @@ QList<int> jobsToChange(QItemSelectionModel &selection)
         selection.select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         rows << 0;
     }
+    return rows;
+}
+
+QList<int> jobsNotConverted(const JobListModel &jobs)
+{
+    QList<int> rows;
+    for (int i = 0; i < jobs.count(); ++i) {
+        if (!jobs.row(i).status.isDone() && !jobs.isLocked(i))
+            rows << i;
+    }
+    return rows;
+}
+
+QList<int> jobsForChoice(const JobListModel &jobs, QItemSelectionModel &selection,
+                         const std::function<bool(int)> &askWholeList)
+{
+    if (!selectedRows(selection).isEmpty() || jobs.count() <= 1)
+        return jobsToChange(selection);
+    const QList<int> rows = jobsNotConverted(jobs);
+    if (rows.isEmpty() || !askWholeList(int(rows.size())))
+        return {};
     return rows;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "jobs/jobstatus.h"
+#include "jobs/sourcetracks.h"
 #include "jobs/startrecord.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
 
+#include <functional>
 #include <vector>
 
 namespace qeromux {
@@ -15,7 +17,7 @@ struct JobRow
 {
     QString caption;     // file name of the source
     QString fileSize;    // "File Size" cell
-    QString duration;    // "Duration" cell, as added
+    QString duration;    // the source's length as added; the cell shows the length converted
     QString destination; // file name of destPath
     JobStatus status;    // shown as the "Status" cell
     TStartRecord record;
@@ -25,6 +27,7 @@ struct JobRow
     // have taken the name the job asked for.
     QString written{};
     qint64 timeLeft = -1; // seconds its conversion still needs, shown after its percentage; -1: unknown
+    SourceTracks tracks{}; // as the add read them, to name the tracks chosen; empty after a restart
 };
 
 // The job list: rows with their records, shown by the list view in five columns.
@@ -55,6 +58,7 @@ public:
             return false;
         edit(job.record);
         emit recordChanged(i);
+        editsShown(i);
         return true;
     }
 
@@ -90,6 +94,8 @@ signals:
 
 private:
     void cellChanged(int i, Column column);
+    // The cells that show the record's edits: Duration and the Source's tooltip.
+    void editsShown(int i);
     std::vector<JobRow> m_rows;
 };
 
@@ -102,6 +108,16 @@ QList<int> selectedRows(const QItemSelectionModel &selection);
 // The jobs to change: the selected rows in list order; with none selected and
 // exactly one row, that row is selected first and is the one job.
 QList<int> jobsToChange(QItemSelectionModel &selection);
+
+// The jobs a choice meant for the whole list reaches: those not yet converted and
+// not converting now.
+QList<int> jobsNotConverted(const JobListModel &jobs);
+
+// The jobs a choice made in a box below the list changes. With several rows and none
+// selected the box speaks for the whole list once askWholeList(number of jobs not
+// yet converted) agrees; otherwise they are the jobs to change.
+QList<int> jobsForChoice(const JobListModel &jobs, QItemSelectionModel &selection,
+                         const std::function<bool(int)> &askWholeList);
 
 // The current job: the first selected row after the same refinement; -1 for none.
 int currentJob(QItemSelectionModel &selection);

@@ -82,8 +82,9 @@ int takeProbeRun(const QString &fileName, const ProbeRun &run, const AddContext 
                                                          context.profilePosition, context.files);
     row.record = newJobRecord(sourceFull, probe.durationText, probe.width, probe.height, context.profileName, settings,
                               destination);
+    row.tracks = parseSourceTracks(run.report);
     // Forced subtitles carry the dialogue in another language: shown unless the user says no.
-    row.record.subtitleStream = defaultSubtitleStream(parseSourceTracks(run.report));
+    row.record.subtitleStream = defaultSubtitleStream(row.tracks);
     return jobs.append(std::move(row));
 }
 

@@ -38,6 +38,18 @@ QString codecName(const QString &codec)
     return names.value(codec, codec.toUpper());
 }
 
+// A title field as the prober writes it: percent-encoded UTF-8.
+QString titleOf(const QHash<QString, QString> &fields)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(fields.value(QStringLiteral("title")).toLatin1())).simplified();
+}
+
+// The track's title ahead of what the prober tells of it.
+QString titled(const QString &title, const QString &facts)
+{
+    return title.isEmpty() ? facts : title + QStringLiteral(" \u2014 ") + facts;
+}
+
 QString channelsName(int channels)
 {
     switch (channels) {
@@ -82,6 +94,7 @@ SourceTracks parseSourceTracks(const QString &report)
             if (!ok)
                 continue;
             track.language = f.value(QStringLiteral("language"), QStringLiteral("und"));
+            track.title = titleOf(f);
             track.codec = f.value(QStringLiteral("codec"));
             track.channels = f.value(QStringLiteral("channels")).toInt();
             track.isDefault = f.value(QStringLiteral("default")) == QLatin1String("1");
@@ -94,6 +107,7 @@ SourceTracks parseSourceTracks(const QString &report)
             if (!ok)
                 continue;
             track.language = f.value(QStringLiteral("language"), QStringLiteral("und"));
+            track.title = titleOf(f);
             track.text = f.value(QStringLiteral("kind")) != QLatin1String("picture");
             track.forced = f.value(QStringLiteral("forced")) == QLatin1String("1");
             track.isDefault = f.value(QStringLiteral("default")) == QLatin1String("1");
@@ -118,7 +132,7 @@ QString audioTrackLabel(const AudioTrack &track)
     QString sound = codecName(track.codec);
     if (const QString channels = channelsName(track.channels); !channels.isEmpty())
         sound += QLatin1Char(' ') + channels;
-    return track.language + QStringLiteral(", ") + sound;
+    return titled(track.title, track.language + QStringLiteral(", ") + sound);
 }
 
 QString subtitleTrackLabel(const SubtitleTrack &track)
@@ -128,7 +142,7 @@ QString subtitleTrackLabel(const SubtitleTrack &track)
         label += QStringLiteral(", forced");
     if (!track.text)
         label += QStringLiteral(", pictures");
-    return label;
+    return titled(track.title, label);
 }
 
 int defaultAudioStream(const SourceTracks &tracks)

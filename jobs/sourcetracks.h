@@ -17,6 +17,7 @@ struct AudioTrack
     QString codec;
     int channels = 0;
     bool isDefault = false;
+    QString title{}; // the file's name for the track ("English"); empty when it gives none
 };
 
 struct SubtitleTrack
@@ -26,6 +27,7 @@ struct SubtitleTrack
     bool text = true; // false: pictures (DVD, Blu-ray, DVB)
     bool forced = false;
     bool isDefault = false;
+    QString title{}; // as an audio track's
 };
 
 struct SourceTracks
@@ -36,14 +38,16 @@ struct SourceTracks
 };
 
 // Reads the "Audio track:", "Subtitle track:" and "Subtitle file:" lines of a probe's report.
+// A track's title is its line's last field, percent-encoded; lines without one read as before.
 SourceTracks parseSourceTracks(const QString &report);
 
 // The tracks of a source, asked of the prober (quick: it keeps what it read before).
 SourceTracks readSourceTracks(const QString &sourceFull, const QString &scratchPath, const QString &appDir);
 
-// "eng, AAC stereo", "jpn, AC-3 5.1".
+// "eng, AAC stereo", "jpn, AC-3 5.1"; led by the title when the track has one:
+// "English — eng, AAC stereo".
 QString audioTrackLabel(const AudioTrack &track);
-// "eng", "eng, forced", "fre, pictures".
+// "eng", "eng, forced", "fre, pictures", "Signs — eng, forced".
 QString subtitleTrackLabel(const SubtitleTrack &track);
 
 // The track converted when the user chooses none: the one flagged default, else the first; -1 without sound.

@@ -18,12 +18,11 @@ ProfileChooser::ProfileChooser(ProfileChooserControls controls, ProfileChooserSe
 
 void ProfileChooser::loadProfileNames()
 {
-    m_controls.profileBox->clear();
-    m_controls.profileBox->addItems(builtInProfileNames());
+    QStringList names = builtInProfileNames();
     const QString userIni = m_services.paths->userProfileIniPath;
     if (QFileInfo::exists(userIni))
-        m_controls.profileBox->addItems(readIniSectionNames(userIni));
-    m_controls.profileBox->setCurrentIndex(0);
+        names << readIniSectionNames(userIni);
+    m_controls.profileBox->setProfileNames(names);
 }
 
 QStringList itemTexts(const QComboBox &box)
@@ -34,19 +33,14 @@ QStringList itemTexts(const QComboBox &box)
     return texts;
 }
 
-QStringList ProfileChooser::names() const
-{
-    return itemTexts(*m_controls.profileBox);
-}
-
 int ProfileChooser::positionOf(const QString &name) const
 {
-    return profilePosition(names(), name);
+    return profilePosition(m_controls.profileBox->profileNames(), name);
 }
 
 int ProfileChooser::positionShown() const
 {
-    return positionOf(m_controls.profileBox->currentText());
+    return m_controls.profileBox->positionShown();
 }
 
 ProfileFiles ProfileChooser::files() const
@@ -54,12 +48,19 @@ ProfileFiles ProfileChooser::files() const
     return {m_services.paths->appDir, m_services.paths->configIniPath, m_services.paths->userProfileIniPath};
 }
 
+QList<int> ProfileChooser::jobsForChoice(ListChoice kind, const QString &choice)
+{
+    return qeromux::jobsForChoice(*m_services.jobs, *m_services.selection, [&](int count) {
+        return m_services.prompts->askYesNo(m_controls.form, giveJobsQuestion(count, kind, choice));
+    });
+}
+
 void ProfileChooser::profileBoxSelect()
 {
-    const QList<int> rows = jobsToChange(*m_services.selection);
-    if (rows.isEmpty())
-        return;
     const QString name = m_controls.profileBox->currentText();
+    const QList<int> rows = jobsForChoice(ListChoice::Profile, name);
+    if (rows.isEmpty())
+        return; // the choice stays shown and applies to the jobs added next
     const ProfileSettings settings = readProfileSettings(name, m_controls.VQualityBtn->currentIndex(),
                                                          m_controls.AQualityBtn->currentIndex(), positionShown(), files());
     const QString folder = m_services.destinationFolder();
@@ -70,28 +71,32 @@ void ProfileChooser::profileBoxSelect()
 void ProfileChooser::tellWhenLocked(const QList<int> &rows)
 {
     // The choice stays shown for the jobs added next; the converting ones keep theirs.
-    if (allLocked(*m_services.jobs, rows) && m_services.notice)
-        m_services.notice(lockedJobNotice());
+    if (allLocked(*m_services.jobs, rows))
+        m_services.prompts->notice(m_controls.form, lockedJobNotice());
 }
 
-void ProfileChooser::applyQuality(int quality, QString (*key)(int), const QString &defaultValue, BitRateField field)
+void ProfileChooser::applyQuality(const QComboBox &box, ListChoice kind, QString (*key)(int),
+                                  const QString &defaultValue, BitRateField field)
 {
-    const QList<int> rows = jobsToChange(*m_services.selection);
+    const QList<int> rows = jobsForChoice(kind, box.currentText());
     if (rows.isEmpty())
         return;
-    const QString bitRate = readProfileValue(positionShown(), m_controls.profileBox->currentText(), key(quality), defaultValue, files());
+    const QString bitRate = readProfileValue(positionShown(), m_controls.profileBox->currentText(),
+                                             key(box.currentIndex()), defaultValue, files());
     applyBitRateToJobs(*m_services.jobs, rows, field, bitRate);
     tellWhenLocked(rows);
 }
 
 void ProfileChooser::VQualityBtnSelect()
 {
-    applyQuality(m_controls.VQualityBtn->currentIndex(), videoBitRateKey, profiledefault::videoBitRate, &TStartRecord::videoBitRate);
+    applyQuality(*m_controls.VQualityBtn, ListChoice::VideoQuality, videoBitRateKey, profiledefault::videoBitRate,
+                 &TStartRecord::videoBitRate);
 }
 
 void ProfileChooser::AQualityBtnSelect()
 {
-    applyQuality(m_controls.AQualityBtn->currentIndex(), audioBitRateKey, profiledefault::audioBitRate, &TStartRecord::audioBitRate);
+    applyQuality(*m_controls.AQualityBtn, ListChoice::AudioQuality, audioBitRateKey, profiledefault::audioBitRate,
+                 &TStartRecord::audioBitRate);
 }
 
 } // namespace qeromux

@@ -3,6 +3,8 @@
 #include "platform/userfolders.h"
 #include "jobs/jobedits.h"
 #include "profiles/profileaccess.h"
+#include "profiles/profilebox.h"
+#include "ui/prompts.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -16,20 +18,21 @@ class JobListModel;
 
 struct ProfileChooserControls
 {
-    QComboBox *profileBox = nullptr;
+    QWidget *form = nullptr; // owner of the questions
+    ProfileBox *profileBox = nullptr;
     QComboBox *VQualityBtn = nullptr;
     QComboBox *AQualityBtn = nullptr;
 };
 
 struct ProfileChooserServices
 {
+    Prompts *prompts = nullptr;
     JobListModel *jobs = nullptr;
     QItemSelectionModel *selection = nullptr;
     const UserPaths *paths = nullptr; // set at start, read at each choice
     // The general error report around handlers that Qt calls directly.
     std::function<void(const std::function<void()> &)> guard;
     std::function<QString()> destinationFolder; // makes the box hold an existing folder
-    std::function<void(const QString &)> notice; // a plain message to the user
 };
 
 // The texts of a list's items, in order.
@@ -54,10 +57,13 @@ public:
     void AQualityBtnSelect();
 
 private:
-    QStringList names() const;
+    // The jobs the choice changes; with several rows and none selected, the whole
+    // list once the user agrees to be given it.
+    QList<int> jobsForChoice(ListChoice kind, const QString &choice);
     // A quality choice: the bit rate of the profile shown, read from its index
-    // file at each choice, goes into that field of the jobs to change.
-    void applyQuality(int quality, QString (*key)(int), const QString &defaultValue, BitRateField field);
+    // file at each choice, goes into that field of the jobs it changes.
+    void applyQuality(const QComboBox &box, ListChoice kind, QString (*key)(int), const QString &defaultValue,
+                      BitRateField field);
     // Tells the user when every job of the choice is converting and kept its settings.
     void tellWhenLocked(const QList<int> &rows);
     ProfileChooserControls m_controls;

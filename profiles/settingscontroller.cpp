@@ -2,6 +2,7 @@
 
 #include "profiles/jobsettings.h"
 #include "profiles/profileaccess.h"
+#include "profiles/profilebox.h"
 #include "profiles/profilechooser.h"
 #include "profiles/settingfrm.h"
 
@@ -29,7 +30,7 @@ void SettingsController::settingBtnClick()
         return;
     }
     const TStartRecord job = m_host.jobs->record(rows.first());
-    const QStringList names = itemTexts(*m_host.profileBox);
+    const QStringList names = m_host.profileBox->profileNames();
     m_dialog->prepare(*m_host.paths, names);
     const int position = profilePosition(names, job.profileName);
     m_dialog->profileComBox->setCurrentIndex(position);
@@ -50,12 +51,12 @@ void SettingsController::settingBtnClick()
     m_dialog->jobsAtOnceBox->setCurrentIndex(qMin(m_host.jobsAtOnce(), m_dialog->jobsAtOnceBox->count() - 1));
 
     m_dialog->placeOver(*m_host.mainWindow);
-    const int shownBefore = m_host.profileBox->currentIndex();
+    const int shownBefore = m_host.profileBox->positionShown();
     if (m_dialog->exec() != QDialog::Accepted) {
         // Profiles saved meanwhile are kept; the choice shown stays.
         if (m_dialog->profilesChanged) {
             takeProfileList();
-            m_host.profileBox->setCurrentIndex(shownBefore);
+            m_host.profileBox->showPosition(shownBefore);
         }
         return;
     }
@@ -63,9 +64,9 @@ void SettingsController::settingBtnClick()
         takeProfileList();
     if (const WriteResult kept = m_host.keepJobsAtOnce(m_dialog->jobsAtOnceBox->currentIndex()); !kept)
         m_host.prompts->notice(m_host.mainWindow, kept.error);
-    m_host.profileBox->setCurrentIndex(m_dialog->profileComBox->currentIndex());
+    m_host.profileBox->showPosition(m_dialog->profileComBox->currentIndex());
     const QString chosen = m_dialog->profileComBox->currentText();
-    const QString sizeRule = readProfileValue(profilePosition(itemTexts(*m_host.profileBox), chosen), chosen,
+    const QString sizeRule = readProfileValue(profilePosition(m_host.profileBox->profileNames(), chosen), chosen,
                                               profilekey::sizeRule, QString(), m_dialog->files());
     applySettingsToJobs(*m_host.jobs, rows, chosen, m_dialog->boxes(), sizeRule, m_host.ensureDestinationFolder);
     showQualityLevels();
@@ -73,8 +74,7 @@ void SettingsController::settingBtnClick()
 
 void SettingsController::takeProfileList()
 {
-    m_host.profileBox->clear();
-    m_host.profileBox->addItems(m_dialog->profileNames());
+    m_host.profileBox->setProfileNames(m_dialog->profileNames());
 }
 
 void SettingsController::showQualityLevels()
@@ -82,7 +82,7 @@ void SettingsController::showQualityLevels()
     // The levels compare the dialog's bit rates with the Normal presets of the profile
     // now shown; a bit rate without a number ends here with the conversion error.
     const QString name = m_host.profileBox->currentText();
-    const int position = profilePosition(itemTexts(*m_host.profileBox), name);
+    const int position = m_host.profileBox->positionShown();
     const ProfileFiles files = m_dialog->files();
     const QString videoNormal = readProfileValue(position, name, profilekey::videoBitRateNormal,
                                                  profiledefault::videoBitRate, files);

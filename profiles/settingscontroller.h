@@ -13,6 +13,7 @@
 
 namespace qeromux {
 
+class ProfileBox;
 class TSettingFrm;
 class TsaveasFrm;
 
@@ -22,7 +23,7 @@ struct SettingsHost
     QWidget *mainWindow = nullptr; // the dialog is placed over it and owned by it
     Prompts *prompts = nullptr;
     TsaveasFrm *saveasFrm = nullptr;
-    QComboBox *profileBox = nullptr;
+    ProfileBox *profileBox = nullptr;
     QComboBox *VQualityBtn = nullptr;
     QComboBox *AQualityBtn = nullptr;
     JobListModel *jobs = nullptr;

@@ -45,7 +45,7 @@ public:
     qeromux::ImageButton *mDownBtn = find<qeromux::ImageButton>("mDownBtn");
     qeromux::ImageButton *delBtn = find<qeromux::ImageButton>("delBtn");
     qeromux::ImageButton *clearBtn = find<qeromux::ImageButton>("clearBtn");
-    QComboBox *profileBox = find<QComboBox>("profileBox");
+    qeromux::ProfileBox *profileBox = find<qeromux::ProfileBox>("profileBox");
     QLabel *Label1 = find<QLabel>("Label1");
     QComboBox *VQualityBtn = find<QComboBox>("VQualityBtn");
     QLabel *Label2 = find<QLabel>("Label2");

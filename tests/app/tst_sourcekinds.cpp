@@ -82,6 +82,7 @@ private slots:
                                       u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-c:a:0"_s, u"ac3"_s,
                                       u"-c:a:1"_s, u"aac"_s, u"-ac:a:1"_s, u"2"_s, u"-c:s"_s, u"srt"_s,
                                       u"-metadata:s:a:0"_s, u"language=jpn"_s, u"-metadata:s:a:1"_s, u"language=eng"_s,
+                                      u"-metadata:s:a:1"_s, u"title=English"_s,
                                       u"-metadata:s:s:0"_s, u"language=eng"_s, u"-disposition:a:0"_s, u"0"_s,
                                       u"-disposition:a:1"_s, u"default"_s, u"-disposition:s:0"_s, u"forced"_s, m_film}));
     }
@@ -172,8 +173,8 @@ private slots:
         QVERIFY(app.close());
     }
 
-    // The sound dialog lists the film's tracks; the other language and no subtitles
-    // chosen there are what the file gets.
+    // The sound dialog lists the film's tracks, by their title where they have one; the
+    // other language and no subtitles chosen there are what the file gets.
     void soundDialogChoosesTracks()
     {
         QTemporaryDir root;
@@ -183,7 +184,7 @@ private slots:
         QVERIFY(app.pressCell(0, 0));
         QVERIFY(app.press("Form1 effectBtn"));
         QTRY_VERIFY(!app.send("where EffectFrm audioTrackBox").startsWith("error"));
-        QCOMPARE(app.send("text EffectFrm audioTrackBox"), QByteArray("eng, AAC stereo"));
+        QCOMPARE(app.send("text EffectFrm audioTrackBox"), u"English \u2014 eng, AAC stereo"_s.toUtf8());
         QCOMPARE(app.send("text EffectFrm subtitleBox"), QByteArray("eng, forced"));
         QCOMPARE(app.send("choose audioTrackBox 0"), QByteArray("ok"));
         QTRY_COMPARE(app.send("text EffectFrm audioTrackBox"), QByteArray("jpn, AC-3 5.1"));

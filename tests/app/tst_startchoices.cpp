@@ -100,7 +100,7 @@ private slots:
             writeFile(f.userDir() + QStringLiteral("/profile/userprofile.ini"),
                       "[Pocket (*.mp4)]\r\nVideoSize=320*240\r\n");
         QVERIFY(f.form->FormCreate());
-        QCOMPARE(ui(*f.form).profileBox->currentIndex(), profile);
+        QCOMPARE(ui(*f.form).profileBox->positionShown(), profile);
         QCOMPARE(ui(*f.form).VQualityBtn->currentText(), video);
         QCOMPARE(ui(*f.form).AQualityBtn->currentText(), audio);
     }
@@ -110,23 +110,23 @@ private slots:
     {
         FormFixture f;
         QVERIFY(f.form->FormCreate());
-        ui(*f.form).profileBox->setCurrentIndex(3); // as when a job's own profile is shown
+        ui(*f.form).profileBox->showPosition(3); // as when a job's own profile is shown
         QCOMPARE(loadChoices(settingsOf(f)).profileName, QString());
-        ui(*f.form).profileBox->setCurrentIndex(8);
-        emit ui(*f.form).profileBox->activated(8);
+        ui(*f.form).profileBox->showPosition(8);
+        emit ui(*f.form).profileBox->activated(ui(*f.form).profileBox->currentIndex());
         ui(*f.form).AQualityBtn->setCurrentIndex(0);
         emit ui(*f.form).AQualityBtn->activated(0);
-        ui(*f.form).profileBox->setCurrentIndex(2);
+        ui(*f.form).profileBox->showPosition(2);
         ui(*f.form).VQualityBtn->setCurrentIndex(2);
         const RememberedChoices kept = loadChoices(settingsOf(f));
-        QCOMPARE(kept.profileName, ui(*f.form).profileBox->itemText(8));
+        QCOMPARE(kept.profileName, ui(*f.form).profileBox->profileNames().value(8));
         QCOMPARE(kept.audioQuality, QStringLiteral("High"));
         QCOMPARE(kept.videoQuality, QString());
 
         f.form.reset();
         f.form = f.makeForm();
         QVERIFY(f.form->FormCreate());
-        QCOMPARE(ui(*f.form).profileBox->currentIndex(), 8);
+        QCOMPARE(ui(*f.form).profileBox->positionShown(), 8);
         QCOMPARE(ui(*f.form).VQualityBtn->currentText(), QStringLiteral("Normal"));
         QCOMPARE(ui(*f.form).AQualityBtn->currentText(), QStringLiteral("High"));
     }

@@ -197,6 +197,47 @@ private slots:
         QVERIFY2(video.startsWith(expected), qPrintable(video));
         QVERIFY(app.close());
     }
+
+    // Three files added, so no row is selected, then a profile chosen: the box asks
+    // whether the whole list takes it. Yes: the run converts all three with it; No:
+    // none changes, and the box keeps the choice for the files added next.
+    void profileForTheWholeList_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("video"); // codec, width, height
+        QTest::newRow("Yes") << true << QStringLiteral("h264,640,480");
+        QTest::newRow("No") << false << QStringLiteral("mpeg4,320,240");
+    }
+    void profileForTheWholeList()
+    {
+        QFETCH(bool, yes);
+        QFETCH(QString, video);
+        QTemporaryDir root;
+        const QStringList sources{clip(QStringLiteral("w1.flv"), 2), clip(QStringLiteral("w2.flv"), 2), clip(QStringLiteral("w3.flv"), 2)};
+        QVERIFY(!sources.contains(QString()));
+        AppSession app(root.path());
+        QVERIFY(app.start());
+        const QString chosen = QStringLiteral("iPod H.264 640x480 (*.mp4)");
+        const int position = int(app.profiles().indexOf(chosen));
+        QVERIFY(position > 0);
+        QVERIFY(app.addAndWait(sources));
+        QCOMPARE(app.send("choose profileBox " + QByteArray::number(position)), QByteArray("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(),
+                                  QStringLiteral("Give the 3 jobs in the list %1?").arg(chosen), 5000);
+        app.keys({yes ? QStringLiteral("alt+y") : QStringLiteral("alt+n")});
+        QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(), QString(), 5000);
+        QCOMPARE(app.state().value(QStringLiteral("profile")).toString(), chosen);
+        QVERIFY(convertAll(app, 3));
+        for (const char *name : {"w1.mp4", "w2.mp4", "w3.mp4"}) {
+            const QString out = app.outputs() + QLatin1String(name);
+            const QString got = run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                                                QStringLiteral("v"), QStringLiteral("-show_entries"),
+                                                                QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
+                                                                QStringLiteral("csv=p=0"), out});
+            QVERIFY2(got == video, qPrintable(out + QStringLiteral(": ") + got));
+        }
+        QVERIFY(app.close());
+    }
 };
 
 int main(int argc, char **argv)

@@ -168,7 +168,7 @@ QStringList allWindows()
     form.show();
     const int row = f.addJob(QStringLiteral("/nowhere/a clip with a long name.flv"));
     // A profile of the program's own, so the settings dialog has its library to show.
-    f.editJob(row, [&](TStartRecord &job) { job.profileName = ui(form).profileBox->itemText(0); });
+    f.editJob(row, [&](TStartRecord &job) { job.profileName = ui(form).profileBox->profileNames().constFirst(); });
     f.select(row);
     ui(form).trimBtn->setEnabled(true);
     ui(form).CropBtn->setEnabled(true);
@@ -176,7 +176,7 @@ QStringList allWindows()
     QStringList faults = unreadable(form);
     // While converting the text lies over the filled bar; a snapshot names its file as a link.
     ui(form).ProgressBar1->setValue(100);
-    ui(form).progressEdit->setText(progressLineText(1, 1, 75).replace(QStringLiteral("%p"), QStringLiteral("100")));
+    ui(form).progressEdit->setText(progressLineText(RunCounts{.queued = 1, .done = 0, .working = 1}, 75).replace(QStringLiteral("%p"), QStringLiteral("100")));
     ui(form).progressEdit->adjustSize();
     faults += faintTexts(form);
     ui(form).progressEdit->setText(snapshotNoticeText(f.root.filePath(QStringLiteral("shot.flv-1.bmp"))));

@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(first.record.srcHeight, 240);
         QCOMPARE(first.record.startTime, QStringLiteral("00:00:00"));
         QCOMPARE(first.record.selLength, QStringLiteral("00:00:02"));
-        QCOMPARE(first.record.profileName.text(), ui(w).profileBox->itemText(0));
+        QCOMPARE(first.record.profileName.text(), ui(w).profileBox->profileNames().first());
         QCOMPARE(first.record.outExt.text(), QStringLiteral(".mp4"));
         QCOMPARE(first.record.zoomMode, 1);
         QCOMPARE(first.record.volume, 100);
@@ -148,9 +148,9 @@ private slots:
         writeUserProfile(f);
         QVERIFY(f.form->FormCreate());
         TForm1 &w = *f.form;
-        QCOMPARE(ui(w).profileBox->count(), builtInProfileCount + 1);
-        QCOMPARE(ui(w).profileBox->currentIndex(), 0);
-        ui(w).profileBox->setCurrentIndex(builtInProfileCount); // the user profile
+        QCOMPARE(ui(w).profileBox->profileNames().size(), builtInProfileCount + 1);
+        QCOMPARE(ui(w).profileBox->positionShown(), 0);
+        ui(w).profileBox->showPosition(builtInProfileCount); // the user profile
         f.prompts.fileChoices = {{clip(QStringLiteral("say \"hi\".mp3"))}};
         w.addButtonClick();
         waitForAdds(w);
@@ -257,14 +257,14 @@ private slots:
         FormFixture f;
         QVERIFY(f.form->FormCreate());
         TForm1 &w = *f.form;
-        const QString profile = ui(w).profileBox->itemText(0);
+        const QString profile = ui(w).profileBox->profileNames().first();
         f.prompts.fileChoices = {{held, clip(QStringLiteral("my clip.flv"))}};
         w.addButtonClick();
         QVERIFY(w.jobListController().isAdding());
         const QString chosen = ui(w).pathdir->text();
         QTemporaryDir other;
         ui(w).pathdir->setText(other.path()); // as a press on a job of that folder shows it
-        ui(w).profileBox->setCurrentIndex(3);
+        ui(w).profileBox->showPosition(3);
         ui(w).VQualityBtn->setCurrentIndex(0);
         {
             QFile writer(held); // the held source ends empty and is given up
@@ -412,19 +412,29 @@ private slots:
         QCOMPARE(addFailuresText(failures), text);
     }
 
+    // A profile or a quality chosen acts on the jobs to change; with several rows and
+    // none selected it is meant for the whole list, and the user is asked first.
     void profileAndQualityChoice_data()
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("converted"); // a row already converted; -1: none
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("asked"); // the jobs named by each question; 0: no question
         QTest::addColumn<QList<int>>("changed");
-        QTest::newRow("several rows, none selected") << 2 << QList<int>{} << QList<int>{};
-        QTest::newRow("one row, none selected") << 1 << QList<int>{} << QList<int>{0};
-        QTest::newRow("one of two selected") << 2 << QList<int>{1} << QList<int>{1};
+        QTest::newRow("several rows, none selected, Yes") << 2 << QList<int>{} << -1 << true << 2 << QList<int>{0, 1};
+        QTest::newRow("several rows, none selected, No") << 2 << QList<int>{} << -1 << false << 2 << QList<int>{};
+        QTest::newRow("a converted job is not given it") << 3 << QList<int>{} << 0 << true << 2 << QList<int>{1, 2};
+        QTest::newRow("one row, none selected") << 1 << QList<int>{} << -1 << false << 0 << QList<int>{0};
+        QTest::newRow("one of two selected") << 2 << QList<int>{1} << -1 << false << 0 << QList<int>{1};
     }
     void profileAndQualityChoice()
     {
         QFETCH(int, rows);
         QFETCH(QList<int>, selected);
+        QFETCH(int, converted);
+        QFETCH(bool, answer);
+        QFETCH(int, asked);
         QFETCH(QList<int>, changed);
         FormFixture f;
         writeUserProfile(f);
@@ -436,18 +446,26 @@ private slots:
             waitForAdds(w);
         }
         QCOMPARE(w.jobs().count(), rows);
+        if (converted >= 0)
+            w.jobs().setStatus(converted, JobStatus::done());
         const QString oldProfile = w.jobs().record(0).profileName;
         for (const int row : selected)
             w.jobSelection().select(w.jobs().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         // An existing output makes the rebuilt name unique.
         QFile(ui(w).pathdir->text() + QStringLiteral("/my clip.mp4")).open(QIODevice::WriteOnly);
 
-        ui(w).profileBox->setCurrentIndex(builtInProfileCount); // the user profile
+        f.prompts.answers = {answer, answer, answer};
+        ui(w).profileBox->showPosition(builtInProfileCount); // the user profile
         w.profileBoxSelect();
         ui(w).VQualityBtn->setCurrentIndex(0);
         w.VQualityBtnSelect();
         ui(w).AQualityBtn->setCurrentIndex(2);
         w.AQualityBtnSelect();
+        const QStringList questions{QStringLiteral("Give the %1 jobs in the list My phone (*.mp4)?").arg(asked),
+                                    QStringLiteral("Give the %1 jobs in the list the video quality High?").arg(asked),
+                                    QStringLiteral("Give the %1 jobs in the list the audio quality Low?").arg(asked)};
+        QCOMPARE(f.prompts.questions, asked ? questions : QStringList{});
+        QCOMPARE(ui(w).profileBox->currentText(), QStringLiteral("My phone (*.mp4)")); // kept for the files added next
         for (int row = 0; row < rows; ++row) {
             const TStartRecord &record = w.jobs().record(row);
             if (changed.contains(row)) {
@@ -455,11 +473,12 @@ private slots:
                 QCOMPARE(record.videoSize.text(), QStringLiteral("Auto"));
                 QCOMPARE(record.videoBitRate.text(), QStringLiteral("900 kbps"));
                 QCOMPARE(record.audioBitRate.text(), QStringLiteral("128 kbps")); // the section has no ABRL
-                QCOMPARE(w.jobs().row(row).destination, QStringLiteral("my clip(new).mp4"));
-                QCOMPARE(record.destPath, ui(w).pathdir->text() + QStringLiteral("/my clip(new).mp4"));
-                QVERIFY(w.jobSelection().isRowSelected(row));
+                QVERIFY(w.jobs().row(row).destination.startsWith(QStringLiteral("my clip(new)")));
+                QCOMPARE(record.destPath, ui(w).pathdir->text() + QLatin1Char('/') + w.jobs().row(row).destination);
+                QCOMPARE(w.jobSelection().isRowSelected(row), asked == 0); // the whole list is given it unselected
             } else {
                 QCOMPARE(record.profileName.text(), oldProfile);
+                QVERIFY(record.videoBitRate.text() != QStringLiteral("900 kbps"));
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "tools/converterror.h"
 #include "tests/common/jobstatuses.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace qeromux;
@@ -362,6 +363,121 @@ private slots:
             QVERIFY(jobs.isLocked(i));
         }
         QCOMPARE(shown, left);
+    }
+
+    // A choice meant for the whole list asks in the same voice as the destination box.
+    void giveJobsQuestion_data()
+    {
+        QTest::addColumn<int>("jobs");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("a profile") << 3 << int(ListChoice::Profile) << u"iPod H.264 640x480 (*.mp4)"_s
+                                   << u"Give the 3 jobs in the list iPod H.264 640x480 (*.mp4)?"_s;
+        QTest::newRow("a video quality") << 2 << int(ListChoice::VideoQuality) << u"High"_s
+                                         << u"Give the 2 jobs in the list the video quality High?"_s;
+        QTest::newRow("an audio quality") << 5 << int(ListChoice::AudioQuality) << u"Low"_s
+                                          << u"Give the 5 jobs in the list the audio quality Low?"_s;
+        QTest::newRow("one job left to convert") << 1 << int(ListChoice::Profile) << u"My phone (*.mp4)"_s
+                                                 << u"Give the 1 job in the list My phone (*.mp4)?"_s;
+    }
+    void giveJobsQuestion()
+    {
+        QFETCH(int, jobs);
+        QFETCH(int, kind);
+        QFETCH(QString, choice);
+        QFETCH(QString, question);
+        QCOMPARE(qeromux::giveJobsQuestion(jobs, ListChoice(kind), choice), question);
+    }
+
+    // The row tells the job's own edits: its Duration is the length converted, the
+    // Source's tooltip lists the rest; the source's length stays in the Duration's tooltip.
+    void rowShowsEdits_data()
+    {
+        QTest::addColumn<QString>("startTime");
+        QTest::addColumn<QString>("selLength");
+        QTest::addColumn<QStringList>("crop"); // top, left, right, bottom
+        QTest::addColumn<int>("zoomMode");
+        QTest::addColumn<QString>("sizeRule");
+        QTest::addColumn<int>("volume");
+        QTest::addColumn<QList<int>>("streams"); // audio, subtitles
+        QTest::addColumn<QString>("subtitleFile");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<QString>("edits");
+        const QString whole = u"00:00:20"_s;
+        const QStringList none{QString(), QString(), QString(), QString()};
+        QTest::newRow("as added") << u"00:00:00"_s << whole << none << 1 << QString() << 100 << QList<int>{-1, -1} << QString()
+                                  << whole << QString();
+        QTest::newRow("trimmed") << u"00:00:05"_s << u"00:00:10"_s << none << 1 << QString() << 100 << QList<int>{-1, -1}
+                                 << QString() << u"00:00:10"_s << u"trim 00:00:05-00:00:15"_s;
+        QTest::newRow("only the end cut") << u"00:00:00"_s << u"00:00:12"_s << none << 1 << QString() << 100
+                                          << QList<int>{-1, -1} << QString() << u"00:00:12"_s << u"trim 00:00:00-00:00:12"_s;
+        QTest::newRow("every edit") << u"00:00:05"_s << u"00:00:10"_s << QStringList{u"8"_s, QString(), QString(), u"8"_s} << 1
+                                    << QString() << 200 << QList<int>{2, 4} << QString() << u"00:00:10"_s
+                                    << u"trim 00:00:05-00:00:15, crop, 200 %, audio 2, subtitles eng"_s;
+        QTest::newRow("margins of 0 are no crop") << u"00:00:00"_s << whole << QStringList{u"0"_s, u"0"_s, QString(), QString()}
+                                                  << 1 << QString() << 100 << QList<int>{-1, -1} << QString() << whole << QString();
+        QTest::newRow("a zoom") << u"00:00:00"_s << whole << none << 2 << QString() << 100 << QList<int>{-1, -1} << QString()
+                                << whole << u"zoom 16:9"_s;
+        QTest::newRow("a fitted profile has no zoom") << u"00:00:00"_s << whole << none << 2 << u"Fit"_s << 100
+                                                      << QList<int>{-1, -1} << QString() << whole << QString();
+        QTest::newRow("silent, a side file") << u"00:00:00"_s << whole << none << 1 << QString() << 0 << QList<int>{-1, -1}
+                                             << u"/v/clip.srt"_s << whole << u"0 %, subtitles clip.srt"_s;
+        QTest::newRow("tracks the add did not list") << u"00:00:00"_s << whole << none << 1 << QString() << 100
+                                                     << QList<int>{7, 9} << QString() << whole
+                                                     << u"audio stream 7, subtitles stream 9"_s;
+        QTest::newRow("no length known") << u"00:00:00"_s << u"--:--:--"_s << none << 1 << QString() << 100
+                                         << QList<int>{-1, -1} << QString() << u"--:--:--"_s << QString();
+    }
+    void rowShowsEdits()
+    {
+        QFETCH(QString, startTime);
+        QFETCH(QString, selLength);
+        QFETCH(QStringList, crop);
+        QFETCH(int, zoomMode);
+        QFETCH(QString, sizeRule);
+        QFETCH(int, volume);
+        QFETCH(QList<int>, streams);
+        QFETCH(QString, subtitleFile);
+        QFETCH(QString, duration);
+        QFETCH(QString, edits);
+        JobListModel jobs;
+        JobRow row;
+        row.caption = u"clip.mkv"_s;
+        row.duration = selLength == u"--:--:--"_s ? selLength : u"00:00:20"_s;
+        row.record.sourcePath = u"/v/clip.mkv"_s;
+        row.record.duration = row.duration;
+        row.record.startTime = u"00:00:00"_s;
+        row.record.selLength = row.duration;
+        row.tracks = parseSourceTracks(u"Audio track: stream=1 language=jpn codec=ac3 channels=6 default=0\n"
+                                       "Audio track: stream=2 language=eng codec=aac channels=2 default=1\n"
+                                       "Subtitle track: stream=4 language=eng kind=text forced=0 default=0\n"_s);
+        jobs.append(row);
+        QSignalSpy shown(&jobs, &JobListModel::dataChanged);
+        jobs.updateRecord(0, [&](TStartRecord &job) {
+            job.startTime = startTime;
+            job.selLength = selLength;
+            job.cropTop = crop.at(0);
+            job.cropLeft = crop.at(1);
+            job.cropRight = crop.at(2);
+            job.cropBottom = crop.at(3);
+            job.zoomMode = zoomMode;
+            job.sizeRule = sizeRule;
+            job.volume = volume;
+            job.audioStream = streams.at(0);
+            job.subtitleStream = streams.at(1);
+            job.subtitleFile = subtitleFile;
+        });
+        QCOMPARE(jobEditsText(jobs.record(0), row.tracks), edits);
+        const auto cell = [&](JobListModel::Column column, int role) { return jobs.data(jobs.index(0, column), role).toString(); };
+        QCOMPARE(cell(JobListModel::DurationColumn, Qt::DisplayRole), duration);
+        QCOMPARE(cell(JobListModel::DurationColumn, Qt::ToolTipRole), u"Source length: "_s + row.duration);
+        QCOMPARE(cell(JobListModel::SourceColumn, Qt::ToolTipRole), edits.isEmpty() ? row.record.sourcePath : row.record.sourcePath + u'\n' + edits);
+        QCOMPARE(cell(JobListModel::SourceColumn, Qt::DisplayRole), u"clip.mkv"_s);
+        // The view is told to draw the cells anew.
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().at(0).toModelIndex(), jobs.index(0, JobListModel::SourceColumn));
+        QCOMPARE(shown.first().at(1).toModelIndex(), jobs.index(0, JobListModel::DurationColumn));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "jobs/joblistactions.h"
 #include "jobs/joblistview.h"
 #include "preview/previewcontrol.h"
+#include "profiles/profilebox.h"
 #include "tools/timecode.h"
 
 #include <QComboBox>
@@ -65,7 +66,7 @@ struct ListHost
     QSlider *TrackBar1 = new QSlider(Qt::Horizontal, &window);
     QPushButton *previewBtn = new QPushButton(QStringLiteral("Play"), &window);
     QLineEdit *pathdir = new QLineEdit(&window);
-    QComboBox *profileBox = new QComboBox(&window);
+    ProfileBox *profileBox = new ProfileBox(&window);
     QComboBox *VQualityBtn = new QComboBox(&window);
     QComboBox *AQualityBtn = new QComboBox(&window);
     QPushButton *OpenBtn = new QPushButton(QStringLiteral("Open"), &window);
@@ -90,7 +91,7 @@ struct ListHost
         listEdit->hide();
         pathdir->setGeometry(0, 330, 300, 22);
         OpenBtn->setGeometry(310, 330, 60, 22);
-        profileBox->addItems({QStringLiteral("iPod (*.mp4)"), QStringLiteral("iPhone (*.mp4)")});
+        profileBox->setProfileNames({QStringLiteral("iPod (*.mp4)"), QStringLiteral("iPhone (*.mp4)")});
         for (QComboBox *quality : {VQualityBtn, AQualityBtn}) {
             quality->addItems({QStringLiteral("High"), QStringLiteral("Normal"), QStringLiteral("Low")});
             quality->setCurrentIndex(1);
@@ -120,7 +121,7 @@ struct ListHost
         QObject::connect(listEdit, &QLineEdit::textChanged, &window, [this, a] { guard([a] { a->listEditChange(); }); });
         QObject::connect(listEdit, &QLineEdit::returnPressed, &window, [this, a] { guard([a] { a->listEditKeyPress(); }); });
         QObject::connect(a, &JobListActions::editFocusLost, &window, [this, a] { guard([a] { a->listEditExit(); }); });
-        for (QComboBox *box : {profileBox, VQualityBtn, AQualityBtn})
+        for (QComboBox *box : {static_cast<QComboBox *>(profileBox), VQualityBtn, AQualityBtn})
             QObject::connect(box, &QComboBox::currentIndexChanged, &window, [this] { ++handlersRun; });
         QObject::connect(pathdir, &QLineEdit::textChanged, &window, [this] { ++handlersRun; });
         QObject::connect(TrackBar1, &QSlider::valueChanged, &window, [this] { ++handlersRun; });
@@ -294,7 +295,7 @@ private slots:
         QFETCH(QString, audioLevel);
         ListHost h;
         h.addJobs({QStringLiteral("P"), QStringLiteral("Q")});
-        h.profileBox->setCurrentIndex(1);
+        h.profileBox->showPosition(1);
         h.jobs.updateRecord(1, [&](TStartRecord &job) {
             job.profileName = profileName;
             job.videoBitRate = videoBitRate;
@@ -305,7 +306,7 @@ private slots:
         h.press(h.at(1, 20));
         QVERIFY2(h.prompts.errors.isEmpty(), qPrintable(h.prompts.errors.join(u'\n')));
         QCOMPARE(h.pathdir->text(), QStringLiteral("/elsewhere/out/"));
-        QCOMPARE(h.profileBox->currentIndex(), profileIndex);
+        QCOMPARE(h.profileBox->positionShown(), profileIndex);
         QCOMPARE(h.VQualityBtn->currentText(), videoLevel);
         QCOMPARE(h.AQualityBtn->currentText(), audioLevel);
         QCOMPARE(h.preview.snapshotDir, QStringLiteral("/elsewhere/out/"));
@@ -349,7 +350,7 @@ private slots:
             job.videoBitRate = videoBitRate;
             job.audioBitRate = QStringLiteral("64 kbps");
         });
-        h.profileBox->setCurrentIndex(1);
+        h.profileBox->showPosition(1);
         const QString pathBefore = h.pathdir->text();
         h.press(h.at(0, 20));
         QCOMPARE(h.prompts.errors, QStringList{error});

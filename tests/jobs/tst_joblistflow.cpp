@@ -103,14 +103,14 @@ private slots:
         QVERIFY(QDir().mkpath(out));
         f.addJob(QStringLiteral("/videos/first.flv"), out + QStringLiteral("/first.mp4"), QStringLiteral("00:00:04"));
         f.addJob(QStringLiteral("/videos/second.flv"), out + QStringLiteral("/second.mp4"), QStringLiteral("--:--:--"));
-        const QString upper = ui(w).profileBox->itemText(3).toUpper();
+        const QString upper = ui(w).profileBox->profileNames().at(3).toUpper();
         w.jobs().updateRecord(0, [&upper](TStartRecord &job) { job.profileName = upper; });
         QVERIFY(showActive(w));
 
         press(w, cellPoint(w, 0, JobListModel::SourceColumn), Qt::RightButton);
         QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join(u'\n')));
         QCOMPARE(ui(w).pathdir->text(), out + u'/');
-        QCOMPARE(ui(w).profileBox->currentIndex(), 3);
+        QCOMPARE(ui(w).profileBox->positionShown(), 3);
         QVERIFY(ui(w).TrackBar1->isEnabled());
         QVERIFY(ui(w).previewBtn->isEnabled());
 

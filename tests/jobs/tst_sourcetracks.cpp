@@ -52,6 +52,37 @@ private slots:
         QCOMPARE(defaultSubtitleStream(none), -1);
     }
 
+    // A track is named by its title where the file gives one; the title comes
+    // percent-encoded as the last field, which a report from before leaves out.
+    void labels_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("audio without a title") << u"Audio track: stream=1 language=und codec=aac channels=1 default=0"_s
+                                               << u"und, AAC mono"_s;
+        QTest::newRow("audio with its title") << u"Audio track: stream=1 language=eng codec=aac channels=2 default=1 title=English"_s
+                                              << u"English \u2014 eng, AAC stereo"_s;
+        QTest::newRow("a title of several words, not ASCII")
+            << u"Audio track: stream=2 language=fre codec=ac3 channels=6 default=0 title=Fran%C3%A7ais%20%E2%80%93%20commentaire"_s
+            << u"Fran\u00e7ais \u2013 commentaire \u2014 fre, AC-3 5.1"_s;
+        QTest::newRow("a title holding '=' and '%'") << u"Audio track: stream=1 language=und codec=mp3 channels=2 default=0 title=a=b%2550"_s
+                                                     << u"a=b%50 \u2014 und, MP3 stereo"_s;
+        QTest::newRow("a line break in a title is a blank") << u"Audio track: stream=1 language=und codec=aac channels=2 default=0 title=Two%0Alines"_s
+                                                            << u"Two lines \u2014 und, AAC stereo"_s;
+        QTest::newRow("subtitles with their title") << u"Subtitle track: stream=3 language=eng kind=text forced=1 default=0 title=Signs"_s
+                                                    << u"Signs \u2014 eng, forced"_s;
+        QTest::newRow("subtitles without a title") << u"Subtitle track: stream=3 language=fre kind=picture forced=0 default=0"_s
+                                                   << u"fre, pictures"_s;
+    }
+    void labels()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, label);
+        const SourceTracks tracks = parseSourceTracks(line);
+        QCOMPARE(tracks.audio.size() + tracks.subtitles.size(), 1);
+        QCOMPARE(tracks.audio.isEmpty() ? subtitleTrackLabel(tracks.subtitles.first()) : audioTrackLabel(tracks.audio.first()), label);
+    }
+
     void defaults_data()
     {
         QTest::addColumn<QString>("lines");

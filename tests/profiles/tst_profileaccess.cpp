@@ -1,4 +1,5 @@
 #include "profiles/profileaccess.h"
+#include "profiles/profilegroups.h"
 
 #include "tools/converterror.h"
 
@@ -220,6 +221,76 @@ private slots:
         QFETCH(int, room);
         QFETCH(QString, expected);
         QCOMPARE(profileLibraryPath(position, name, m_files, room), expected);
+    }
+
+    // Each built-in profile stands under the player it was made for; the user's own under Custom.
+    void group_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("group");
+        const QString today = u"iPhone and iPad today"_s, iPhone = u"iPhone (older)"_s,
+                      iPod = u"iPod classic, video and touch"_s, nano = u"iPod nano"_s;
+        const QList<std::pair<QString, QString>> rows{
+            {u"iPhone/iPad H.264 720p (*.mp4)"_s, today},  {u"iPhone/iPad HEVC 1080p (*.mp4)"_s, today},
+            {u"iPhone H.264 Wide Screen (*.mp4)"_s, iPhone}, {u"iPhone MPEG-4 480x320 (*.mp4)"_s, iPhone},
+            {u"Custom iPhone Video (*.mp4)"_s, iPhone},     {u"iPod MPEG-4 320x240 (*.mp4)"_s, iPod},
+            {u"iPod touch MPEG-4 Wide Screen (*.mp4)"_s, iPod}, {u"iPod Video2 For TV (*.mp4)"_s, iPod},
+            {u"iPod H.264 640x480 (*.mp4)"_s, iPod},        {u"Custom iPod Video (*.mp4)"_s, iPod},
+            {u"iPod nano MPEG-4 Mini 320x240 (*.mp4)"_s, nano},
+        };
+        for (const auto &[name, group] : rows)
+            QTest::newRow(qPrintable(name)) << name << group;
+        QTest::newRow("a user profile") << u"My phone (*.mp4)"_s << u"Custom"_s;
+    }
+    void group()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, group);
+        const QStringList names = builtInProfileNames() + QStringList{u"My phone (*.mp4)"_s};
+        QCOMPARE(profileGroupOf(int(names.indexOf(name))), group);
+    }
+
+    // The box lists every profile once under its group's header, today's group first;
+    // a group without a profile has no header.
+    void groupedLines_data()
+    {
+        QTest::addColumn<QStringList>("user");
+        QTest::addColumn<QStringList>("headers");
+        const QStringList builtIn{u"iPhone and iPad today"_s, u"iPhone (older)"_s, u"iPod classic, video and touch"_s,
+                                  u"iPod nano"_s};
+        QTest::newRow("built-in profiles only") << QStringList{} << builtIn;
+        QTest::newRow("with the user's own") << QStringList{u"B (*.mp4)"_s, u"A (*.mp4)"_s} << builtIn + QStringList{u"Custom"_s};
+    }
+    void groupedLines()
+    {
+        QFETCH(QStringList, user);
+        QFETCH(QStringList, headers);
+        const QStringList names = builtInProfileNames() + user;
+        const QList<ProfileListLine> lines = groupedProfileLines(names);
+        QStringList shownHeaders;
+        QList<int> positions;
+        QString group;
+        for (const ProfileListLine &line : lines) {
+            if (line.isHeader()) {
+                shownHeaders << line.text;
+                group = line.text;
+                continue;
+            }
+            QCOMPARE(line.text, names.at(line.position));
+            QCOMPARE(profileGroupOf(line.position), group);
+            QVERIFY2(positions.isEmpty() || profileGroupOf(positions.last()) != group || positions.last() < line.position,
+                     "stored order within a group");
+            positions << line.position;
+        }
+        QCOMPARE(shownHeaders, headers);
+        QCOMPARE(lines.first().text, u"iPhone and iPad today"_s);
+        QCOMPARE(lines.at(1).text, u"iPhone/iPad H.264 720p (*.mp4)"_s);
+        std::sort(positions.begin(), positions.end());
+        QCOMPARE(positions.size(), names.size());
+        for (int i = 0; i < positions.size(); ++i)
+            QCOMPARE(positions.at(i), i);
+        if (!user.isEmpty())
+            QCOMPARE(lines.mid(lines.size() - 2), (QList<ProfileListLine>{{user.at(0), builtInProfileCount}, {user.at(1), builtInProfileCount + 1}}));
     }
 };
 

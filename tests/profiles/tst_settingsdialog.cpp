@@ -48,7 +48,7 @@ struct Fixture : FormFixture
     int addJob(const QString &caption, const QString &profile)
     {
         const ProfileFiles files{w().paths().appDir, w().paths().configIniPath, w().paths().userProfileIniPath};
-        const QStringList names = itemTexts(*ui(w()).profileBox);
+        const QStringList names = ui(w()).profileBox->profileNames();
         JobRow row;
         row.caption = caption;
         row.status = JobStatus::ready();
@@ -70,7 +70,7 @@ struct Fixture : FormFixture
             w().jobSelection().select(w().jobs().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     TStartRecord job(int row) { return w().jobs().record(row); }
-    QStringList profileItems() { return itemTexts(*ui(w()).profileBox); }
+    QStringList profileItems() { return ui(w()).profileBox->profileNames(); }
 };
 
 void choose(QComboBox *box, const QString &text)
@@ -171,7 +171,7 @@ private slots:
         script.on<TSettingFrm>([&](TSettingFrm &d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Advanced Profile Settings"));
             QCOMPARE(d.pos(), dialogPositionOver(f.w().frameGeometry(), d.frameGeometry().width()));
-            QCOMPARE(d.profileComBox->count(), ui(f.w()).profileBox->count());
+            QCOMPARE(d.profileComBox->count(), ui(f.w()).profileBox->profileNames().size());
             QCOMPARE(d.profileComBox->currentText(), largeProfile);
             QCOMPARE(d.VBitRateCombox->currentText(), QStringLiteral("1000 kbps"));
             QCOMPARE(d.ABitRateCombox->currentIndex(), -1);
@@ -283,7 +283,7 @@ private slots:
         Fixture f;
         QVERIFY(f.form->FormCreate());
         const int row = f.addJob(QStringLiteral("clip.flv"), largeProfile);
-        ui(f.w()).profileBox->setCurrentIndex(5);
+        ui(f.w()).profileBox->showPosition(5);
 
         ModalScript script;
         script.on<TSettingFrm>([&](TSettingFrm &d) {
@@ -425,7 +425,7 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(f.job(row).profileName.text(), before.profileName.text());
         QCOMPARE(f.job(row).videoBitRate.text(), before.videoBitRate.text());
-        QCOMPARE(ui(f.w()).profileBox->currentIndex(), 0);
+        QCOMPARE(ui(f.w()).profileBox->positionShown(), 0);
     }
 
     // Names typed into Save as: saved with the source's tail, or refused with the name
@@ -461,7 +461,7 @@ private slots:
         QVERIFY(f.form->FormCreate());
         const int row = f.addJob(QStringLiteral("clip.flv"), firstProfile);
         const TStartRecord before = f.job(row);
-        ui(f.w()).profileBox->setCurrentIndex(3);
+        ui(f.w()).profileBox->showPosition(3);
         QCOMPARE(f.w().saveasFrm()->profileEdit1->text(), QStringLiteral(" "));
 
         QString textShownAgain;
@@ -492,8 +492,8 @@ private slots:
         QVERIFY(f.prompts.questions.isEmpty());
         const QStringList sections = readIniSectionNames(f.userIni());
         QCOMPARE(sections, saved.isEmpty() ? QStringList() : QStringList{saved});
-        QCOMPARE(ui(f.w()).profileBox->currentIndex(), 3); // Cancel: the choice shown stays
-        QCOMPARE(ui(f.w()).profileBox->count(), builtInProfileCount + (saved.isEmpty() ? 0 : 1));
+        QCOMPARE(ui(f.w()).profileBox->positionShown(), 3); // Cancel: the choice shown stays
+        QCOMPARE(ui(f.w()).profileBox->profileNames().size(), builtInProfileCount + (saved.isEmpty() ? 0 : 1));
         QCOMPARE(f.job(row).profileName.text(), before.profileName.text());
         QCOMPARE(f.job(row).videoBitRate.text(), before.videoBitRate.text());
         QCOMPARE(f.w().saveasFrm()->profileEdit1->text(), typed); // kept for the next use
@@ -504,7 +504,7 @@ private slots:
             QCOMPARE(files, QStringList());
             return;
         }
-        QCOMPARE(ui(f.w()).profileBox->itemText(builtInProfileCount), saved);
+        QCOMPARE(ui(f.w()).profileBox->profileNames().value(builtInProfileCount), saved);
         const QString library = f.profileDir() + QStringLiteral("/My clips");
         QCOMPARE(readIniString(f.userIni(), saved, QStringLiteral("filename"), QString(), iniRoomLong), library);
         QCOMPARE(readIniString(f.userIni(), saved, QStringLiteral("VBR"), QString()), QStringLiteral("512 kbps"));
@@ -590,7 +590,7 @@ private slots:
         QCOMPARE(f.prompts.questions.size(), 1);
         QCOMPARE(readIniSectionNames(f.userIni()), QStringList{QStringLiteral("Orphan (*.mp4)")});
         QCOMPARE(f.profileItems().last(), QStringLiteral("Orphan (*.mp4)"));
-        QCOMPARE(ui(f.w()).profileBox->currentIndex(), 0);
+        QCOMPARE(ui(f.w()).profileBox->positionShown(), 0);
     }
 
     // A user profile as the source: its presets come from userprofile.ini.
@@ -667,7 +667,7 @@ private slots:
         const QString failed = broken == u"folder" ? f.profileDir() + QStringLiteral("/Mine") : f.userIni();
         QVERIFY2(f.prompts.notices.first().contains(failed), qPrintable(f.prompts.notices.first()));
         QCOMPARE(QFileInfo(f.profileDir() + QStringLiteral("/Mine")).isFile(), written == u"library");
-        QCOMPARE(ui(f.w()).profileBox->count(), builtInProfileCount);
+        QCOMPARE(ui(f.w()).profileBox->profileNames().size(), builtInProfileCount);
     }
 };
 

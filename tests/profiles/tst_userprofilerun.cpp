@@ -92,8 +92,8 @@ bool restart(FormFixture &f)
 // The user's choice of the profile at position in the main window's list.
 void chooseProfile(TForm1 &w, int position)
 {
-    ui(w).profileBox->setCurrentIndex(position);
-    emit ui(w).profileBox->activated(position);
+    ui(w).profileBox->showPosition(position);
+    emit ui(w).profileBox->activated(ui(w).profileBox->currentIndex());
 }
 
 } // namespace
@@ -130,9 +130,9 @@ private slots:
         QVERIFY(restart(f));
         TForm1 &w = *f.form;
         const QString tiny = QStringLiteral("Tiny (*.mp4)");
-        QCOMPARE(ui(w).profileBox->count(), builtInProfileCount + 1);
-        QCOMPARE(ui(w).profileBox->itemText(builtInProfileCount), tiny);
-        QCOMPARE(ui(w).profileBox->currentIndex(), 0);
+        QCOMPARE(ui(w).profileBox->profileNames().size(), builtInProfileCount + 1);
+        QCOMPARE(ui(w).profileBox->profileNames().value(builtInProfileCount), tiny);
+        QCOMPARE(ui(w).profileBox->positionShown(), 0);
 
         // Its library file reads back through the profile tool.
         const QString library = w.paths().profileDir + QStringLiteral("/Tiny");
@@ -196,7 +196,7 @@ private slots:
         QVERIFY(restart(f));
         TForm1 &w = *f.form;
         const QString saved = QStringLiteral("Commute (*.mp4)");
-        QCOMPARE(ui(w).profileBox->itemText(builtInProfileCount), saved);
+        QCOMPARE(ui(w).profileBox->profileNames().value(builtInProfileCount), saved);
         QCOMPARE(readIniString(w.paths().userProfileIniPath, saved, QStringLiteral("VideoCodec"), QString()),
                  QStringLiteral("h264"));
 
@@ -231,7 +231,7 @@ private slots:
         QVERIFY(restart(f));
         TForm1 &w = *f.form;
         const QString saved = QStringLiteral("Living room (*.mp4)");
-        QCOMPARE(ui(w).profileBox->itemText(builtInProfileCount), saved);
+        QCOMPARE(ui(w).profileBox->profileNames().value(builtInProfileCount), saved);
         QCOMPARE(readIniString(w.paths().userProfileIniPath, saved, QString(profilekey::sizeRule), QString()),
                  QString(sizeRuleFit));
 

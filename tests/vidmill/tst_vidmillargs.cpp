@@ -909,10 +909,13 @@ void TestVidmillArgs::trackReport()
     const StreamFacts english = track(1, Type::Audio, u"aac"_s, u"eng"_s, false);
     StreamFacts german = track(2, Type::Audio, u"ac3"_s, u"ger"_s, true);
     german.channels = 6;
+    // Titles stay one word of their line, and one that reads as a failure is left out.
+    german.title = u"Deutsch 100% \u00fcbersetzt\n"_s;
     StreamFacts pictures = track(3, Type::Subtitle, u"hdmv_pgs_subtitle"_s, u"fre"_s, false);
     pictures.pictureSubtitle = true;
     pictures.forced = true;
-    const StreamFacts text = track(4, Type::Subtitle, u"subrip"_s, u"Unknown\nError"_s, true);
+    StreamFacts text = track(4, Type::Subtitle, u"subrip"_s, u"Unknown\nError"_s, true);
+    text.title = u"Error track"_s;
 
     const SourceInfo film = describeSource(u"matroska,webm"_s, 10, {video, english, german, pictures, text});
     // The track the file marks as its default is the one converted.
@@ -924,7 +927,7 @@ void TestVidmillArgs::trackReport()
     QCOMPARE(lines, (QStringList{u"Colour: transfer=smpte2084 primaries=bt2020 matrix=unknown"_s,
                                  u"Fields: tt"_s,
                                  u"Audio track: stream=1 language=eng codec=aac channels=2 default=0"_s,
-                                 u"Audio track: stream=2 language=ger codec=ac3 channels=6 default=1"_s,
+                                 u"Audio track: stream=2 language=ger codec=ac3 channels=6 default=1 title=Deutsch%20100%25%20%C3%BCbersetzt"_s,
                                  u"Subtitle track: stream=3 language=fre kind=picture forced=1 default=0"_s,
                                  u"Subtitle track: stream=4 language=und kind=text forced=0 default=1"_s,
                                  u"Subtitle file: film.srt"_s}));

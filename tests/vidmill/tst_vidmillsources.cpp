@@ -104,6 +104,7 @@ void TestVidmillSources::initTestCase()
             u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map"_s, u"2"_s, u"-map"_s, u"3"_s, u"-c:v"_s, u"libx264"_s,
             u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s, u"-ac:a:0"_s, u"1"_s, u"-ac:a:1"_s, u"2"_s,
             u"-c:s"_s, u"srt"_s, u"-metadata:s:a:0"_s, u"language=eng"_s, u"-metadata:s:a:1"_s, u"language=ger"_s,
+            u"-metadata:s:a:1"_s, u"title=Deutsch (Kino)"_s,
             u"-metadata:s:s:0"_s, u"language=fre"_s, u"-disposition:a:0"_s, u"0"_s, u"-disposition:a:1"_s,
             u"default"_s, u"-disposition:s:0"_s, u"forced"_s, path(u"tracks.mkv"_s)});
     // Pictures woven from two fields, in files that state no field order. The pattern is drawn
@@ -170,7 +171,7 @@ void TestVidmillSources::probeLines_data()
         << u"tracks.mkv"_s
         << QStringList{u"Colour: transfer=unknown primaries=unknown matrix=unknown"_s, u"Fields: progressive"_s,
                        u"Audio track: stream=1 language=eng codec=aac channels=1 default=0"_s,
-                       u"Audio track: stream=2 language=ger codec=aac channels=2 default=1"_s,
+                       u"Audio track: stream=2 language=ger codec=aac channels=2 default=1 title=Deutsch%20(Kino)"_s,
                        u"Subtitle track: stream=3 language=fre kind=text forced=1 default=0"_s,
                        u"Subtitle file: tracks.srt"_s};
     QTest::newRow("PQ") << u"smpte2084.mp4"_s

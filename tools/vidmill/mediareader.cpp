@@ -77,6 +77,8 @@ StreamFacts factsOf(AVFormatContext *format, AVStream *stream)
     }
     if (const AVDictionaryEntry *language = av_dict_get(stream->metadata, "language", nullptr, 0))
         facts.language = QString::fromUtf8(language->value);
+    if (const AVDictionaryEntry *title = av_dict_get(stream->metadata, "title", nullptr, 0))
+        facts.title = QString::fromUtf8(title->value);
     facts.isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
     facts.forced = (stream->disposition & AV_DISPOSITION_FORCED) != 0;
     facts.width = par->width;

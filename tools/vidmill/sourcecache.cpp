@@ -23,7 +23,7 @@ namespace vidmill {
 namespace {
 
 // Raised whenever what a reading holds, or how it is read, changes.
-constexpr int entryFormat = 2;
+constexpr int entryFormat = 3;
 
 // Beyond these no real source goes; a kept value past them is damage.
 constexpr int mostStreams = 4096;
@@ -50,6 +50,7 @@ QJsonArray toJson(const QList<Track> &tracks)
     QJsonArray array;
     for (const Track &t : tracks) {
         array.append(QJsonObject{{u"index"_s, t.index},       {u"language"_s, t.language},
+                                 {u"title"_s, t.title},
                                  {u"codec"_s, t.codec},       {u"channels"_s, t.channels},
                                  {u"picture"_s, t.picture},   {u"default"_s, t.isDefault},
                                  {u"forced"_s, t.forced}});
@@ -117,6 +118,7 @@ public:
             Track t;
             t.index = f.whole(u"index");
             t.language = f.text(u"language");
+            t.title = f.text(u"title");
             t.codec = f.text(u"codec");
             t.channels = f.whole(u"channels");
             t.picture = f.flag(u"picture");
@@ -198,6 +200,7 @@ bool plausible(const SourceReading &r)
     const auto plausibleTracks = [&](const QList<Track> &tracks) {
         return std::all_of(tracks.begin(), tracks.end(), [&](const Track &t) {
             return t.index >= 0 && t.index < i.streamCount && plainWords({t.language, t.codec}) && !t.language.isEmpty()
+                   && t.title.size() <= 100
                    && t.channels >= 0 && t.channels <= mostChannels;
         });
     };

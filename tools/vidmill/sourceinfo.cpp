@@ -40,6 +40,7 @@ Track trackOf(const StreamFacts &s)
     Track t;
     t.index = s.index;
     t.language = languageWord(s.language);
+    t.title = s.title.simplified().left(100);
     t.codec = plainWord(s.codec);
     t.channels = s.channels;
     t.picture = s.pictureSubtitle;
@@ -252,6 +253,31 @@ QStringList reportLines(const SourceInfo &info)
     return lines;
 }
 
+QString titleWord(const QString &title)
+{
+    static const QByteArray readable = [] {
+        QByteArray bytes;
+        for (char c = '!'; c <= '~'; ++c) {
+            if (c != '%')
+                bytes += c;
+        }
+        return bytes;
+    }();
+    const QString word = QString::fromLatin1(title.left(100).toUtf8().toPercentEncoding(readable));
+    return qeromux::encoderwords::containsAny(word, qeromux::encoderwords::alarmWords) ? QString() : word;
+}
+
+namespace {
+
+// The title as the last field of a track line, which older readers pass over.
+QString titleField(const Track &t)
+{
+    const QString word = titleWord(t.title);
+    return word.isEmpty() ? QString() : u" title="_s + word;
+}
+
+} // namespace
+
 QStringList trackLines(const SourceInfo &info, const QStringList &subtitleFiles)
 {
     QStringList lines;
@@ -264,13 +290,15 @@ QStringList trackLines(const SourceInfo &info, const QStringList &subtitleFiles)
         lines << u"Audio track: stream=%1 language=%2 codec=%3 channels=%4 default=%5"_s.arg(t.index)
                      .arg(t.language, t.codec)
                      .arg(t.channels)
-                     .arg(int(t.isDefault));
+                     .arg(int(t.isDefault))
+                 + titleField(t);
     }
     for (const Track &t : info.subtitleTracks) {
         lines << u"Subtitle track: stream=%1 language=%2 kind=%3 forced=%4 default=%5"_s.arg(t.index)
                      .arg(t.language, t.picture ? u"picture"_s : u"text"_s)
                      .arg(int(t.forced))
-                     .arg(int(t.isDefault));
+                     .arg(int(t.isDefault))
+                 + titleField(t);
     }
     for (const QString &name : subtitleFiles)
         lines << u"Subtitle file: "_s + name;

@@ -19,6 +19,7 @@ struct Track
     bool picture = false;  // subtitles drawn as pictures (DVD, Blu-ray, DVB) rather than text
     bool isDefault = false;
     bool forced = false;
+    QString title{};       // the name the file gives the track ("English", "Commentary"); may be empty
 
     friend bool operator==(const Track &, const Track &) = default;
 };
@@ -98,11 +99,18 @@ struct StreamFacts
     QString colourMatrix;
     QString colourRange;
     QString fieldOrder; // as SourceInfo::fieldOrder
+    QString title{};    // the track's name; empty when the file gives none
 };
 
 // Names from the file go into the report only when they are plain codec-like words
 // (letters, digits, "_", "," and "-"); any other name becomes "?".
 QString plainWord(const QString &text);
+
+// A track's title as the report carries it: at most 100 characters, the bytes of
+// its UTF-8 from "!" to "~" as they are and all others ('%', blanks and line breaks
+// among them) percent-encoded, so it stays one word of its line. Empty when the
+// title would put a word of failure into the report.
+QString titleWord(const QString &title);
 
 // The source as vidmill reports it: the first video that is not cover art, the default
 // audio track (else the first), every audio and subtitle track, and the container's length
