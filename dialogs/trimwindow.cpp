@@ -247,8 +247,8 @@ TtrimFrm::TtrimFrm(const Skin &skin, TrimServices services, QWidget *parent)
     BitBtn5 = new QPushButton(QStringLiteral("Cancel"), area);
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
     BitBtn5->setGeometry(345, 328, 80, 27);
-    for (QPushButton *button : {resetBtn, BitBtn3, BitBtn5})
-        button->setAutoDefault(false);
+    // Enter in a time field accepts the times; a focused button takes Enter itself.
+    BitBtn3->setDefault(true);
 
     EmbeddedPlayer::Settings settings;
     settings.appDir = m_services.appDir;

@@ -109,6 +109,7 @@ TSettingFrm::TSettingFrm(const Skin &skin, Prompts &prompts, QWidget *mainWindow
     okBtn = new QPushButton(QStringLiteral("OK"), area);
     okBtn->setObjectName(QStringLiteral("okBtn"));
     okBtn->setGeometry(200, 318, 80, 26);
+    okBtn->setDefault(true); // not Save as, the first button met
     defaultBtn = new QPushButton(QStringLiteral("Default"), area);
     defaultBtn->setObjectName(QStringLiteral("defaultBtn"));
     defaultBtn->setGeometry(291, 318, 80, 26);

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <map>
+
 using namespace qeromux;
 
 class TestEditDialogs : public QObject
@@ -33,6 +35,8 @@ private slots:
     void volumeBubble();
     void volumeFirstOpeningAndFocus();
     void volumeResetOkAndCancel();
+    void enterAndEscape_data();
+    void enterAndEscape();
 };
 
 void TestEditDialogs::cropCases_data()
@@ -393,6 +397,53 @@ void TestEditDialogs::volumeResetOkAndCancel()
     });
     QCOMPARE(f.job(0).volume, 400);
     QCOMPARE(edited.count(), 1);
+}
+
+// Enter in a field presses the dialog's default button, OK; Escape cancels.
+void TestEditDialogs::enterAndEscape_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    const QList<std::pair<const char *, const char *>> fields{
+        {"trim", "edit1"},          {"trim", "TrackBar1"},       {"crop", "Upedit"},
+        {"crop", "zoomCombox"},     {"effect", "TrackBar1"},     {"effect", "audioTrackBox"},
+        {"settings", "VBitRateCombox"}, {"settings", "jobsAtOnceBox"}};
+    for (const auto &[dialog, field] : fields) {
+        QTest::addRow("%s %s Enter", dialog, field) << QString::fromLatin1(dialog) << QString::fromLatin1(field)
+                                                   << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::addRow("%s %s Escape", dialog, field) << QString::fromLatin1(dialog) << QString::fromLatin1(field)
+                                                    << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    }
+}
+
+void TestEditDialogs::enterAndEscape()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    EditDialogFixture f;
+    f.addJob(f.root.filePath(QStringLiteral("a.flv")));
+    f.select(0);
+    const std::map<QString, std::function<void()>> opens{{QStringLiteral("trim"), [&] { f.form->trimBtnClick(); }},
+                                                         {QStringLiteral("crop"), [&] { f.form->CropBtnClick(); }},
+                                                         {QStringLiteral("effect"), [&] { f.form->effectBtnClick(); }},
+                                                         {QStringLiteral("settings"), [&] { f.form->settingBtnClick(); }}};
+    int closedWith = -1;
+    const bool shown = f.inDialog(opens.at(dialog), [&](QDialog &d) {
+        QApplication::setActiveWindow(&d); // the offscreen platform activates no window itself
+        auto *target = d.findChild<QWidget *>(field);
+        QVERIFY(target);
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(key));
+        QVERIFY(!d.isVisible());
+        closedWith = d.result();
+    });
+    QVERIFY(shown);
+    QCOMPARE(closedWith, result);
 }
 
 QTEST_MAIN(TestEditDialogs)
