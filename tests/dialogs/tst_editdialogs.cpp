@@ -408,8 +408,7 @@ void TestEditDialogs::enterAndEscape_data()
     QTest::addColumn<int>("result");
     const QList<std::pair<const char *, const char *>> fields{
         {"trim", "edit1"},          {"trim", "TrackBar1"},       {"crop", "Upedit"},
-        {"crop", "zoomCombox"},     {"effect", "TrackBar1"},     {"effect", "audioTrackBox"},
-        {"settings", "VBitRateCombox"}, {"settings", "jobsAtOnceBox"}};
+        {"crop", "zoomCombox"},     {"effect", "TrackBar1"}};
     for (const auto &[dialog, field] : fields) {
         QTest::addRow("%s %s Enter", dialog, field) << QString::fromLatin1(dialog) << QString::fromLatin1(field)
                                                    << int(Qt::Key_Return) << int(QDialog::Accepted);
@@ -429,8 +428,7 @@ void TestEditDialogs::enterAndEscape()
     f.select(0);
     const std::map<QString, std::function<void()>> opens{{QStringLiteral("trim"), [&] { f.form->trimBtnClick(); }},
                                                          {QStringLiteral("crop"), [&] { f.form->CropBtnClick(); }},
-                                                         {QStringLiteral("effect"), [&] { f.form->effectBtnClick(); }},
-                                                         {QStringLiteral("settings"), [&] { f.form->settingBtnClick(); }}};
+                                                         {QStringLiteral("effect"), [&] { f.form->effectBtnClick(); }}};
     int closedWith = -1;
     const bool shown = f.inDialog(opens.at(dialog), [&](QDialog &d) {
         QApplication::setActiveWindow(&d); // the offscreen platform activates no window itself

@@ -193,6 +193,44 @@ private slots:
         QVERIFY(f.prompts.errors.isEmpty());
     }
 
+    // Enter in a box presses OK, not Save as; Escape cancels.
+    void enterAndEscape_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        for (const char *field : {"VBitRateCombox", "jobsAtOnceBox"}) {
+            QTest::addRow("%s Enter", field) << QString::fromLatin1(field) << int(Qt::Key_Return) << int(QDialog::Accepted);
+            QTest::addRow("%s Escape", field) << QString::fromLatin1(field) << int(Qt::Key_Escape) << int(QDialog::Rejected);
+        }
+    }
+    void enterAndEscape()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, result);
+        Fixture f;
+        QVERIFY(f.form->FormCreate());
+        f.w().show();
+        f.addJob(QStringLiteral("clip.flv"), largeProfile);
+        int closedWith = -1;
+        ModalScript script;
+        script.on<TSettingFrm>([&](TSettingFrm &d) {
+            QApplication::setActiveWindow(&d); // the offscreen platform activates no window itself
+            auto *target = d.findChild<QWidget *>(field);
+            QVERIFY(target);
+            target->setFocus();
+            QCOMPARE(QApplication::focusWidget(), target);
+            QTest::keyClick(target, Qt::Key(key));
+            QVERIFY(!d.isVisible());
+            closedWith = d.result();
+        });
+        ui(f.w()).settingBtn->click();
+        QVERIFY(script.done());
+        QCOMPARE(closedWith, result);
+        QVERIFY(!f.w().saveasFrm()->isVisible());
+    }
+
     // "Jobs at once:" shows the run's setting; OK keeps a new choice in run.ini,
     // which the next run reads; Cancel keeps nothing.
     void jobsAtOnce_data()
