@@ -4,6 +4,7 @@
 #include "convert/encodercommand.h"
 #include "dialogs/editedjob.h"
 #include "editdialogfixture.h"
+#include "tests/common/dialogkeys.h"
 #include "tests/common/programfolder.h"
 
 #include <QLineEdit>
@@ -431,14 +432,7 @@ void TestEditDialogs::enterAndEscape()
                                                          {QStringLiteral("effect"), [&] { f.form->effectBtnClick(); }}};
     int closedWith = -1;
     const bool shown = f.inDialog(opens.at(dialog), [&](QDialog &d) {
-        QApplication::setActiveWindow(&d); // the offscreen platform activates no window itself
-        auto *target = d.findChild<QWidget *>(field);
-        QVERIFY(target);
-        target->setFocus();
-        QCOMPARE(QApplication::focusWidget(), target);
-        QTest::keyClick(target, Qt::Key(key));
-        QVERIFY(!d.isVisible());
-        closedWith = d.result();
+        closedWith = dialogkeys::closedByKey(d, field, Qt::Key(key));
     });
     QVERIFY(shown);
     QCOMPARE(closedWith, result);

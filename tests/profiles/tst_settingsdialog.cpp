@@ -10,6 +10,7 @@
 #include "profiles/saveasfrm.h"
 #include "profiles/settingfrm.h"
 #include "profiles/settingscontroller.h"
+#include "tests/common/dialogkeys.h"
 #include "profiles/userprofilesave.h"
 #include "tests/app/formfixture.h"
 
@@ -216,14 +217,7 @@ private slots:
         int closedWith = -1;
         ModalScript script;
         script.on<TSettingFrm>([&](TSettingFrm &d) {
-            QApplication::setActiveWindow(&d); // the offscreen platform activates no window itself
-            auto *target = d.findChild<QWidget *>(field);
-            QVERIFY(target);
-            target->setFocus();
-            QCOMPARE(QApplication::focusWidget(), target);
-            QTest::keyClick(target, Qt::Key(key));
-            QVERIFY(!d.isVisible());
-            closedWith = d.result();
+            closedWith = dialogkeys::closedByKey(d, field, Qt::Key(key));
         });
         ui(f.w()).settingBtn->click();
         QVERIFY(script.done());
