@@ -489,6 +489,7 @@ void TForm1::buildControls()
                                     afterDoneBox, startButton, progressEdit, logBtn,     minBtn,      closeBtn};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+    addButton->setFocus(); // the window opens with the first step in hand, not its minimise button
     // Keys that press a button as the mouse does: nothing while it is disabled.
     const std::pair<QList<QKeySequence>, ImageButton *> buttonKeys[] = {
         {{QKeySequence::Open}, addButton},
