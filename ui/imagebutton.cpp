@@ -88,8 +88,9 @@ void ImageButton::paintEvent(QPaintEvent *)
         painter.setFont(font);
         painter.drawText(rect().translated(isDown() ? 1 : 0, isDown() ? 1 : 0), Qt::AlignCenter, text());
     }
+    // The dialogs' controls stand on a light ground, the main window's on the dark skin.
     if (hasFocus())
-        paintFocusFrame(painter, rect());
+        paintFocusFrame(painter, rect(), window()->inherits("qeromux::SkinnedDialog") ? focusFrameDark : focusFrameLight);
 }
 
 ImagePanel::ImagePanel(const QPixmap &picture, QWidget *parent)
