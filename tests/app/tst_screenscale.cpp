@@ -65,20 +65,18 @@ private slots:
         qunsetenv("QT_SCALE_FACTOR");
         QVERIFY(started);
 
-        const QRect expectedSize(0, 0, qRound(795 * shown), qRound(562 * shown));
+        const QSize expected(qRound(795 * shown), qRound(562 * shown));
+        QRect frame;
         const auto inside = [&] {
-            const QRect frame = windowOnScreen(app.mainWindow());
-            return QRect(QPoint(), screen).contains(frame) && qAbs(frame.width() - expectedSize.width()) <= 1
-                && qAbs(frame.height() - expectedSize.height()) <= 1;
+            frame = windowOnScreen(app.mainWindow());
+            return QRect(QPoint(), screen).contains(frame) && qAbs(frame.width() - expected.width()) <= 1
+                && qAbs(frame.height() - expected.height()) <= 1;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(inside(), qPrintable(QStringLiteral("window at %1,%2 %3x%4 on %5x%6")
-                                                           .arg(windowOnScreen(app.mainWindow()).x())
-                                                           .arg(windowOnScreen(app.mainWindow()).y())
-                                                           .arg(windowOnScreen(app.mainWindow()).width())
-                                                           .arg(windowOnScreen(app.mainWindow()).height())
-                                                           .arg(screen.width())
-                                                           .arg(screen.height())),
-                                  10000);
+        QVERIFY2(QTest::qWaitFor(inside, 10000), qPrintable(QStringLiteral("window at %1,%2 %3x%4")
+                                                                .arg(frame.x())
+                                                                .arg(frame.y())
+                                                                .arg(frame.width())
+                                                                .arg(frame.height())));
         // START, far down on the right, is in reach (the driver names places in the
         // program's own pixels).
         const QList<QByteArray> start = app.send("where Form1 startButton").split(' ');
