@@ -7,6 +7,8 @@
 #include "ui/prompts.h"
 #include "jobs/joblistcontroller.h"
 #include "platform/singleinstance.h"
+#include "platform/x11windows.h"
+#include "app/screenfit.h"
 
 #ifdef QEROMUX_TEST_HOOKS
 #include "app/testdriver.h"
@@ -19,6 +21,28 @@
 
 #include <utility>
 
+namespace {
+
+// A scale asked for the whole program (QT_SCALE_FACTOR) at which the window would
+// reach past the screen gives way to the largest whole scale that fits. Qt reads
+// the scale once, when the application is made, so this runs before.
+void fitAskedScale()
+{
+    bool number = false;
+    const double asked = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&number);
+    const QString platformName = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!number || asked <= 1 || !(platformName.isEmpty() || platformName.startsWith(QLatin1String("xcb"))))
+        return;
+    const QRect area = qeromux::platform::screenWorkArea();
+    if (area.isEmpty())
+        return;
+    const double scale = qeromux::fittingScale(asked, qeromux::TForm1::clientSize, area.size());
+    if (scale != asked)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     // Help, version and a refused option are answered before the toolkit wants a display.
@@ -29,6 +53,7 @@ int main(int argc, char **argv)
     // lives on XWayland too.
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    fitAskedScale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qeromux"));
     QApplication::setApplicationDisplayName(QStringLiteral("Qeromux"));

@@ -5,6 +5,7 @@
 #include "app/mainwindowstyle.h"
 #include "ui/accessiblekit.h"
 #include "ui/accessnames.h"
+#include "app/screenfit.h"
 #include "ui/elidingcombobox.h"
 #include "convert/batchrun.h"
 #include "convert/runsettings.h"
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QPainterPath>
 #include <QRegion>
+#include <QScreen>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
@@ -48,8 +50,10 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Qeromux"));
     setWindowIcon(QIcon(m_skin.path(QStringLiteral("qeromux.png"))));
-    setFixedSize(795, 562);
-    move(249, 113);
+    setFixedSize(clientSize);
+    // The designed place, moved inside the screen where a scaled window would reach past it.
+    if (const QScreen *shownOn = screen())
+        move(placedInside(QRect(designedPlace, clientSize), shownOn->availableGeometry()));
     buildControls();
     m_logFrm = new TlogFrm(this);
     m_saveasFrm = new TsaveasFrm(m_skin, this);
@@ -488,12 +492,27 @@ void TForm1::buildControls()
         button->setAccessibleName(QString::fromLatin1(name));
         button->setAccessibleDescription(button->toolTip().simplified());
     }
-    const QList<QWidget *> tabOrder{addButton, trimBtn,    CropBtn,   effectBtn,   listview,     mUpBtn,        mDownBtn,
-                                    delBtn,    clearBtn,   profileBox, VQualityBtn, AQualityBtn, settingBtn,    pathdir,
-                                    browseBtn, OpenBtn,    afterDoneBox, startButton, logBtn,     previewBtn,    pauseBtn,
-                                    stopBtn,   snapshotBtn, shotDirButton, helpBtn,  aboutBtn,     minBtn,        closeBtn};
+    // Tab follows the window as it is read: the toolbar, the list and its buttons,
+    // the preview, the settings, START; the window's own buttons come last.
+    const QList<QWidget *> tabOrder{addButton,    trimBtn,     CropBtn,      effectBtn,  aboutBtn,    helpBtn,
+                                    listview,     mUpBtn,      mDownBtn,     delBtn,     clearBtn,    TrackBar1,
+                                    previewBtn,   pauseBtn,    stopBtn,      snapshotBtn, shotDirButton, profileBox,
+                                    VQualityBtn,  AQualityBtn, settingBtn,   pathdir,    browseBtn,   OpenBtn,
+                                    afterDoneBox, startButton, progressEdit, logBtn,     minBtn,      closeBtn};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+    addButton->setFocus(); // the window opens with the first step in hand, not its minimise button
+    // Keys that press a button as the mouse does: nothing while it is disabled.
+    const std::pair<QList<QKeySequence>, ImageButton *> buttonKeys[] = {
+        {{QKeySequence::Open}, addButton},
+        {{QKeySequence(Qt::Key_F1)}, helpBtn},
+        // During a run START offers to stop it, and so does its key.
+        {{QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}, startButton}};
+    for (const auto &[keys, button] : buttonKeys) {
+        auto *shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    }
     // Delete in the list removes the selected rows, as Remove does.
     auto *removeKey = new QShortcut(QKeySequence::Delete, listview, nullptr, nullptr, Qt::WidgetShortcut);
     connect(removeKey, &QShortcut::activated, delBtn, &QAbstractButton::click);

@@ -44,6 +44,10 @@ class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
+    // The window's designed size and place, in the program's own pixels.
+    static constexpr QSize clientSize{795, 562};
+    static constexpr QPoint designedPlace{249, 113};
+
     explicit TForm1(FormServices services, QWidget *parent = nullptr);
     ~TForm1() override;
 

@@ -69,6 +69,11 @@ QByteArray TestDriver::answer(const QByteArray &line)
         return where(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("text"))
         return textOf(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
+    // The control holding the keyboard focus, and how many rows of the list are selected.
+    if (command == QLatin1String("focus"))
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toUtf8() : QByteArray("none");
+    if (command == QLatin1String("selected"))
+        return QByteArray::number(m_form.jobSelection().selectedRows().size());
     if (command == QLatin1String("cell"))
         return cell(argument.section(QLatin1Char(' '), 0, 0).toInt(), argument.section(QLatin1Char(' '), 1).toInt());
     std::function<void()> action;

@@ -68,6 +68,7 @@ BatchRun::BatchRun(const BatchRunControls &controls, const BatchRunServices &ser
         connect(jobs, changed, this, &BatchRun::showIdleStatus);
     connect(jobs, &JobListModel::modelReset, this, &BatchRun::showIdleStatus);
     m_controls.progressEdit->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_controls.progressEdit->setFocusPolicy(Qt::NoFocus); // until it holds a link (setStatusLine)
     connect(m_controls.progressEdit, &QLabel::linkActivated, this,
             [this](const QString &link) { m_services.openUrl(QUrl(link)); });
     connect(&m_run, &ConversionRun::encodersChanged, this, &BatchRun::encodersChanged);
@@ -178,7 +179,10 @@ void BatchRun::showListProgress(qint64 done, qint64)
 void BatchRun::setStatusLine(const QString &text)
 {
     m_statusText = text;
-    m_controls.progressEdit->setText(statusLineText(m_statusWarning, text));
+    const QString shown = statusLineText(m_statusWarning, text);
+    m_controls.progressEdit->setText(shown);
+    // Tab stops at the status line only while it holds a link to follow.
+    m_controls.progressEdit->setFocusPolicy(shown.contains(QLatin1String("<a href")) ? Qt::TabFocus : Qt::NoFocus);
     m_controls.progressEdit->adjustSize(); // it lies on the bar, outside any layout
 }
 

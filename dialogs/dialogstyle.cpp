@@ -14,6 +14,11 @@ QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #
 QPushButton:pressed { background: #0D4A50; }
 QPushButton:disabled { color: #C8DADA; background: #7FA3A5; }
 QPushButton:default { border: 1px solid #FFFFFF; }
+QPushButton:focus {
+    border: 2px solid #12393D;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4FC0C4, stop:1 #1A737A);
+}
+
 QComboBox {
     background: #F4FAFA; border: 1px solid #3D8D93; border-radius: 3px; padding: 0px 4px;
     selection-background-color: #176E73; selection-color: #FFFFFF;

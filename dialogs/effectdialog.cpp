@@ -75,6 +75,7 @@ TEffectFrm::TEffectFrm(const Skin &skin, QWidget *parent)
     okBtn = new QPushButton(QStringLiteral("OK"), client);
     okBtn->setObjectName(QStringLiteral("okBtn"));
     okBtn->setGeometry(230, 226, 80, 26);
+    okBtn->setDefault(true);
     suiButton3 = new QPushButton(QStringLiteral("Cancel"), client);
     suiButton3->setObjectName(QStringLiteral("suiButton3"));
     suiButton3->setGeometry(320, 226, 80, 26);

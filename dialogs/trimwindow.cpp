@@ -254,6 +254,8 @@ TtrimFrm::TtrimFrm(const Skin &skin, TrimServices services, QWidget *parent)
     nameFromLabel(edit2, endLabel, QStringLiteral("End time"));
     nameFromLabel(Edit3, lengthLabel);
     nameControl(TrackBar1, QStringLiteral("Position"));
+    // Enter in a time field accepts the times; a focused button takes Enter itself.
+    BitBtn3->setDefault(true);
 
     EmbeddedPlayer::Settings settings;
     settings.appDir = m_services.appDir;

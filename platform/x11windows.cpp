@@ -343,6 +343,27 @@ bool sendKey(NativeWindow window, char letter)
     return !trap.failed();
 }
 
+QRect screenWorkArea()
+{
+    Display *display = connection();
+    if (!display)
+        return {};
+    const int screen = DefaultScreen(display);
+    const QRect whole(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen));
+    const Window root = RootWindow(display, screen);
+    ErrorTrap trap(display); // the check window of a window manager that died is gone
+    if (!windowManagerKeepsClientList(display, root) || trap.failed())
+        return whole;
+    const std::vector<unsigned long> desktop = propertyLongs(display, root, atom(display, "_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+    const std::vector<unsigned long> areas = propertyLongs(display, root, atom(display, "_NET_WORKAREA"), XA_CARDINAL);
+    const std::size_t first = 4 * (desktop.empty() ? 0 : desktop.front());
+    if (areas.size() < first + 4)
+        return whole;
+    const QRect area(static_cast<int>(areas[first]), static_cast<int>(areas[first + 1]), static_cast<int>(areas[first + 2]),
+                     static_cast<int>(areas[first + 3]));
+    return area.isEmpty() ? whole : area.intersected(whole);
+}
+
 NativeWindow parentWindow(NativeWindow window)
 {
     Display *display = connection();

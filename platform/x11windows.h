@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -44,6 +45,12 @@ bool adoptWindow(NativeWindow window, NativeWindow panel);
 // then waits until the server has delivered them (XSync). The events go to the window
 // only, never to its parents. False when the window no longer exists.
 bool sendKey(NativeWindow window, char letter);
+
+// The part of the default screen that windows may take, in the screen's own pixels:
+// the window manager's work area of the current desktop (_NET_WORKAREA) while one
+// keeps it, else the whole screen. Empty without an X server. Needs no QGuiApplication,
+// so it can be asked before the toolkit chooses its scale.
+QRect screenWorkArea();
 
 // The parent of `window`, 0 when it does not exist (or is the root's parent).
 NativeWindow parentWindow(NativeWindow window);

@@ -122,6 +122,7 @@ TSettingFrm::TSettingFrm(const Skin &skin, Prompts &prompts, QWidget *mainWindow
     okBtn = new QPushButton(QStringLiteral("OK"), area);
     okBtn->setObjectName(QStringLiteral("okBtn"));
     okBtn->setGeometry(238, 318, 72, 26);
+    okBtn->setDefault(true); // not Save as, the first button met
     defaultBtn = new QPushButton(QStringLiteral("Default"), area);
     defaultBtn->setObjectName(QStringLiteral("defaultBtn"));
     defaultBtn->setGeometry(314, 318, 72, 26);

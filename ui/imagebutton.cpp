@@ -6,6 +6,19 @@
 
 namespace qeromux {
 
+void paintFocusFrame(QPainter &painter, const QRect &area, const QColor &colour)
+{
+    // A pen of width w is centred on its line: inset by half of it, the whole
+    // frame lies inside the area.
+    const int width = focusFrameWidth;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(area).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
+    painter.restore();
+}
+
 ImageButton::ImageButton(const ButtonLooks &looks, QWidget *parent)
     : QAbstractButton(parent), m_looks(looks)
 {
@@ -93,10 +106,9 @@ void ImageButton::paintEvent(QPaintEvent *)
         painter.setFont(font);
         painter.drawText(rect().translated(isDown() ? 1 : 0, isDown() ? 1 : 0), Qt::AlignCenter, text());
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(0xf4, 0xfb, 0xfb), 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(1, 1, -2, -2));
-    }
+    // The dialogs' controls stand on a light ground, the main window's on the dark skin.
+    if (hasFocus())
+        paintFocusFrame(painter, rect(), window()->inherits("qeromux::SkinnedDialog") ? focusFrameDark : focusFrameLight);
 }
 
 ImagePanel::ImagePanel(const QPixmap &picture, QWidget *parent)

@@ -3,8 +3,19 @@
 #include "ui/skin.h"
 
 #include <QAbstractButton>
+#include <QColor>
+
+class QPainter;
 
 namespace qeromux {
+
+// The frame that marks the control holding the keyboard focus: two pixels in the
+// skin's light colour, drawn just inside the control's edge.
+inline constexpr int focusFrameWidth = 2;
+inline const QColor focusFrameLight{0xD9, 0xF1, 0xEF};
+// On the light ground of a list or a dialog the frame takes the skin's dark colour.
+inline const QColor focusFrameDark{0x0D, 0x4A, 0x50};
+void paintFocusFrame(QPainter &painter, const QRect &area, const QColor &colour = focusFrameLight);
 
 // A button drawn from four pictures: normal, under the mouse, pressed, disabled.
 // An optional caption is drawn centred over the picture.

@@ -32,7 +32,13 @@ SkinnedDialog::SkinnedDialog(const Skin &skin, const QString &title, QSize clien
     m_closeButton->setAccessibleName(QStringLiteral("Close"));
     m_closeButton->setGeometry(width() - 26, 4, 20, 18);
     m_closeButton->setToolTip(QStringLiteral("Close"));
+    // Escape does what it does; kept out of the Tab round, it never takes the focus
+    // a dialog opens with, so Enter there reaches the default button.
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_client->setGeometry(0, titleBarHeight, clientSize.width(), clientSize.height());
+    // Every dialog marks its focused field alike, whatever look it gives its controls.
+    m_client->setStyleSheet(QStringLiteral(
+        "QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus { border: 2px solid #0D4A50; border-radius: 3px; }"));
     connect(m_closeButton, &ImageButton::clicked, this, &QDialog::reject);
 }
 

@@ -4,12 +4,15 @@
 #include "convert/encodercommand.h"
 #include "dialogs/editedjob.h"
 #include "editdialogfixture.h"
+#include "tests/common/dialogkeys.h"
 #include "tests/common/programfolder.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <map>
 
 using namespace qeromux;
 
@@ -33,6 +36,8 @@ private slots:
     void volumeBubble();
     void volumeFirstOpeningAndFocus();
     void volumeResetOkAndCancel();
+    void enterAndEscape_data();
+    void enterAndEscape();
 };
 
 void TestEditDialogs::cropCases_data()
@@ -393,6 +398,44 @@ void TestEditDialogs::volumeResetOkAndCancel()
     });
     QCOMPARE(f.job(0).volume, 400);
     QCOMPARE(edited.count(), 1);
+}
+
+// Enter in a field presses the dialog's default button, OK; Escape cancels.
+void TestEditDialogs::enterAndEscape_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    const QList<std::pair<const char *, const char *>> fields{
+        {"trim", "edit1"},          {"trim", "TrackBar1"},       {"crop", "Upedit"},
+        {"crop", "zoomCombox"},     {"effect", "TrackBar1"}};
+    for (const auto &[dialog, field] : fields) {
+        QTest::addRow("%s %s Enter", dialog, field) << QString::fromLatin1(dialog) << QString::fromLatin1(field)
+                                                   << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::addRow("%s %s Escape", dialog, field) << QString::fromLatin1(dialog) << QString::fromLatin1(field)
+                                                    << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    }
+}
+
+void TestEditDialogs::enterAndEscape()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    EditDialogFixture f;
+    f.addJob(f.root.filePath(QStringLiteral("a.flv")));
+    f.select(0);
+    const std::map<QString, std::function<void()>> opens{{QStringLiteral("trim"), [&] { f.form->trimBtnClick(); }},
+                                                         {QStringLiteral("crop"), [&] { f.form->CropBtnClick(); }},
+                                                         {QStringLiteral("effect"), [&] { f.form->effectBtnClick(); }}};
+    int closedWith = -1;
+    const bool shown = f.inDialog(opens.at(dialog), [&](QDialog &d) {
+        closedWith = dialogkeys::closedByKey(d, field, Qt::Key(key));
+    });
+    QVERIFY(shown);
+    QCOMPARE(closedWith, result);
 }
 
 QTEST_MAIN(TestEditDialogs)

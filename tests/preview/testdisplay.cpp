@@ -74,7 +74,7 @@ TestDisplay::~TestDisplay()
     stop(m_server);
 }
 
-bool TestDisplay::start(bool withWindowManager, std::string &error)
+bool TestDisplay::start(bool withWindowManager, std::string &error, const std::string &screen)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
@@ -82,7 +82,7 @@ bool TestDisplay::start(bool withWindowManager, std::string &error)
         return false;
     }
     // -displayfd: the server picks a free number itself and writes it to us when ready.
-    m_server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1024x768x24",
+    m_server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
                       "-nolisten", "tcp", "-noreset"},
                      pipeFds[1]);
     ::close(pipeFds[1]);

@@ -14,9 +14,10 @@ public:
     TestDisplay(const TestDisplay &) = delete;
     TestDisplay &operator=(const TestDisplay &) = delete;
 
-    // Starts the server and, when asked, openbox on it, then points $DISPLAY at it.
-    // Call before the QGuiApplication is made. False (with a reason) on failure.
-    bool start(bool withWindowManager, std::string &error);
+    // Starts the server with a screen of that size ("WIDTHxHEIGHTxDEPTH") and, when
+    // asked, openbox on it, then points $DISPLAY at it. Call before the
+    // QGuiApplication is made. False (with a reason) on failure.
+    bool start(bool withWindowManager, std::string &error, const std::string &screen = "1024x768x24");
 
     const std::string &name() const { return m_name; }
 

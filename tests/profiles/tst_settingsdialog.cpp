@@ -10,6 +10,7 @@
 #include "profiles/saveasfrm.h"
 #include "profiles/settingfrm.h"
 #include "profiles/settingscontroller.h"
+#include "tests/common/dialogkeys.h"
 #include "profiles/userprofilesave.h"
 #include "tests/app/formfixture.h"
 
@@ -191,6 +192,37 @@ private slots:
         QCOMPARE(f.job(row).videoBitRate.text(), before.videoBitRate.text());
         QCOMPARE(f.w().jobSelection().selectedRows().size(), 1); // the only row was selected
         QVERIFY(f.prompts.errors.isEmpty());
+    }
+
+    // Enter in a box presses OK, not Save as; Escape cancels.
+    void enterAndEscape_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        for (const char *field : {"VBitRateCombox", "jobsAtOnceBox"}) {
+            QTest::addRow("%s Enter", field) << QString::fromLatin1(field) << int(Qt::Key_Return) << int(QDialog::Accepted);
+            QTest::addRow("%s Escape", field) << QString::fromLatin1(field) << int(Qt::Key_Escape) << int(QDialog::Rejected);
+        }
+    }
+    void enterAndEscape()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, result);
+        Fixture f;
+        QVERIFY(f.form->FormCreate());
+        f.w().show();
+        f.addJob(QStringLiteral("clip.flv"), largeProfile);
+        int closedWith = -1;
+        ModalScript script;
+        script.on<TSettingFrm>([&](TSettingFrm &d) {
+            closedWith = dialogkeys::closedByKey(d, field, Qt::Key(key));
+        });
+        ui(f.w()).settingBtn->click();
+        QVERIFY(script.done());
+        QCOMPARE(closedWith, result);
+        QVERIFY(!f.w().saveasFrm()->isVisible());
     }
 
     // "Jobs at once:" shows the run's setting; OK keeps a new choice in run.ini,
