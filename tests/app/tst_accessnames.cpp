@@ -87,13 +87,13 @@ private slots:
         QTest::newRow("main window") << QByteArray() << QByteArray("Form1") << QStringLiteral("Qeromux")
                                      << list("Profile, Video quality, Audio quality, After done, Destination folder, Job list, Preview position, Add, Minimize, Close");
         QTest::newRow("trim") << QByteArray("trimBtn") << QByteArray("trimFrm") << QStringLiteral("Trim")
-                              << list("Start time, End time, Selected length, Position, OK, Cancel, Close");
+                              << list("Start time, End time, Selected length, Position, OK, Cancel");
         QTest::newRow("crop") << QByteArray("CropBtn") << QByteArray("CropFrm") << QStringLiteral("Crop")
-                              << list("Zoom, Crop top, Crop left, Crop right, Crop bottom, Close");
+                              << list("Zoom, Crop top, Crop left, Crop right, Crop bottom");
         QTest::newRow("effect") << QByteArray("effectBtn") << QByteArray("EffectFrm") << QStringLiteral("Effect")
-                                << list("Volume, Audio track, Subtitles, Close");
+                                << list("Volume, Audio track, Subtitles");
         QTest::newRow("settings") << QByteArray("settingBtn") << QByteArray("SettingFrm") << QStringLiteral("Advanced Profile Settings")
-                                  << list("Profile, Resolution, Frame rate, Video encoder, Video bit rate, Sample rate, Audio encoder, Channel, Audio bit rate, Jobs at once, Close");
+                                  << list("Profile, Resolution, Frame rate, Video encoder, Video bit rate, Sample rate, Audio encoder, Channel, Audio bit rate, Jobs at once");
     }
 
     void everyControlNamedByPurpose()

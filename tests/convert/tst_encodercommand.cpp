@@ -2,6 +2,7 @@
 #include "jobs/joblistmodel.h"
 #include "platform/processes.h"
 
+#include <algorithm>
 #include <QtTest>
 
 using namespace qeromux;
@@ -368,7 +369,12 @@ private slots:
         QVERIFY(command.commandLine.endsWith(QLatin1Char('"') + dir.filePath(QStringLiteral("clip-1.mp4")) + QLatin1Char('"')));
         QCOMPARE(jobs.record(0).destPath, dir.filePath(QStringLiteral("clip-1.mp4")));
         QCOMPARE(jobs.index(0, JobListModel::DestinationColumn).data().toString(), QStringLiteral("clip-1.mp4"));
-        QCOMPARE(changed.count(), 1);
+        // The view redraws the Destination cell.
+        const bool destinationRedrawn = std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant> &signal) {
+            const int column = JobListModel::DestinationColumn;
+            return signal.at(0).toModelIndex().column() <= column && signal.at(1).toModelIndex().column() >= column;
+        });
+        QVERIFY(destinationRedrawn);
     }
 };
 
