@@ -153,7 +153,8 @@ void BatchRun::showListProgress(qint64 done, qint64)
 void BatchRun::setStatusLine(const QString &text)
 {
     m_statusText = text;
-    m_controls.progressEdit->setText(statusLineText(m_statusWarning, text));
+    m_controls.progressEdit->setText(statusLineText(m_statusWarning, text)
+                                     + (m_statusNote.isEmpty() ? QString() : QStringLiteral(" \u2014 ") + m_statusNote));
     m_controls.progressEdit->adjustSize(); // it lies on the bar, outside any layout
 }
 
@@ -163,6 +164,12 @@ void BatchRun::setStatusWarning(const QString &warning)
     setStatusLine(m_statusText.isEmpty() && !m_run.converting() ? idleStatusText(*m_services.jobs) : m_statusText);
     if (m_run.converting())
         showProgressLine(); // the status line is hidden under the bar during a run
+}
+
+void BatchRun::setStatusNote(const QString &note)
+{
+    m_statusNote = note;
+    setStatusLine(m_statusText.isEmpty() && !m_run.converting() ? idleStatusText(*m_services.jobs) : m_statusText);
 }
 
 void BatchRun::showSnapshotNotice(const QString &path)

@@ -220,12 +220,17 @@ bool IpodLibrary::readIpod(const QString &mountPoint, IpodInfo *info, QString *e
     return true;
 }
 
-QList<IpodInfo> IpodLibrary::connectedIpods()
+QStringList mountedIpodFolders()
 {
     QFile mounts(QStringLiteral("/proc/self/mounts"));
     const QString table = mounts.open(QIODevice::ReadOnly) ? QString::fromUtf8(mounts.readAll()) : QString();
+    return ipodMountCandidates(table, qEnvironmentVariable("QEROMUX_IPOD_MOUNTS"));
+}
+
+QList<IpodInfo> IpodLibrary::connectedIpods()
+{
     QList<IpodInfo> ipods;
-    for (const QString &folder : ipodMountCandidates(table, qEnvironmentVariable("QEROMUX_IPOD_MOUNTS"))) {
+    for (const QString &folder : mountedIpodFolders()) {
         IpodInfo info;
         if (readIpod(folder, &info, nullptr))
             ipods << info;
@@ -243,7 +248,7 @@ IpodAddResult IpodLibrary::addVideo(const QString &mountPoint, const IpodVideo &
     const QString fileName = QFileInfo(video.path).fileName();
     QString ipodName = QFileInfo(mountPoint).fileName();
     const auto failure = [&](const QString &why) {
-        return IpodAddResult{false, QStringLiteral("\"%1\" was not added to %2: %3.").arg(fileName, ipodName, why)};
+        return IpodAddResult{false, ipodName, QStringLiteral("\"%1\" was not added to %2: %3.").arg(fileName, ipodName, why)};
     };
 
     QString parseError;
@@ -325,7 +330,7 @@ IpodAddResult IpodLibrary::addVideo(const QString &mountPoint, const IpodVideo &
             return failure(QStringLiteral("the iPod was disconnected during the copy"));
         return failure(QStringLiteral("its database could not be written (%1)").arg(why));
     }
-    return {true, {}};
+    return {true, ipodName, {}};
 }
 
 } // namespace qeromux

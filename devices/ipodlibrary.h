@@ -40,12 +40,17 @@ struct IpodVideo
 struct IpodAddResult
 {
     bool added = false;
-    QString error; // a plain sentence naming the iPod and the file
+    QString ipodName; // as far as it could be read
+    QString error;    // a plain sentence naming the iPod and the file
 };
 
 // The folders that hold an iPod's database: the mount points in a mount table
 // (/proc/self/mounts' format, octal escapes undone) and the extra folders, ':'-separated.
 QStringList ipodMountCandidates(const QString &mountTable, const QString &extraFolders);
+
+// The folders holding an iPod database now: the mounted volumes and the folders of
+// QEROMUX_IPOD_MOUNTS.
+QStringList mountedIpodFolders();
 
 // The database file under a mount point.
 QString ipodDatabasePath(const QString &mountPoint);

@@ -37,7 +37,9 @@ QString exceedsIpod(const IpodVideoLimits &limits, const VideoDemand &demand)
     const QString codec = demand.videoCodec.toLower();
     const bool h264 = codec.contains(QLatin1String("264"));
     const bool mpeg4 = codec == QLatin1String("mpeg4") || codec == QLatin1String("xvid");
-    if (!h264 && !mpeg4)
+    // No codec named: the container's default, which for the iPod's MP4 is one it plays.
+    const bool unnamed = codec.isEmpty();
+    if (!h264 && !mpeg4 && !unnamed)
         return QStringLiteral("it plays no %1 video").arg(demand.videoCodec);
     if (demand.width > limits.maxWidth || demand.height > limits.maxHeight)
         return QStringLiteral("the picture of %1x%2 is larger than %3x%4")

@@ -34,7 +34,7 @@ IpodVideoLimits ipodVideoLimits(IpodFamily family);
 // What a conversion profile asks the device to play.
 struct VideoDemand
 {
-    QString videoCodec; // "h264", "mpeg4", ...
+    QString videoCodec; // "h264", "mpeg4", ...; empty for the container's default
     QString h264Profile; // "baseline", "main", "high"; empty when unknown
     int h264Level = 0;   // times ten; 0 when unknown
     int width = 0;

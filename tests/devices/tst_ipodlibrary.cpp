@@ -219,6 +219,7 @@ private slots:
         QTest::newRow("h264 too fast") << IpodFamily::Nano3 << u"h264"_s << u"baseline"_s << 30 << QSize(320, 240) << 1600 << 128 << false;
         QTest::newRow("mpeg4 2.5M") << IpodFamily::Video << u"mpeg4"_s << QString() << 0 << QSize(640, 480) << 2500 << 128 << true;
         QTest::newRow("audio too fast") << IpodFamily::Classic << u"mpeg4"_s << QString() << 0 << QSize(320, 240) << 768 << 192 << false;
+        QTest::newRow("container's codec") << IpodFamily::Video << QString() << QString() << 0 << QSize(320, 240) << 768 << 128 << true;
         QTest::newRow("other codec") << IpodFamily::Classic << u"wmv2"_s << QString() << 0 << QSize(320, 240) << 768 << 128 << false;
         QTest::newRow("no video") << IpodFamily::WithoutVideo << u"h264"_s << u"baseline"_s << 13 << QSize(176, 144) << 200 << 64 << false;
     }

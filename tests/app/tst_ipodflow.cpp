@@ -1,0 +1,115 @@
+#include "tests/common/appsession.h"
+#include "tests/common/ipodfolder.h"
+#include "tests/common/startedapp.h"
+#include "tests/common/testclips.h"
+#include "tests/preview/displaytestmain.h"
+
+#include <QtNetwork>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The real program converting two clips with "Add to <name>" chosen, for an iPod
+// folder libgpod itself made: libgpod reads the videos back from its database.
+class TestIpodFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void convertedClipsReachTheIpod_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("firewireId");
+        QTest::newRow("iPod video") << u"MA002"_s << false;
+        QTest::newRow("iPod classic") << u"MB029"_s << true;
+    }
+
+    void convertedClipsReachTheIpod()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, firewireId);
+        QTemporaryDir root;
+        const QString ipod = root.filePath(u"ANN IPOD"_s);
+        const QString song = root.filePath(u"song.mp3"_s);
+        QVERIFY(testclips::make(song, testclips::Kind::AudioOnly, 1));
+        QVERIFY(ipodfolder::make(ipod, model, u"Ann's iPod"_s, firewireId));
+        QVERIFY(ipodfolder::addMusic(ipod, song, {u"First Song"_s, u"Second"_s}, u"Road"_s));
+        const ipodfolder::Library before = ipodfolder::read(ipod);
+        const QByteArray original = ipodfolder::databaseBytes(ipod);
+        const QStringList clips{root.filePath(u"Holiday.mp4"_s), root.filePath(u"Birthday party.flv"_s)};
+        QVERIFY(testclips::make(clips.at(0), testclips::Kind::Mp4));
+        QVERIFY(testclips::make(clips.at(1), testclips::Kind::FlashVideo));
+
+        StartedApp app(root.path());
+        QVERIFY(QDir().mkpath(app.home()));
+        QProcessEnvironment env = app.environment();
+        env.insert(u"QEROMUX_IPOD_MOUNTS"_s, ipod);
+        QVERIFY(app.start({}, env));
+        QCOMPARE(app.send("choose afterDoneBox 5"), QByteArray("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.send("text Form1 afterDoneBox"), QByteArray("Add to Ann's iPod"), 10000);
+        for (const QString &clip : clips)
+            QCOMPARE(app.send("drop " + clip.toUtf8()), QByteArray("ok"));
+        QVERIFY2(app.waitForStatuses(2, u"ready"_s, 60000), QJsonDocument(app.state()).toJson().constData());
+        QCOMPARE(app.send("click startButton"), QByteArray("ok"));
+        QVERIFY2(app.waitForStatuses(2, u"100%"_s, 180000), QJsonDocument(app.state()).toJson().constData());
+        // The notice after the run names what was added.
+        QTRY_VERIFY_WITH_TIMEOUT(app.state().value(u"message"_s).toString().startsWith(u"2 videos were added to Ann's iPod."_s),
+                                 30000);
+
+        const ipodfolder::Library after = ipodfolder::read(ipod);
+        QCOMPARE(after.tracks.size(), before.tracks.size() + 2);
+        QCOMPARE(after.tracks.mid(0, before.tracks.size()), before.tracks);
+        QCOMPARE(after.playlists.mid(1), before.playlists.mid(1));
+        for (int i = 0; i < clips.size(); ++i) {
+            const ipodfolder::Track &added = after.tracks.at(before.tracks.size() + i);
+            const QString output = app.home() + u"/QERO/"_s + QFileInfo(clips.at(i)).completeBaseName() + u".mp4"_s;
+            QCOMPARE(added.title, QFileInfo(clips.at(i)).completeBaseName());
+            QCOMPARE(added.mediatype, quint32(ITDB_MEDIATYPE_MOVIE));
+            QVERIFY2(qAbs(added.lengthMs - appsession::durationOf(output) * 1000) <= 100, qPrintable(QString::number(added.lengthMs)));
+            QCOMPARE(qint64(added.size), QFileInfo(output).size());
+            QCOMPARE(added.fileSize, QFileInfo(output).size());
+            QVERIFY(added.thumbnails);
+        }
+        QFile backup(ipod + u"/iPod_Control/iTunes/iTunesDB.qeromux-backup"_s);
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), original);
+    }
+
+    // An iPod that plays no video: the run asks first, and "No" (choose another
+    // profile) starts nothing.
+    void modelWithoutVideoAsksFirst()
+    {
+        QTemporaryDir root;
+        const QString ipod = root.filePath(u"NANO"_s);
+        QVERIFY(ipodfolder::make(ipod, u"MA350"_s, u"Ann's nano"_s, false));
+        const QByteArray original = ipodfolder::databaseBytes(ipod);
+        const QString clip = root.filePath(u"Holiday.mp4"_s);
+        QVERIFY(testclips::make(clip, testclips::Kind::Mp4));
+
+        StartedApp app(root.path());
+        QVERIFY(QDir().mkpath(app.home()));
+        QByteArray errors;
+        app.process().setProcessChannelMode(QProcess::SeparateChannels);
+        connect(&app.process(), &QProcess::readyReadStandardError, this, [&] { errors += app.process().readAllStandardError(); });
+        QProcessEnvironment env = app.environment();
+        env.insert(u"QEROMUX_IPOD_MOUNTS"_s, ipod);
+        env.insert(u"QEROMUX_TEST_ANSWERS"_s, u"no"_s);
+        QVERIFY(app.start({}, env));
+        QCOMPARE(app.send("choose afterDoneBox 5"), QByteArray("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.send("text Form1 afterDoneBox"), QByteArray("Add to Ann's nano"), 10000);
+        QCOMPARE(app.send("drop " + clip.toUtf8()), QByteArray("ok"));
+        QVERIFY(app.waitForStatuses(1, u"ready"_s, 60000));
+        QCOMPARE(app.send("click startButton"), QByteArray("ok"));
+        QTRY_VERIFY2_WITH_TIMEOUT(errors.contains("question: Ann's nano may not play what the profile"), errors.constData(), 20000);
+        QVERIFY(errors.contains("it plays no video"));
+        QCOMPARE(app.statuses(), QStringList{u"ready"_s});
+        QCOMPARE(ipodfolder::databaseBytes(ipod), original);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return execOnPrivateDisplay<TestIpodFlow, QCoreApplication>(true, argc, argv);
+}
+
+#include "tst_ipodflow.moc"
