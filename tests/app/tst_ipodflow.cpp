@@ -60,10 +60,15 @@ private slots:
         QCOMPARE(after.tracks.size(), before.tracks.size() + 2);
         QCOMPARE(after.tracks.mid(0, before.tracks.size()), before.tracks);
         QCOMPARE(after.playlists.mid(1), before.playlists.mid(1));
-        for (int i = 0; i < clips.size(); ++i) {
-            const ipodfolder::Track &added = after.tracks.at(before.tracks.size() + i);
-            const QString output = app.home() + u"/QERO/"_s + QFileInfo(clips.at(i)).completeBaseName() + u".mp4"_s;
-            QCOMPARE(added.title, QFileInfo(clips.at(i)).completeBaseName());
+        // Two encoders at once may finish in either order.
+        const QList<ipodfolder::Track> addedTracks = after.tracks.mid(before.tracks.size());
+        for (const QString &clip : clips) {
+            const QString title = QFileInfo(clip).completeBaseName();
+            const auto found = std::find_if(addedTracks.begin(), addedTracks.end(),
+                                            [&](const ipodfolder::Track &track) { return track.title == title; });
+            QVERIFY2(found != addedTracks.end(), qPrintable(title));
+            const ipodfolder::Track &added = *found;
+            const QString output = app.home() + u"/QERO/"_s + title + u".mp4"_s;
             QCOMPARE(added.mediatype, quint32(ITDB_MEDIATYPE_MOVIE));
             QVERIFY2(qAbs(added.lengthMs - appsession::durationOf(output) * 1000) <= 100, qPrintable(QString::number(added.lengthMs)));
             QCOMPARE(qint64(added.size), QFileInfo(output).size());
@@ -73,6 +78,38 @@ private slots:
         QFile backup(ipod + u"/iPod_Control/iTunes/iTunesDB.qeromux-backup"_s);
         QVERIFY(backup.open(QIODevice::ReadOnly));
         QCOMPARE(backup.readAll(), original);
+    }
+
+    // A database that cannot be read by the time the files are added: each row says
+    // it was converted but not added, the run goes on, and the file stays as it was.
+    void unreadableDatabaseMarksRows()
+    {
+        QTemporaryDir root;
+        const QString ipod = root.filePath(u"IPOD"_s);
+        QVERIFY(ipodfolder::make(ipod, u"MA002"_s, u"Ann's iPod"_s, false));
+        const QStringList clips{root.filePath(u"one.mp4"_s), root.filePath(u"two.mp4"_s)};
+        for (const QString &clip : clips)
+            QVERIFY(testclips::make(clip, testclips::Kind::Mp4));
+
+        StartedApp app(root.path());
+        QVERIFY(QDir().mkpath(app.home()));
+        QProcessEnvironment env = app.environment();
+        env.insert(u"QEROMUX_IPOD_MOUNTS"_s, ipod);
+        QVERIFY(app.start({}, env));
+        QCOMPARE(app.send("choose afterDoneBox 5"), QByteArray("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.send("text Form1 afterDoneBox"), QByteArray("Add to Ann's iPod"), 10000);
+        for (const QString &clip : clips)
+            QCOMPARE(app.send("drop " + clip.toUtf8()), QByteArray("ok"));
+        QVERIFY(app.waitForStatuses(2, u"ready"_s, 60000));
+        QFile database(ipod + u"/iPod_Control/iTunes/iTunesDB"_s);
+        QVERIFY(database.open(QIODevice::WriteOnly));
+        database.write("not a database");
+        database.close();
+        QCOMPARE(app.send("click startButton"), QByteArray("ok"));
+        QVERIFY2(app.waitForStatuses(2, u"100%, not added"_s, 180000), QJsonDocument(app.state()).toJson().constData());
+        QCOMPARE(ipodfolder::databaseBytes(ipod), QByteArray("not a database"));
+        QVERIFY(ipodfolder::musicFiles(ipod).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(app.state().value(u"message"_s).toString().startsWith(u"0 videos were added to"_s), 30000);
     }
 
     // An iPod that plays no video: the run asks first, and "No" (choose another

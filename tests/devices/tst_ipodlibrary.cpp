@@ -1,6 +1,7 @@
 #include "devices/ipodlibrary.h"
 #include "devices/ipodmodels.h"
 #include "devices/ipodvideo.h"
+#include "devices/ipodwatch.h"
 
 #include "tests/common/ipodfolder.h"
 #include "tests/common/programfolder.h"
@@ -75,6 +76,62 @@ private slots:
         extra.replace(u"@"_s, base);
         found.replaceInStrings(u"@"_s, base);
         QCOMPARE(ipodMountCandidates(table, extra), found);
+    }
+
+    // The box's choice as iPods come and go: actions stay, a chosen iPod is followed
+    // to its new place, one that went gives "No Action".
+    void afterDoneChoiceFollowsIpods_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("ipods");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("action stays") << 1 << QString() << QStringList{u"/a"_s} << 1;
+        QTest::newRow("Stand By stays without iPods") << 4 << QString() << QStringList() << 4;
+        QTest::newRow("iPod stays") << 5 << u"/a"_s << QStringList{u"/a"_s} << 5;
+        QTest::newRow("iPod moved down") << 5 << u"/b"_s << QStringList{u"/a"_s, u"/b"_s} << 6;
+        QTest::newRow("iPod gone") << 6 << u"/b"_s << QStringList{u"/a"_s} << 0;
+    }
+
+    void afterDoneChoiceFollowsIpods()
+    {
+        QFETCH(int, current);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, ipods);
+        QFETCH(int, kept);
+        QList<IpodInfo> infos;
+        for (const QString &folder : ipods)
+            infos << IpodInfo{folder, folder, {}, {}, IpodFamily::Classic};
+        QCOMPARE(afterDoneIndex(current, chosen, infos), kept);
+    }
+
+    // The watch tells of iPods plugged in or out, and reads a database only then.
+    void watchTellsChanges()
+    {
+        QStringList folders;
+        int reads = 0;
+        IpodWatch watch({[&] { return folders; },
+                         [&](const QString &folder, IpodInfo *info) {
+                             ++reads;
+                             info->mountPoint = folder;
+                             return folder != u"/broken"_s;
+                         }},
+                        60000);
+        QSignalSpy changed(&watch, &IpodWatch::changed);
+        watch.check();
+        QCOMPARE(changed.size(), 0);
+        folders = {u"/a"_s, u"/broken"_s};
+        watch.check();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(watch.ipods().size(), 1);
+        QCOMPARE(watch.ipods().first().mountPoint, u"/a"_s);
+        watch.check();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(reads, 2);
+        folders.clear();
+        watch.check();
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(watch.ipods().isEmpty());
     }
 
     void readsNameAndModel_data()
