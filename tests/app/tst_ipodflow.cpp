@@ -15,6 +15,25 @@ class TestIpodFlow : public QObject
 {
     Q_OBJECT
 
+    // Starts the program with the iPod folder listed, chooses "Add to <name>" and
+    // adds the clips, waiting until each row is ready.
+    static bool startWithIpod(StartedApp &app, const QString &ipod, const QString &name, const QStringList &clips,
+                              const QString &answers = {})
+    {
+        QProcessEnvironment env = app.environment();
+        env.insert(u"QEROMUX_IPOD_MOUNTS"_s, ipod);
+        if (!answers.isEmpty())
+            env.insert(u"QEROMUX_TEST_ANSWERS"_s, answers);
+        if (!QDir().mkpath(app.home()) || !app.start({}, env) || app.send("choose afterDoneBox 5") != "ok"
+            || !QTest::qWaitFor([&] { return app.send("text Form1 afterDoneBox") == "Add to " + name.toUtf8(); }, 10000))
+            return false;
+        for (const QString &clip : clips) {
+            if (app.send("drop " + clip.toUtf8()) != "ok")
+                return false;
+        }
+        return app.waitForStatuses(int(clips.size()), u"ready"_s, 60000);
+    }
+
 private slots:
     void convertedClipsReachTheIpod_data()
     {
@@ -41,15 +60,7 @@ private slots:
         QVERIFY(testclips::make(clips.at(1), testclips::Kind::FlashVideo));
 
         StartedApp app(root.path());
-        QVERIFY(QDir().mkpath(app.home()));
-        QProcessEnvironment env = app.environment();
-        env.insert(u"QEROMUX_IPOD_MOUNTS"_s, ipod);
-        QVERIFY(app.start({}, env));
-        QCOMPARE(app.send("choose afterDoneBox 5"), QByteArray("ok"));
-        QTRY_COMPARE_WITH_TIMEOUT(app.send("text Form1 afterDoneBox"), QByteArray("Add to Ann's iPod"), 10000);
-        for (const QString &clip : clips)
-            QCOMPARE(app.send("drop " + clip.toUtf8()), QByteArray("ok"));
-        QVERIFY2(app.waitForStatuses(2, u"ready"_s, 60000), QJsonDocument(app.state()).toJson().constData());
+        QVERIFY(startWithIpod(app, ipod, u"Ann's iPod"_s, clips));
         QCOMPARE(app.send("click startButton"), QByteArray("ok"));
         QVERIFY2(app.waitForStatuses(2, u"100%"_s, 180000), QJsonDocument(app.state()).toJson().constData());
         // The notice after the run names what was added.
@@ -92,15 +103,7 @@ private slots:
             QVERIFY(testclips::make(clip, testclips::Kind::Mp4));
 
         StartedApp app(root.path());
-        QVERIFY(QDir().mkpath(app.home()));
-        QProcessEnvironment env = app.environment();
-        env.insert(u"QEROMUX_IPOD_MOUNTS"_s, ipod);
-        QVERIFY(app.start({}, env));
-        QCOMPARE(app.send("choose afterDoneBox 5"), QByteArray("ok"));
-        QTRY_COMPARE_WITH_TIMEOUT(app.send("text Form1 afterDoneBox"), QByteArray("Add to Ann's iPod"), 10000);
-        for (const QString &clip : clips)
-            QCOMPARE(app.send("drop " + clip.toUtf8()), QByteArray("ok"));
-        QVERIFY(app.waitForStatuses(2, u"ready"_s, 60000));
+        QVERIFY(startWithIpod(app, ipod, u"Ann's iPod"_s, clips));
         QFile database(ipod + u"/iPod_Control/iTunes/iTunesDB"_s);
         QVERIFY(database.open(QIODevice::WriteOnly));
         database.write("not a database");
@@ -124,18 +127,10 @@ private slots:
         QVERIFY(testclips::make(clip, testclips::Kind::Mp4));
 
         StartedApp app(root.path());
-        QVERIFY(QDir().mkpath(app.home()));
         QByteArray errors;
         app.process().setProcessChannelMode(QProcess::SeparateChannels);
         connect(&app.process(), &QProcess::readyReadStandardError, this, [&] { errors += app.process().readAllStandardError(); });
-        QProcessEnvironment env = app.environment();
-        env.insert(u"QEROMUX_IPOD_MOUNTS"_s, ipod);
-        env.insert(u"QEROMUX_TEST_ANSWERS"_s, u"no"_s);
-        QVERIFY(app.start({}, env));
-        QCOMPARE(app.send("choose afterDoneBox 5"), QByteArray("ok"));
-        QTRY_COMPARE_WITH_TIMEOUT(app.send("text Form1 afterDoneBox"), QByteArray("Add to Ann's nano"), 10000);
-        QCOMPARE(app.send("drop " + clip.toUtf8()), QByteArray("ok"));
-        QVERIFY(app.waitForStatuses(1, u"ready"_s, 60000));
+        QVERIFY(startWithIpod(app, ipod, u"Ann's nano"_s, {clip}, u"no"_s));
         QCOMPARE(app.send("click startButton"), QByteArray("ok"));
         QTRY_VERIFY2_WITH_TIMEOUT(errors.contains("question: Ann's nano may not play what the profile"), errors.constData(), 20000);
         QVERIFY(errors.contains("it plays no video"));
