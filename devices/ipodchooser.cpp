@@ -6,31 +6,8 @@
 #include "ui/prompts.h"
 
 #include <QComboBox>
-#include <QRegularExpression>
 
 namespace qeromux {
-
-namespace {
-
-// What a job's record asks the device to play.
-VideoDemand demandOf(const TStartRecord &record)
-{
-    VideoDemand demand;
-    demand.videoCodec = record.videoCodec.text().contains(QLatin1String("264")) ? QStringLiteral("h264") : record.videoCodec.text();
-    const QStringList size = record.videoSize.text().split(QRegularExpression(QStringLiteral("[*xX]")));
-    if (size.size() == 2) {
-        demand.width = size.at(0).trimmed().toInt();
-        demand.height = size.at(1).trimmed().toInt();
-    } else {
-        demand.width = record.srcWidth;
-        demand.height = record.srcHeight;
-    }
-    demand.videoKbits = QString(record.videoBitRate.text()).remove(QLatin1Char('k')).toInt();
-    demand.audioKbits = QString(record.audioBitRate.text()).remove(QLatin1Char('k')).toInt();
-    return demand;
-}
-
-} // namespace
 
 IpodChooser::IpodChooser(const IpodChooserControls &controls, IpodChooserServices services, IpodWatch::Services watch,
                          QObject *parent)
@@ -85,7 +62,7 @@ bool IpodChooser::approveRun()
         if (m_services.jobs->row(i).status.isDone())
             continue;
         const TStartRecord &record = m_services.jobs->record(i);
-        const QString reason = exceedsIpod(limits, demandOf(record));
+        const QString reason = exceedsIpod(limits, videoDemandOf(record));
         if (reason.isEmpty())
             continue;
         return m_services.prompts->askYesNo(

@@ -1,5 +1,10 @@
 #include "devices/ipodmodels.h"
 
+#include "jobs/startrecord.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <array>
 
 namespace qeromux {
@@ -18,6 +23,14 @@ constexpr std::array kLimits{
     IpodVideoLimits{IpodFamily::Nano5, true, 640, 480, 30, 1500, 2500, 160},
     IpodVideoLimits{IpodFamily::Touch, true, 640, 480, 30, 1500, 2500, 160},
 };
+
+// "1000 kbps", "768k" and "768" all give their number; anything else 0.
+int leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^\s*(\d+))"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
 
 } // namespace
 
@@ -54,6 +67,23 @@ QString exceedsIpod(const IpodVideoLimits &limits, const VideoDemand &demand)
     if (demand.audioKbits > limits.aacKbits)
         return QStringLiteral("the audio bit rate of %1 kbit/s is above %2 kbit/s").arg(demand.audioKbits).arg(limits.aacKbits);
     return {};
+}
+
+VideoDemand videoDemandOf(const TStartRecord &record)
+{
+    VideoDemand demand;
+    demand.videoCodec = record.videoCodec.text();
+    const QStringList size = record.videoSize.text().split(QRegularExpression(QStringLiteral("[*xX]")));
+    if (size.size() == 2) {
+        demand.width = size.at(0).trimmed().toInt();
+        demand.height = size.at(1).trimmed().toInt();
+    } else {
+        demand.width = record.srcWidth;
+        demand.height = record.srcHeight;
+    }
+    demand.videoKbits = leadingNumber(record.videoBitRate);
+    demand.audioKbits = leadingNumber(record.audioBitRate);
+    return demand;
 }
 
 } // namespace qeromux

@@ -43,6 +43,11 @@ struct VideoDemand
     int audioKbits = 0;
 };
 
+struct TStartRecord;
+// What a job asks: its codec, its frame size ("W*H", else the source's own) and its
+// bit rates ("768k" or "768").
+VideoDemand videoDemandOf(const TStartRecord &record);
+
 // The first thing in the demand the iPod cannot play, as a short reason; empty when it
 // plays all of it.
 QString exceedsIpod(const IpodVideoLimits &limits, const VideoDemand &demand);

@@ -2,6 +2,7 @@
 #include "devices/ipodmodels.h"
 #include "devices/ipodvideo.h"
 #include "devices/ipodwatch.h"
+#include "jobs/startrecord.h"
 
 #include "tests/common/ipodfolder.h"
 #include "tests/common/programfolder.h"
@@ -258,6 +259,43 @@ private slots:
                  qPrintable(result.error));
         QCOMPARE(ipodfolder::databaseBytes(folder), database);
         QCOMPARE(ipodfolder::musicFiles(folder), files);
+    }
+
+    // A job's record read as what it asks of the iPod, then checked against a classic.
+    void jobDemand_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("videoRate");
+        QTest::addColumn<QString>("audioRate");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<int>("videoKbits");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("iPod MPEG-4") << u"mpeg4"_s << u"640*480"_s << u"1500 kbps"_s << u"128 kbps"_s << QSize(640, 480) << 1500 << true;
+        QTest::newRow("H.264 720p") << u"libx264"_s << u"1280x720"_s << u"2500k"_s << u"160"_s << QSize(1280, 720) << 2500 << false;
+        QTest::newRow("source's size") << u"mpeg4"_s << u"Keep"_s << u"768 kbps"_s << u"128 kbps"_s << QSize(1920, 1080) << 768 << false;
+    }
+
+    void jobDemand()
+    {
+        QFETCH(QString, codec);
+        QFETCH(QString, size);
+        QFETCH(QString, videoRate);
+        QFETCH(QString, audioRate);
+        QFETCH(QSize, frame);
+        QFETCH(int, videoKbits);
+        QFETCH(bool, plays);
+        TStartRecord record;
+        record.videoCodec = codec;
+        record.videoSize = size;
+        record.videoBitRate = videoRate;
+        record.audioBitRate = audioRate;
+        record.srcWidth = 1920;
+        record.srcHeight = 1080;
+        const VideoDemand demand = videoDemandOf(record);
+        QCOMPARE(QSize(demand.width, demand.height), frame);
+        QCOMPARE(demand.videoKbits, videoKbits);
+        QCOMPARE(exceedsIpod(ipodVideoLimits(IpodFamily::Classic), demand).isEmpty(), plays);
     }
 
     void modelCheck_data()
