@@ -12,6 +12,7 @@
 #include "destination/destinationcontroller.h"
 #include "destination/helpfile.h"
 #include "devices/ipodchooser.h"
+#include "devices/ipodvideo.h"
 #include "dialogs/logwindow.h"
 #include "dialogs/editdialogs.h"
 #include "jobs/joblistactions.h"
@@ -139,6 +140,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
         {.window = this, .afterDoneBox = afterDoneBox},
         {.prompts = m_services.prompts, .run = &m_batchRun->run(), .jobs = &m_jobs, .appDir = m_services.folders.appDir,
          .scratchDir = [this] { return QFileInfo(m_paths.scratchPath).absolutePath(); },
+         .videoKind = [this] { return ipodVideoKind(m_paths.profileDir.isEmpty() ? QString() : runSettingsPath(m_paths.profileDir)); },
          .statusNote = [this](const QString &note) { m_batchRun->setStatusNote(note); }},
         IpodWatch::systemServices(), this);
     connect(m_preview, &MainPreview::snapshotSaved, m_batchRun.get(), &BatchRun::showSnapshotNotice);

@@ -17,7 +17,7 @@ IpodChooser::IpodChooser(const IpodChooserControls &controls, IpodChooserService
     , m_watch(std::move(watch))
     , m_transfer(*m_services.run,
                  IpodTransferServices{.jobs = m_services.jobs, .appDir = m_services.appDir, .scratchDir = m_services.scratchDir,
-                                      .chosenIpod = [this] { return chosenIpod(); }})
+                                      .chosenIpod = [this] { return chosenIpod(); }, .kind = m_services.videoKind})
 {
     connect(&m_watch, &IpodWatch::changed, this, &IpodChooser::showIpods);
     connect(m_services.run, &ConversionRun::finished, this, &IpodChooser::runFinished);

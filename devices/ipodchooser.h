@@ -30,6 +30,7 @@ struct IpodChooserServices
     JobListModel *jobs = nullptr;
     QString appDir;
     std::function<QString()> scratchDir;
+    std::function<IpodVideoKind()> videoKind;
     std::function<void(const QString &)> statusNote; // the status line's word on the iPods
 };
 

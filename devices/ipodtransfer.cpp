@@ -33,7 +33,7 @@ void IpodTransfer::jobEnded(int row, bool failed)
         return;
     const TStartRecord &record = m_services.jobs->record(row);
     const IpodVideo video = describeIpodVideo(record.destPath, QFileInfo(record.sourcePath).completeBaseName(),
-                                              m_services.kind, m_services.appDir, m_services.scratchDir());
+                                              m_services.kind ? m_services.kind() : IpodVideoKind::Movie, m_services.appDir, m_services.scratchDir());
     const IpodAddResult result = m_library.addVideo(folder, video);
     m_usedFolder = folder;
     m_usedName = result.ipodName;

@@ -19,7 +19,7 @@ struct IpodTransferServices
     QString appDir;     // vidmill reads the converted files
     std::function<QString()> scratchDir; // for the probe's scratch file and the thumbnail
     std::function<QString()> chosenIpod;  // its folder; empty when none is chosen
-    IpodVideoKind kind = IpodVideoKind::Movie;
+    std::function<IpodVideoKind()> kind; // read at each add; Movie when not given
 };
 
 // Adds each file a run converts to the iPod chosen at that moment, as the job

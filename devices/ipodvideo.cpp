@@ -1,6 +1,7 @@
 #include "devices/ipodvideo.h"
 
 #include "jobs/probe.h"
+#include "profiles/inifile.h"
 #include "preview/previewtexts.h"
 #include "tools/processrunner.h"
 
@@ -24,6 +25,18 @@ ProbedVideo parseProbedVideo(const QString &report)
         probed.height = m.captured(2).toInt();
     }
     return probed;
+}
+
+IpodVideoKind ipodVideoKind(const QString &settingsPath)
+{
+    if (settingsPath.isEmpty())
+        return IpodVideoKind::Movie;
+    const QString kind = readIniString(settingsPath, QStringLiteral("iPod"), QStringLiteral("VideoKind"), QString()).simplified();
+    if (kind.compare(QLatin1String("Music Video"), Qt::CaseInsensitive) == 0)
+        return IpodVideoKind::MusicVideo;
+    if (kind.compare(QLatin1String("TV Show"), Qt::CaseInsensitive) == 0)
+        return IpodVideoKind::TvShow;
+    return IpodVideoKind::Movie;
 }
 
 IpodVideo describeIpodVideo(const QString &path, const QString &title, IpodVideoKind kind,

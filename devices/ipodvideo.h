@@ -16,6 +16,10 @@ struct ProbedVideo
 };
 ProbedVideo parseProbedVideo(const QString &report);
 
+// How the user wants videos listed on the iPod: "VideoKind" in the [iPod] section of
+// the run settings file, "Movie" (also when unset or unknown), "Music Video" or "TV Show".
+IpodVideoKind ipodVideoKind(const QString &settingsPath);
+
 // What the iPod lists of a converted file: its length, size and bit rate as vidmill
 // reads them, and a thumbnail of a frame about a tenth in, written into scratchDir.
 // The title is the caller's (the source's name).

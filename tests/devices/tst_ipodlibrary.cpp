@@ -169,25 +169,39 @@ private slots:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<bool>("firewireId");
-        QTest::newRow("iPod video") << u"MA002"_s << false;
-        QTest::newRow("iPod classic") << u"MB029"_s << true;
+        QTest::addColumn<QString>("kindSetting");
+        QTest::addColumn<quint32>("mediatype");
+        QTest::newRow("iPod video") << u"MA002"_s << false << QString() << quint32(ITDB_MEDIATYPE_MOVIE);
+        QTest::newRow("iPod classic") << u"MB029"_s << true << u"Movie"_s << quint32(ITDB_MEDIATYPE_MOVIE);
+        QTest::newRow("as music videos") << u"MA002"_s << false << u"music video"_s << quint32(ITDB_MEDIATYPE_MUSICVIDEO);
+        QTest::newRow("as TV shows") << u"MB029"_s << true << u"TV Show"_s << quint32(ITDB_MEDIATYPE_TVSHOW);
     }
 
     void addsConvertedVideos()
     {
         QFETCH(QString, model);
         QFETCH(bool, firewireId);
+        QFETCH(QString, kindSetting);
+        QFETCH(quint32, mediatype);
         QTemporaryDir root, scratch;
         const QString folder = musicIpod(root, model, firewireId);
         QVERIFY(!folder.isEmpty());
         const ipodfolder::Library before = ipodfolder::read(folder);
         const QByteArray original = ipodfolder::databaseBytes(folder);
 
+        const QString settings = scratch.filePath(u"run.ini"_s);
+        if (!kindSetting.isNull()) {
+            QFile ini(settings);
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Run]\r\nEncoders=1\r\n[iPod]\r\nVideoKind=" + kindSetting.toUtf8() + "\r\n");
+        }
         IpodLibrary library;
         library.startRun();
         const QList<std::pair<QString, qint64>> clips{{u"Holiday.mp4"_s, 2000}, {u"Birthday party.mp4"_s, 3000}};
         for (const auto &[name, lengthMs] : clips) {
-            const IpodAddResult result = library.addVideo(folder, video(name, scratch));
+            const IpodAddResult result = library.addVideo(
+                folder, describeIpodVideo(clip(name), QFileInfo(name).completeBaseName(), ipodVideoKind(settings), m_appDir,
+                                          scratch.path()));
             QVERIFY2(result.added, qPrintable(result.error));
         }
 
@@ -200,7 +214,7 @@ private slots:
         for (int i = 0; i < clips.size(); ++i) {
             const ipodfolder::Track &added = after.tracks.at(before.tracks.size() + i);
             QCOMPARE(added.title, QFileInfo(clips.at(i).first).completeBaseName());
-            QCOMPARE(added.mediatype, quint32(ITDB_MEDIATYPE_MOVIE));
+            QCOMPARE(added.mediatype, mediatype);
             QVERIFY2(qAbs(added.lengthMs - clips.at(i).second) <= 100, qPrintable(QString::number(added.lengthMs)));
             QCOMPARE(qint64(added.size), QFileInfo(clip(clips.at(i).first)).size());
             QCOMPARE(added.fileSize, qint64(added.size));
