@@ -61,6 +61,7 @@ private slots:
 
         StartedApp app(root.path());
         QVERIFY(startWithIpod(app, ipod, u"Ann's iPod"_s, clips));
+        QVERIFY2(app.send("text Form1 progressEdit").endsWith("Ann's iPod connected"), app.send("text Form1 progressEdit").constData());
         QCOMPARE(app.send("click startButton"), QByteArray("ok"));
         QVERIFY2(app.waitForStatuses(2, u"100%"_s, 180000), QJsonDocument(app.state()).toJson().constData());
         // The notice after the run names what was added.
