@@ -73,7 +73,7 @@ bool IpodChooser::approveRun()
     return true;
 }
 
-void IpodChooser::runFinished()
+void IpodChooser::runFinished(bool completed)
 {
     const int tried = m_transfer.added() + m_transfer.notAdded();
     if (tried == 0)
@@ -81,6 +81,11 @@ void IpodChooser::runFinished()
     const QString name = m_transfer.usedIpodName();
     const QString added = m_transfer.added() == 1 ? QStringLiteral("1 video was added to %1.").arg(name)
                                                   : QStringLiteral("%1 videos were added to %2.").arg(m_transfer.added()).arg(name);
+    // A stopped run, or one ended by closing the window, only says so in the status line.
+    if (!completed) {
+        m_services.statusNote(added);
+        return;
+    }
     if (!platform::canEjectDisks()) {
         m_services.prompts->notice(m_controls.window, added + QStringLiteral(" Eject it before unplugging it."));
         return;

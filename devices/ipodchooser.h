@@ -52,7 +52,7 @@ public:
 
 private:
     void showIpods(const QList<IpodInfo> &ipods);
-    void runFinished();
+    void runFinished(bool completed);
 
     IpodChooserControls m_controls;
     IpodChooserServices m_services;
