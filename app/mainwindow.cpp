@@ -14,6 +14,8 @@
 #include "dialogs/trimwindow.h"
 #include "destination/destinationcontroller.h"
 #include "destination/helpfile.h"
+#include "devices/ipodchooser.h"
+#include "devices/ipodvideo.h"
 #include "dialogs/logwindow.h"
 #include "dialogs/editdialogs.h"
 #include "jobs/joblistactions.h"
@@ -138,6 +140,14 @@ TForm1::TForm1(FormServices services, QWidget *parent)
                          .openOutput = [this] { OpenBtnClick(); }, .bringToFront = [this] { restoreRequested(); },
                          .openUrl = m_services.openUrl});
     onClick(startButton, this, &TForm1::startButtonClick);
+    // Connected iPods: "Add to <name>" in the After Done box, each converted file added as its job ends.
+    m_ipods = new IpodChooser(
+        {.window = this, .afterDoneBox = afterDoneBox},
+        {.prompts = m_services.prompts, .run = &m_batchRun->run(), .jobs = &m_jobs, .appDir = m_services.folders.appDir,
+         .scratchDir = [this] { return QFileInfo(m_paths.scratchPath).absolutePath(); },
+         .videoKind = [this] { return ipodVideoKind(m_paths.profileDir.isEmpty() ? QString() : runSettingsPath(m_paths.profileDir)); },
+         .statusNote = [this](const QString &note) { m_batchRun->setStatusNote(note); }},
+        IpodWatch::systemServices(), this);
     connect(m_preview, &MainPreview::snapshotSaved, m_batchRun.get(), &BatchRun::showSnapshotNotice);
     connect(this, &TForm1::formClosed, m_batchRun.get(), &BatchRun::windowClosed);
     m_editDialogs = new EditDialogs({.mainWindow = this, .skin = &m_skin, .jobs = &m_jobs,
@@ -236,8 +246,11 @@ void TForm1::journalWriteFailed(const QString &message)
 void TForm1::startButtonClick()
 {
     // Pressed during a run, START only offers to stop it.
-    if (!m_batchRun->converting())
+    if (!m_batchRun->converting()) {
         m_destination->settleTypedDestination();
+        if (!m_ipods->approveRun())
+            return;
+    }
     m_batchRun->startButtonClick();
 }
 

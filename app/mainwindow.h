@@ -25,6 +25,7 @@ namespace qeromux {
 class TlogFrm;
 class TaboutFrm;
 class BatchRun;
+class IpodChooser;
 class JobListController;
 class DestinationController;
 class ProfileChooser;
@@ -207,6 +208,7 @@ private:
     void onClick(ImageButton *button, Target *target, void (Target::*handler)());
 
     std::unique_ptr<BatchRun> m_batchRun;
+    IpodChooser *m_ipods = nullptr;
     FormServices m_services;
     Skin m_skin;
     JobJournal *m_journal = nullptr;

@@ -53,7 +53,7 @@ install(FILES ${QEROMUX_APP_DIR}/skin/qeromux-48.png DESTINATION ${CMAKE_INSTALL
         RENAME qeromux.png OPTIONAL)
 
 # make package: a Debian package for /usr. Depends comes from the binaries
-# (dpkg-shlibdeps: Qt, ffmpeg's libraries, libmpv, X11) plus what is loaded or
+# (dpkg-shlibdeps: Qt, ffmpeg's libraries, libmpv, X11, libgpod) plus what is loaded or
 # run by name: Qt's X11 platform plugin and the ffmpeg program vidmill starts.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qeromux)

@@ -179,7 +179,8 @@ void BatchRun::showListProgress(qint64 done, qint64)
 void BatchRun::setStatusLine(const QString &text)
 {
     m_statusText = text;
-    const QString shown = statusLineText(m_statusWarning, text);
+    const QString shown = statusLineText(m_statusWarning, text)
+                          + (m_statusNote.isEmpty() ? QString() : QStringLiteral(" \u2014 ") + m_statusNote);
     m_controls.progressEdit->setText(shown);
     // Tab stops at the status line only while it holds a link to follow.
     m_controls.progressEdit->setFocusPolicy(shown.contains(QLatin1String("<a href")) ? Qt::TabFocus : Qt::NoFocus);
@@ -192,6 +193,12 @@ void BatchRun::setStatusWarning(const QString &warning)
     setStatusLine(m_statusText.isEmpty() && !m_run.converting() ? idleStatusText(*m_services.jobs) : m_statusText);
     if (m_run.converting())
         showProgressLine(); // the status line is hidden under the bar during a run
+}
+
+void BatchRun::setStatusNote(const QString &note)
+{
+    m_statusNote = note;
+    setStatusLine(m_statusText.isEmpty() && !m_run.converting() ? idleStatusText(*m_services.jobs) : m_statusText);
 }
 
 void BatchRun::showSnapshotNotice(const QString &path)

@@ -90,6 +90,9 @@ public:
     // A warning the status line, and the progress line during a run, keep in
     // front of their text; empty ends it.
     void setStatusWarning(const QString &warning);
+    // A word the status line keeps after its text (the iPods connected, a file an
+    // iPod did not take); empty ends it.
+    void setStatusNote(const QString &note);
 
     // How many encoders a run keeps busy, read at each start; tests replace it.
     void setEncoderLimit(std::function<int()> limit) { m_run.setEncoderLimit(std::move(limit)); }
@@ -128,6 +131,7 @@ private:
     qint64 m_secondsLeft = -1;
     QString m_statusText; // the status line without its warning
     QString m_statusWarning;
+    QString m_statusNote;
 };
 
 } // namespace qeromux

@@ -8,6 +8,7 @@ namespace {
 
 const QString readyText = QStringLiteral("ready");
 const QString doneText = QStringLiteral("100%");
+const QString notAddedText = QStringLiteral("100%, not added");
 const QString failedText = QStringLiteral(" -  -  -  ");
 
 } // namespace
@@ -18,7 +19,7 @@ QString JobStatus::text() const
     case Kind::Converting:
         return QString::number(m_percent) + QLatin1Char('%');
     case Kind::Done:
-        return doneText;
+        return m_notAdded ? notAddedText : doneText;
     case Kind::Failed:
         return failedText;
     case Kind::Ready:
@@ -31,6 +32,8 @@ JobStatus JobStatus::fromText(const QString &text)
 {
     if (text == doneText)
         return done();
+    if (text == notAddedText)
+        return doneNotAdded();
     if (text == failedText)
         return failed();
     // A percentage: digits and a percent sign, as the run writes it. Older copies

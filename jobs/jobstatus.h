@@ -19,10 +19,17 @@ public:
     static JobStatus converting(int percent) { return JobStatus(Kind::Converting, qBound(0, percent, 99)); }
     // Converted; a run skips it.
     static JobStatus done() { return JobStatus(Kind::Done, 100); }
+    // Converted, but not added to the iPod it was meant for; a run skips it too.
+    static JobStatus doneNotAdded()
+    {
+        JobStatus status(Kind::Done, 100);
+        status.m_notAdded = true;
+        return status;
+    }
     // Its encoder reported an error; converted again by the next run.
     static JobStatus failed() { return JobStatus(Kind::Failed, 0); }
 
-    // The Status cell's text: "ready", "NN%", "100%" or " -  -  -  ".
+    // The Status cell's text: "ready", "NN%", "100%", "100%, not added" or " -  -  -  ".
     QString text() const;
     // Reads a status written as its text (the journal keeps that text). A text
     // that is none of them counts as ready: the job is converted by the next run.
@@ -32,6 +39,7 @@ public:
     // The percentage of a converting job; 100 for a done one, 0 otherwise.
     int percent() const { return m_percent; }
     bool isDone() const { return m_kind == Kind::Done; }
+    bool isNotAdded() const { return m_notAdded; }
     bool isConverting() const { return m_kind == Kind::Converting; }
 
     bool operator==(const JobStatus &) const = default;
@@ -41,6 +49,7 @@ private:
 
     Kind m_kind = Kind::Ready;
     int m_percent = 0;
+    bool m_notAdded = false;
 };
 
 } // namespace qeromux

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6dbus6
-    libmpv-dev libx11-dev
+    libmpv-dev libx11-dev libgpod-dev
     ffmpeg libavformat-dev libavcodec-dev libavutil-dev
     xvfb xauth x11-utils openbox dbus xdotool
     at-spi2-core python3-pyatspi

@@ -8,7 +8,7 @@
 
 namespace testclips {
 
-enum class Kind { FlashVideo, Mp4, AudioOnly };
+enum class Kind { FlashVideo, Mp4, AudioOnly, BaselineMp4 };
 
 // Writes a clip of the given kind and length; false when ffmpeg failed.
 inline bool make(const QString &path, Kind kind, int seconds = 2, const QString &size = QStringLiteral("320x240"))
@@ -27,6 +27,11 @@ inline bool make(const QString &path, Kind kind, int seconds = 2, const QString 
         break;
     case Kind::Mp4:
         args << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-c:a") << QStringLiteral("aac");
+        break;
+    case Kind::BaselineMp4: // what an iPod plays
+        args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-profile:v") << QStringLiteral("baseline")
+             << QStringLiteral("-level") << QStringLiteral("3.0") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+             << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("128k");
         break;
     case Kind::AudioOnly:
         args << QStringLiteral("-c:a") << QStringLiteral("libmp3lame") << QStringLiteral("-f") << QStringLiteral("mp3");

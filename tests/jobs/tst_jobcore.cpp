@@ -197,6 +197,7 @@ private slots:
         QTest::newRow("converting") << JobStatus::converting(37) << u"37%"_s << JobStatus::Kind::Converting << 37;
         QTest::newRow("converting reads 99% until the end") << JobStatus::converting(100) << u"99%"_s << JobStatus::Kind::Converting << 99;
         QTest::newRow("done") << JobStatus::done() << u"100%"_s << JobStatus::Kind::Done << 100;
+        QTest::newRow("converted, not added to the iPod") << JobStatus::doneNotAdded() << u"100%, not added"_s << JobStatus::Kind::Done << 100;
         QTest::newRow("failed") << JobStatus::failed() << u" -  -  -  "_s << JobStatus::Kind::Failed << 0;
     }
     void statusTexts()

@@ -99,7 +99,7 @@ private slots:
     {
         QTest::addColumn<QString>("package");
         for (const char *package : {"libc6", "libqt6widgets6", "libqt6network6", "libqt6dbus6", "libavformat", "libavcodec",
-                                    "libavutil", "libmpv", "libx11-6", "ffmpeg", "qt6-qpa-plugins"})
+                                    "libavutil", "libmpv", "libx11-6", "libgpod4", "ffmpeg", "qt6-qpa-plugins"})
             QTest::newRow(package) << QString::fromLatin1(package);
     }
     void dependsOn()
