@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <future>
 
 using namespace qeromux;
@@ -255,17 +256,23 @@ private slots:
             jobs.append(row);
         }
         ConversionRun run(ConversionRunServices{.jobs = &jobs, .appDir = m_appDir, .encoderLimit = [] { return 1; }});
-        // Every add stops at its look at the free space until the test opens the gate.
+        // Every add stops at its look at the free space until the test opens the gate; one
+        // made on the window's thread is noted instead, as waiting there would hang the test.
         QSemaphore entered;
+        std::atomic_bool onWindowThread = false;
         std::promise<void> open;
         const std::shared_future<void> gate = open.get_future().share();
         IpodTransfer transfer(
             run,
             IpodTransferServices{.jobs = &jobs, .appDir = m_appDir, .scratchDir = [&scratch] { return scratch.path(); },
                                  .chosenIpod = [&folder] { return folder; }, .kind = {}},
-            [&entered, gate](const QString &at) {
-                entered.release();
-                gate.wait();
+            [&entered, &onWindowThread, gate](const QString &at) {
+                if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                    onWindowThread = true;
+                } else {
+                    entered.release();
+                    gate.wait();
+                }
                 return freeBytesAt(at);
             });
         QSignalSpy finished(&transfer, &IpodTransfer::finished);
@@ -273,6 +280,7 @@ private slots:
         emit run.jobEnded(0, false);
         emit run.jobEnded(1, false);
         emit run.finished(true);
+        QVERIFY(!onWindowThread);
         QVERIFY(entered.tryAcquire(1, 60000));
         QCOMPARE(finished.count(), 0);
         QCOMPARE(transfer.added(), 0);
