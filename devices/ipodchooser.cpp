@@ -20,7 +20,7 @@ IpodChooser::IpodChooser(const IpodChooserControls &controls, IpodChooserService
                                       .chosenIpod = [this] { return chosenIpod(); }, .kind = m_services.videoKind})
 {
     connect(&m_watch, &IpodWatch::changed, this, &IpodChooser::showIpods);
-    connect(m_services.run, &ConversionRun::finished, this, &IpodChooser::runFinished);
+    connect(&m_transfer, &IpodTransfer::finished, this, &IpodChooser::runFinished);
     connect(&m_transfer, &IpodTransfer::notAddedBecause, this,
             [this](int, const QString &message) { m_services.statusNote(message); });
     m_watch.check();

@@ -46,7 +46,7 @@ IpodVideo describeIpodVideo(const QString &path, const QString &title, IpodVideo
     video.path = path;
     video.title = title;
     video.kind = kind;
-    const ProbedVideo probed = parseProbedVideo(runProbe(path, scratchDir + QStringLiteral("/inadd.wmv"), appDir).report);
+    const ProbedVideo probed = parseProbedVideo(runProbe(path, scratchDir + QStringLiteral("/ipod-probe.wmv"), appDir).report);
     video.durationMs = probed.durationMs;
     video.width = probed.width;
     video.height = probed.height;

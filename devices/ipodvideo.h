@@ -22,7 +22,7 @@ IpodVideoKind ipodVideoKind(const QString &settingsPath);
 
 // What the iPod lists of a converted file: its length, size and bit rate as vidmill
 // reads them, and a thumbnail of a frame about a tenth in, written into scratchDir.
-// The title is the caller's (the source's name).
+// The title is the caller's (the source's title tag, else its name).
 IpodVideo describeIpodVideo(const QString &path, const QString &title, IpodVideoKind kind,
                             const QString &appDir, const QString &scratchDir);
 

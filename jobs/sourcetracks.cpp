@@ -83,10 +83,13 @@ int subtitleChoiceOf(const SourceTracks &tracks, const TStartRecord &job)
 SourceTracks parseSourceTracks(const QString &report)
 {
     SourceTracks tracks;
-    const QLatin1StringView audioWord("Audio track: "), subtitleWord("Subtitle track: "), fileWord("Subtitle file: ");
+    const QLatin1StringView audioWord("Audio track: "), subtitleWord("Subtitle track: "), fileWord("Subtitle file: "),
+        tagsWord("Tags: ");
     for (QStringView line : QStringView(report).split(QLatin1Char('\n'))) {
         line = line.trimmed();
-        if (line.startsWith(audioWord)) {
+        if (line.startsWith(tagsWord)) {
+            tracks.title = titleOf(fieldsOf(line.mid(tagsWord.size())));
+        } else if (line.startsWith(audioWord)) {
             const QHash<QString, QString> f = fieldsOf(line.mid(audioWord.size()));
             bool ok = false;
             AudioTrack track;

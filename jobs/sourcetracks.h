@@ -35,9 +35,10 @@ struct SourceTracks
     QList<AudioTrack> audio;
     QList<SubtitleTrack> subtitles;
     QStringList subtitleFiles; // names of side files beside the source ("film.srt")
+    QString title{};           // the source's own title tag; empty when it has none
 };
 
-// Reads the "Audio track:", "Subtitle track:" and "Subtitle file:" lines of a probe's report.
+// Reads the "Tags:", "Audio track:", "Subtitle track:" and "Subtitle file:" lines of a probe's report.
 // A track's title is its line's last field, percent-encoded; lines without one read as before.
 SourceTracks parseSourceTracks(const QString &report);
 

@@ -56,7 +56,9 @@ private slots:
         const ipodfolder::Library before = ipodfolder::read(ipod);
         const QByteArray original = ipodfolder::databaseBytes(ipod);
         const QStringList clips{root.filePath(u"Holiday.mp4"_s), root.filePath(u"Birthday party.flv"_s)};
-        QVERIFY(testclips::make(clips.at(0), testclips::Kind::Mp4));
+        // The first clip carries a title tag, which the iPod lists; the second is named by its file.
+        const QString tagged = u"Sommer am Meer \u2013 100%"_s;
+        QVERIFY(testclips::make(clips.at(0), testclips::Kind::Mp4, 2, u"320x240"_s, tagged));
         QVERIFY(testclips::make(clips.at(1), testclips::Kind::FlashVideo));
 
         StartedApp app(root.path());
@@ -75,12 +77,13 @@ private slots:
         // Two encoders at once may finish in either order.
         const QList<ipodfolder::Track> addedTracks = after.tracks.mid(before.tracks.size());
         for (const QString &clip : clips) {
-            const QString title = QFileInfo(clip).completeBaseName();
+            const QString name = QFileInfo(clip).completeBaseName();
+            const QString title = clip == clips.at(0) ? tagged : name;
             const auto found = std::find_if(addedTracks.begin(), addedTracks.end(),
                                             [&](const ipodfolder::Track &track) { return track.title == title; });
             QVERIFY2(found != addedTracks.end(), qPrintable(title));
             const ipodfolder::Track &added = *found;
-            const QString output = app.home() + u"/QERO/"_s + title + u".mp4"_s;
+            const QString output = app.home() + u"/QERO/"_s + name + u".mp4"_s;
             QCOMPARE(added.mediatype, quint32(ITDB_MEDIATYPE_MOVIE));
             QVERIFY2(qAbs(added.lengthMs - appsession::durationOf(output) * 1000) <= 100, qPrintable(QString::number(added.lengthMs)));
             QCOMPARE(qint64(added.size), QFileInfo(output).size());

@@ -10,8 +10,10 @@ namespace testclips {
 
 enum class Kind { FlashVideo, Mp4, AudioOnly, BaselineMp4 };
 
-// Writes a clip of the given kind and length; false when ffmpeg failed.
-inline bool make(const QString &path, Kind kind, int seconds = 2, const QString &size = QStringLiteral("320x240"))
+// Writes a clip of the given kind and length, with the title tag when one is given;
+// false when ffmpeg failed.
+inline bool make(const QString &path, Kind kind, int seconds = 2, const QString &size = QStringLiteral("320x240"),
+                 const QString &title = {})
 {
     const QString length = QString::number(seconds);
     QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
@@ -37,6 +39,8 @@ inline bool make(const QString &path, Kind kind, int seconds = 2, const QString 
         args << QStringLiteral("-c:a") << QStringLiteral("libmp3lame") << QStringLiteral("-f") << QStringLiteral("mp3");
         break;
     }
+    if (!title.isEmpty())
+        args << QStringLiteral("-metadata") << QStringLiteral("title=") + title;
     args << path;
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), args);

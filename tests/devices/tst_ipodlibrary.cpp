@@ -1,15 +1,22 @@
+#include "convert/conversionrun.h"
 #include "devices/ipodlibrary.h"
 #include "devices/ipodmodels.h"
+#include "devices/ipodtransfer.h"
 #include "devices/ipodvideo.h"
 #include "devices/ipodwatch.h"
+#include "jobs/joblistmodel.h"
 #include "jobs/startrecord.h"
 
 #include "tests/common/ipodfolder.h"
 #include "tests/common/programfolder.h"
 #include "tests/common/testclips.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <future>
 
 using namespace qeromux;
 using namespace Qt::StringLiterals;
@@ -225,6 +232,69 @@ private slots:
         QFile backup(ipodDatabasePath(folder) + u".qeromux-backup"_s);
         QVERIFY(backup.open(QIODevice::ReadOnly));
         QCOMPARE(backup.readAll(), original);
+    }
+
+    // A run's files go onto the iPod beside the window's thread: each job's end returns
+    // while its file is still on its way, and the run is over for the iPod only once
+    // its last file is listed. Each video is titled by its source's title tag, else by
+    // the source's name.
+    void transferAddsBesideTheRun()
+    {
+        QTemporaryDir root, scratch;
+        const QString folder = musicIpod(root, u"MA002"_s, false);
+        QVERIFY(!folder.isEmpty());
+        const qsizetype before = ipodfolder::read(folder).tracks.size();
+        JobListModel jobs;
+        const QList<std::pair<QString, QString>> clips{{u"Holiday.mp4"_s, u"Sommer am Meer \u2013 100%"_s},
+                                                       {u"Birthday party.mp4"_s, QString()}};
+        for (const auto &[name, tag] : clips) {
+            JobRow row;
+            row.status = JobStatus::done();
+            row.record.sourcePath = u"/videos/"_s + name;
+            row.record.destPath = clip(name);
+            row.tracks.title = tag;
+            jobs.append(row);
+        }
+        ConversionRun run(ConversionRunServices{.jobs = &jobs, .appDir = m_appDir, .encoderLimit = [] { return 1; }});
+        // Every add stops at its look at the free space until the test opens the gate; one
+        // made on the window's thread is noted instead, as waiting there would hang the test.
+        QSemaphore entered;
+        std::atomic_bool onWindowThread = false;
+        std::promise<void> open;
+        const std::shared_future<void> gate = open.get_future().share();
+        IpodTransfer transfer(
+            run,
+            IpodTransferServices{.jobs = &jobs, .appDir = m_appDir, .scratchDir = [&scratch] { return scratch.path(); },
+                                 .chosenIpod = [&folder] { return folder; }, .kind = {}},
+            [&entered, &onWindowThread, gate](const QString &at) {
+                if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                    onWindowThread = true;
+                } else {
+                    entered.release();
+                    gate.wait();
+                }
+                return freeBytesAt(at);
+            });
+        QSignalSpy finished(&transfer, &IpodTransfer::finished);
+        emit run.started();
+        emit run.jobEnded(0, false);
+        emit run.jobEnded(1, false);
+        emit run.finished(true);
+        QVERIFY(!onWindowThread);
+        QVERIFY(entered.tryAcquire(1, 60000));
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(transfer.added(), 0);
+        open.set_value();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(transfer.added(), 2);
+        QCOMPARE(transfer.usedIpodName(), u"Ann's iPod"_s);
+
+        const ipodfolder::Library after = ipodfolder::read(folder);
+        QCOMPARE(after.tracks.size(), before + 2);
+        QCOMPARE(after.tracks.at(before).title, clips.at(0).second);
+        QCOMPARE(after.tracks.at(before + 1).title, u"Birthday party"_s);
+        QCOMPARE(qint64(after.tracks.at(before + 1).size), QFileInfo(clip(clips.at(1).first)).size());
     }
 
     void faultLeavesDatabase_data()

@@ -17,6 +17,7 @@ const QString filmReport = uR"(Input #0, matroska,webm:
     Stream #0.0: Video: h264, yuv420p, 640x360, 25 fps
     Stream #0.1: Audio: ac3, 48000 Hz, 6 channels
 Resolution:  640x 360
+Tags: title=Der%20gro%C3%9Fe%20Film
 Audio track: stream=1 language=jpn codec=ac3 channels=6 default=0
 Audio track: stream=2 language=eng codec=aac channels=2 default=1
 Subtitle track: stream=3 language=eng kind=text forced=0 default=0
@@ -45,9 +46,10 @@ private slots:
         QCOMPARE(tracks.subtitleFiles, QStringList{u"film.srt"_s}); // never a file elsewhere
         QCOMPARE(defaultAudioStream(tracks), 2);
         QCOMPARE(defaultSubtitleStream(tracks), 4);
-        // An older report names no tracks: nothing to choose, nothing burnt in.
-        const SourceTracks none = parseSourceTracks(filmReport.section(u"Audio track"_s, 0, 0));
-        QVERIFY(none.audio.isEmpty() && none.subtitles.isEmpty() && none.subtitleFiles.isEmpty());
+        QCOMPARE(tracks.title, u"Der gro\u00dfe Film"_s);
+        // An older report names no tracks and no title: nothing to choose, nothing burnt in.
+        const SourceTracks none = parseSourceTracks(filmReport.section(u"Tags"_s, 0, 0));
+        QVERIFY(none.audio.isEmpty() && none.subtitles.isEmpty() && none.subtitleFiles.isEmpty() && none.title.isEmpty());
         QCOMPARE(defaultAudioStream(none), -1);
         QCOMPARE(defaultSubtitleStream(none), -1);
     }

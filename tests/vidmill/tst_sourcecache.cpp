@@ -53,6 +53,7 @@ SourceReading sampleReading()
     info.fieldOrder = u"tt"_s;
     info.audioTracks = {vidmill::Track{0, u"eng"_s, u"aac"_s, 2, false, true, false}};
     info.subtitleTracks = {vidmill::Track{2, u"fre"_s, u"hdmv_pgs_subtitle"_s, 0, true, false, true}};
+    info.title = u"Unser gro\u00dfer Film"_s;
     SourceReading reading;
     reading.info = info;
     reading.dataEndRead = true;
@@ -69,7 +70,7 @@ bool sameInfo(const SourceInfo &a, const SourceInfo &b)
         && a.audioCodec == b.audioCodec && a.sampleRate == b.sampleRate && a.channels == b.channels
         && a.colourTransfer == b.colourTransfer && a.colourPrimaries == b.colourPrimaries
         && a.colourMatrix == b.colourMatrix && a.colourRange == b.colourRange && a.fieldOrder == b.fieldOrder
-        && a.audioTracks == b.audioTracks && a.subtitleTracks == b.subtitleTracks;
+        && a.audioTracks == b.audioTracks && a.subtitleTracks == b.subtitleTracks && a.title == b.title;
 }
 
 void writeFile(const QString &path, const QByteArray &data)
@@ -316,6 +317,7 @@ private slots:
         row("codec with a line of its own", u"info/videoCodec"_s, u"h264\nError: none"_s);
         row("format name a number", u"info/format"_s, 7);
         row("field order with a line of its own", u"info/fields"_s, u"tt\nError: none"_s);
+        row("title longer than a report shows", u"info/title"_s, QString(101, u'x'));
         row("tracks missing", u"info/subtitleTracks"_s, QJsonValue::Undefined);
         row("a track past the streams", u"info/subtitleTracks"_s,
             QJsonArray{QJsonObject{{u"index"_s, 7}, {u"language"_s, u"fre"_s}, {u"codec"_s, u"ass"_s},

@@ -106,7 +106,8 @@ void TestVidmillSources::initTestCase()
             u"-c:s"_s, u"srt"_s, u"-metadata:s:a:0"_s, u"language=eng"_s, u"-metadata:s:a:1"_s, u"language=ger"_s,
             u"-metadata:s:a:1"_s, u"title=Deutsch (Kino)"_s,
             u"-metadata:s:s:0"_s, u"language=fre"_s, u"-disposition:a:0"_s, u"0"_s, u"-disposition:a:1"_s,
-            u"default"_s, u"-disposition:s:0"_s, u"forced"_s, path(u"tracks.mkv"_s)});
+            u"default"_s, u"-disposition:s:0"_s, u"forced"_s, u"-metadata"_s, u"title=\u00dcnser Film: 100%"_s,
+            path(u"tracks.mkv"_s)});
     // Pictures woven from two fields, in files that state no field order. The pattern is drawn
     // small and enlarged: idet takes its sharp lines at full size for combing.
     ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=160x120:r=50:d=2,scale=320:240,tinterlace=interleave_top,setfield=prog"_s,
@@ -169,7 +170,8 @@ void TestVidmillSources::probeLines_data()
 
     QTest::newRow("tracks, languages, dispositions and a side file")
         << u"tracks.mkv"_s
-        << QStringList{u"Colour: transfer=unknown primaries=unknown matrix=unknown"_s, u"Fields: progressive"_s,
+        << QStringList{u"Tags: title=%C3%9Cnser%20Film:%20100%25"_s,
+                       u"Colour: transfer=unknown primaries=unknown matrix=unknown"_s, u"Fields: progressive"_s,
                        u"Audio track: stream=1 language=eng codec=aac channels=1 default=0"_s,
                        u"Audio track: stream=2 language=ger codec=aac channels=2 default=1 title=Deutsch%20(Kino)"_s,
                        u"Subtitle track: stream=3 language=fre kind=text forced=1 default=0"_s,

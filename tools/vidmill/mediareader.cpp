@@ -280,6 +280,8 @@ MediaReader::MediaReader(const QString &path, int timeoutMs)
         streams << factsOf(f, f->streams[i]);
     const double duration = f->duration != AV_NOPTS_VALUE && f->duration >= 0 ? double(f->duration) / AV_TIME_BASE : -1;
     m_info = describeSource(QString::fromLatin1(f->iformat->name), duration, streams);
+    if (const AVDictionaryEntry *title = av_dict_get(f->metadata, "title", nullptr, 0))
+        m_info->title = QString::fromUtf8(title->value).simplified().left(100);
     if (m_info->hasVideo() && m_info->fieldOrder.isEmpty() && mayBeInterlaced(m_info->videoCodec))
         m_info->fieldOrder = measuredFieldOrder(f, m_info->videoIndex, m_context->deadline);
 }

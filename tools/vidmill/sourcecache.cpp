@@ -71,7 +71,7 @@ QJsonObject toJson(const SourceInfo &i)
             {u"transfer"_s, i.colourTransfer}, {u"primaries"_s, i.colourPrimaries},
             {u"matrix"_s, i.colourMatrix},     {u"range"_s, i.colourRange},
             {u"fields"_s, i.fieldOrder},       {u"audioTracks"_s, toJson(i.audioTracks)},
-            {u"subtitleTracks"_s, toJson(i.subtitleTracks)}};
+            {u"subtitleTracks"_s, toJson(i.subtitleTracks)}, {u"title"_s, i.title}};
 }
 
 // The fields of a kept entry, each of the kind it was written as; one that is missing
@@ -161,6 +161,7 @@ SourceInfo infoFrom(Fields &f)
     i.fieldOrder = f.text(u"fields");
     i.audioTracks = f.tracks(u"audioTracks");
     i.subtitleTracks = f.tracks(u"subtitleTracks");
+    i.title = f.text(u"title");
     return i;
 }
 
@@ -206,7 +207,7 @@ bool plausible(const SourceReading &r)
     };
     return plainWords({i.formatName, i.videoCodec, i.pixelFormat, i.audioCodec, i.colourTransfer, i.colourPrimaries,
                        i.colourMatrix, i.colourRange, i.fieldOrder})
-           && plausibleTracks(i.audioTracks) && plausibleTracks(i.subtitleTracks)
+           && plausibleTracks(i.audioTracks) && plausibleTracks(i.subtitleTracks) && i.title.size() <= 100
            && (!i.hasAudio() || i.audioTrack(i.audioIndex))
            && (i.durationSeconds == unknownDuration || knownLength(i.durationSeconds) == i.durationSeconds)
            && i.streamCount >= 0 && i.streamCount <= mostStreams && streamIndex(i.videoIndex)

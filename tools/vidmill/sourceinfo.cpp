@@ -281,6 +281,8 @@ QString titleField(const Track &t)
 QStringList trackLines(const SourceInfo &info, const QStringList &subtitleFiles)
 {
     QStringList lines;
+    if (const QString word = titleWord(info.title); !word.isEmpty())
+        lines << u"Tags: title="_s + word;
     if (info.hasVideo()) {
         lines << u"Colour: transfer=%1 primaries=%2 matrix=%3"_s.arg(
             orUnknown(info.colourTransfer), orUnknown(info.colourPrimaries), orUnknown(info.colourMatrix));

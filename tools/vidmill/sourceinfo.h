@@ -56,6 +56,7 @@ struct SourceInfo
 
     QList<Track> audioTracks;
     QList<Track> subtitleTracks;
+    QString title; // the container's own title tag; empty when it has none
 
     bool hasVideo() const { return videoIndex >= 0; }
     bool hasAudio() const { return audioIndex >= 0; }
@@ -149,7 +150,8 @@ QString resolutionText(int width, int height);
 // The report every run prints first. Holds no word of the app's rejection lists.
 QStringList reportLines(const SourceInfo &info);
 
-// The report's lines that follow reportLines: colours and fields of the video, the audio
+// The report's lines that follow reportLines: the container's title ("Tags: title=", percent-encoded
+// as a track's), colours and fields of the video, the audio
 // and subtitle tracks, then a line for each subtitle file beside the source (names only).
 QStringList trackLines(const SourceInfo &info, const QStringList &subtitleFiles = {});
 
