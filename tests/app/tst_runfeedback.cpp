@@ -169,10 +169,10 @@ private slots:
         app.keys({QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(),
                                   QStringLiteral("Create a new folder? ") + folder, 5000);
-        app.keys({QStringLiteral("alt+y")});
+        app.keysToMessage({QStringLiteral("alt+y")});
         QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(),
                                   QStringLiteral("Move the 3 jobs in the list to %1?").arg(folder), 5000);
-        app.keys({QStringLiteral("alt+y")});
+        app.keysToMessage({QStringLiteral("alt+y")});
         QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(), QString(), 5000);
         QVERIFY(convertAll(app, 3));
         for (const char *name : {"d1.mp4", "d2.mp4", "d3.mp4"})

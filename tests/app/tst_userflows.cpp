@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(app.send("choose profileBox " + QByteArray::number(position)), QByteArray("ok"));
         QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(),
                                   QStringLiteral("Give the 3 jobs in the list %1?").arg(chosen), 5000);
-        app.keys({yes ? QStringLiteral("alt+y") : QStringLiteral("alt+n")});
+        app.keysToMessage({yes ? QStringLiteral("alt+y") : QStringLiteral("alt+n")});
         QTRY_COMPARE_WITH_TIMEOUT(app.state().value(QStringLiteral("message")).toString(), QString(), 5000);
         QCOMPARE(app.state().value(QStringLiteral("profile")).toString(), chosen);
         QVERIFY(convertAll(app, 3));

@@ -168,6 +168,17 @@ public:
         }
     }
 
+    // Key strokes for the message shown, once the window manager has given it the
+    // keyboard: keys sent before reach the main window, whose buttons take them too.
+    void keysToMessage(const QStringList &names)
+    {
+        (void)QTest::qWaitFor([this] {
+            const QString active = xdotool({QStringLiteral("getactivewindow")});
+            return !active.isEmpty() && active != m_mainWindow;
+        }, 10000);
+        keys(names);
+    }
+
     // Typed text (one key stroke a character), handled by the program.
     void type(const QString &text)
     {
