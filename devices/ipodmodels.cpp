@@ -1,6 +1,7 @@
 #include "devices/ipodmodels.h"
 
 #include "jobs/startrecord.h"
+#include "profiles/profileaccess.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -83,6 +84,10 @@ VideoDemand videoDemandOf(const TStartRecord &record)
     }
     demand.videoKbits = leadingNumber(record.videoBitRate);
     demand.audioKbits = leadingNumber(record.audioBitRate);
+    // vidmill writes High for a job fitted into a box (today's players) and Baseline
+    // otherwise; the level then follows from the frame, rate and bit rate checked here.
+    if (demand.videoCodec.contains(QLatin1String("264")))
+        demand.h264Profile = record.sizeRule == sizeRuleFit ? QStringLiteral("high") : QStringLiteral("baseline");
     return demand;
 }
 

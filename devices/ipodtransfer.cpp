@@ -30,10 +30,14 @@ IpodTransfer::~IpodTransfer()
 void IpodTransfer::runStarted()
 {
     QMetaObject::invokeMethod(&m_onWorker, [this] { m_library.startRun(); }, Qt::QueuedConnection);
-    m_added = m_notAdded = 0;
+    // Adds of the run before that are still copying belong to no notice yet: the
+    // notice of this run then counts them too, so none goes untold.
+    if (!(m_runOver && m_pending > 0)) {
+        m_added = m_notAdded = 0;
+        m_usedName.clear();
+        m_usedFolder.clear();
+    }
     m_runOver = false;
-    m_usedName.clear();
-    m_usedFolder.clear();
 }
 
 void IpodTransfer::jobEnded(int row, bool failed)

@@ -9,7 +9,7 @@ packages=(
     libmpv-dev libx11-dev libgpod-dev
     ffmpeg libavformat-dev libavcodec-dev libavutil-dev
     xvfb xauth x11-utils openbox dbus xdotool
-    at-spi2-core python3-pyatspi
+    at-spi2-core python3-pyatspi python3-dbus python3-gi
     fonts-dejavu-core xdg-utils
     dpkg-dev file desktop-file-utils appstream lintian man-db
 )

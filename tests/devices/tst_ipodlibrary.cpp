@@ -11,15 +11,41 @@
 #include "tests/common/programfolder.h"
 #include "tests/common/testclips.h"
 
+#include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
-#include <future>
+#include <optional>
 
 using namespace qeromux;
 using namespace Qt::StringLiterals;
+
+// A tmpfs of a given size, mounted for one test and unmounted after it.
+struct SmallDisk
+{
+    QString folder;
+    bool mounted = false;
+    SmallDisk(const QString &at, qint64 bytes) : folder(at)
+    {
+        QDir().mkpath(at);
+        mounted = QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=%1"_s.arg(bytes), u"tmpfs"_s, at}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            QProcess::execute(u"umount"_s, {folder});
+    }
+    // Takes up room until about `left` bytes stay free.
+    bool fillUntilFree(qint64 left) const
+    {
+        QFile filler(folder + u"/filler"_s);
+        const qint64 take = freeBytesAt(folder) - left;
+        return take > 0 && filler.open(QIODevice::WriteOnly) && filler.write(QByteArray(take, 'x')) == take && filler.flush()
+               && freeBytesAt(folder) < left + (64 << 10);
+    }
+};
 
 class TestIpodLibrary : public QObject
 {
@@ -33,7 +59,11 @@ private:
     // An iPod with two songs and a playlist, as it comes from a music manager.
     QString musicIpod(const QTemporaryDir &root, const QString &model, bool withFirewireId)
     {
-        const QString folder = root.filePath(QStringLiteral("IPOD"));
+        return musicIpodIn(root.path(), model, withFirewireId);
+    }
+    QString musicIpodIn(const QString &parent, const QString &model, bool withFirewireId)
+    {
+        const QString folder = parent + QStringLiteral("/IPOD");
         if (!ipodfolder::make(folder, model, QStringLiteral("Ann's iPod"), withFirewireId)
             || !ipodfolder::addMusic(folder, clip(QStringLiteral("song.mp3")), {QStringLiteral("First Song"), QStringLiteral("Second")},
                                      QStringLiteral("Road")))
@@ -237,7 +267,8 @@ private slots:
     // A run's files go onto the iPod beside the window's thread: each job's end returns
     // while its file is still on its way, and the run is over for the iPod only once
     // its last file is listed. Each video is titled by its source's title tag, else by
-    // the source's name.
+    // the source's name. A run started while files of the last one are still on their
+    // way tells of those too.
     void transferAddsBesideTheRun()
     {
         QTemporaryDir root, scratch;
@@ -259,19 +290,18 @@ private slots:
         // Every add stops at its look at the free space until the test opens the gate; one
         // made on the window's thread is noted instead, as waiting there would hang the test.
         QSemaphore entered;
+        QSemaphore gate;
         std::atomic_bool onWindowThread = false;
-        std::promise<void> open;
-        const std::shared_future<void> gate = open.get_future().share();
         IpodTransfer transfer(
             run,
             IpodTransferServices{.jobs = &jobs, .appDir = m_appDir, .scratchDir = [&scratch] { return scratch.path(); },
                                  .chosenIpod = [&folder] { return folder; }, .kind = {}},
-            [&entered, &onWindowThread, gate](const QString &at) {
+            [&entered, &gate, &onWindowThread](const QString &at) {
                 if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
                     onWindowThread = true;
                 } else {
                     entered.release();
-                    gate.wait();
+                    gate.acquire();
                 }
                 return freeBytesAt(at);
             });
@@ -284,8 +314,14 @@ private slots:
         QVERIFY(entered.tryAcquire(1, 60000));
         QCOMPARE(finished.count(), 0);
         QCOMPARE(transfer.added(), 0);
-        open.set_value();
+        gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(transfer.added(), 1, 60000);
+        emit run.started();
+        emit run.finished(true);
+        QCOMPARE(finished.count(), 0);
+        gate.release();
         QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toBool(), true);
         QCOMPARE(transfer.added(), 2);
         QCOMPARE(transfer.usedIpodName(), u"Ann's iPod"_s);
@@ -306,6 +342,10 @@ private slots:
         QTest::newRow("unreadable database") << u"unreadable"_s << u"IPOD"_s << u"cannot be read"_s;
         QTest::newRow("FireWire ID unknown") << u"firewire"_s << u"Ann's iPod"_s << u"FireWire ID"_s;
         QTest::newRow("folder removed") << u"removed"_s << u"IPOD"_s << u"no longer connected"_s;
+        // On a small disk of its own: the free space really read, and a copy that runs
+        // out of room half way (the look at the free space fooled).
+        QTest::newRow("small disk full") << u"small disk"_s << u"Ann's iPod"_s << u"is full"_s;
+        QTest::newRow("copy runs out of room") << u"small disk, copy"_s << u"Ann's iPod"_s << u"copy failed"_s;
     }
 
     void faultLeavesDatabase()
@@ -314,10 +354,23 @@ private slots:
         QFETCH(QString, named);
         QFETCH(QString, reason);
         QTemporaryDir root, scratch;
-        const QString folder = musicIpod(root, u"MB029"_s, true);
-        QVERIFY(!folder.isEmpty());
         const IpodVideo holiday = video(u"Holiday.mp4"_s, scratch);
+        const qint64 fileSize = QFileInfo(holiday.path).size();
+        std::optional<SmallDisk> disk;
+        if (fault.startsWith(u"small disk"_s)) {
+            disk.emplace(root.filePath(u"disk"_s), 8 << 20);
+            if (!disk->mounted)
+                QSKIP("mounting a small disk needs root");
+        }
+        const QString folder = disk ? musicIpodIn(disk->folder, u"MB029"_s, true) : musicIpod(root, u"MB029"_s, true);
+        QVERIFY(!folder.isEmpty());
+        if (disk)
+            QVERIFY(disk->fillUntilFree(fileSize / 2));
         qint64 freeBytes = -1;
+        if (fault == u"small disk"_s)
+            freeBytes = -2; // read it
+        else if (fault == u"small disk, copy"_s)
+            freeBytes = qint64(1) << 40;
         if (fault == u"unreadable"_s) {
             QFile db(ipodDatabasePath(folder));
             QVERIFY(db.open(QIODevice::WriteOnly));
@@ -329,12 +382,12 @@ private slots:
         } else if (fault == u"removed"_s) {
             QVERIFY(QDir(folder).removeRecursively());
         } else if (fault == u"full"_s) {
-            freeBytes = QFileInfo(holiday.path).size() + IpodLibrary::kSpareBytes - 1;
+            freeBytes = fileSize + IpodLibrary::kSpareBytes - 1;
         }
         const QByteArray database = ipodfolder::databaseBytes(folder);
         const QStringList files = ipodfolder::musicFiles(folder);
 
-        IpodLibrary library([freeBytes](const QString &) { return freeBytes; });
+        IpodLibrary library([freeBytes](const QString &at) { return freeBytes == -2 ? freeBytesAt(at) : freeBytes; });
         library.startRun();
         const IpodAddResult result = library.addVideo(folder, holiday);
 
@@ -352,12 +405,16 @@ private slots:
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("videoRate");
         QTest::addColumn<QString>("audioRate");
+        QTest::addColumn<QString>("sizeRule");
         QTest::addColumn<QSize>("frame");
         QTest::addColumn<int>("videoKbits");
         QTest::addColumn<bool>("plays");
-        QTest::newRow("iPod MPEG-4") << u"mpeg4"_s << u"640*480"_s << u"1500 kbps"_s << u"128 kbps"_s << QSize(640, 480) << 1500 << true;
-        QTest::newRow("H.264 720p") << u"libx264"_s << u"1280x720"_s << u"2500k"_s << u"160"_s << QSize(1280, 720) << 2500 << false;
-        QTest::newRow("source's size") << u"mpeg4"_s << u"Keep"_s << u"768 kbps"_s << u"128 kbps"_s << QSize(1920, 1080) << 768 << false;
+        QTest::newRow("iPod MPEG-4") << u"mpeg4"_s << u"640*480"_s << u"1500 kbps"_s << u"128 kbps"_s << QString() << QSize(640, 480) << 1500 << true;
+        QTest::newRow("iPod H.264") << u"libx264"_s << u"320*240"_s << u"768 kbps"_s << u"128 kbps"_s << QString() << QSize(320, 240) << 768 << true;
+        QTest::newRow("H.264 720p") << u"libx264"_s << u"1280x720"_s << u"2500k"_s << u"160"_s << QString() << QSize(1280, 720) << 2500 << false;
+        // A fitted job is written in High, which the iPod refuses even when small.
+        QTest::newRow("H.264 fitted, small") << u"libx264"_s << u"640*360"_s << u"1000 kbps"_s << u"128 kbps"_s << u"Fit"_s << QSize(640, 360) << 1000 << false;
+        QTest::newRow("source's size") << u"mpeg4"_s << u"Keep"_s << u"768 kbps"_s << u"128 kbps"_s << QString() << QSize(1920, 1080) << 768 << false;
     }
 
     void jobDemand()
@@ -366,6 +423,7 @@ private slots:
         QFETCH(QString, size);
         QFETCH(QString, videoRate);
         QFETCH(QString, audioRate);
+        QFETCH(QString, sizeRule);
         QFETCH(QSize, frame);
         QFETCH(int, videoKbits);
         QFETCH(bool, plays);
@@ -374,6 +432,7 @@ private slots:
         record.videoSize = size;
         record.videoBitRate = videoRate;
         record.audioBitRate = audioRate;
+        record.sizeRule = sizeRule;
         record.srcWidth = 1920;
         record.srcHeight = 1080;
         const VideoDemand demand = videoDemandOf(record);
