@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     // As the window adds: the queue probes as many at once as there are cores. The
     // event loop's longest gap shows how long the window could not paint or answer.
     qeromux::JobListModel jobs;
-    qeromux::SourceQueue queue(jobs, [](const std::function<void()> &step) { step(); }, QThread::idealThreadCount());
+    qeromux::SourceQueue queue(jobs, [](const std::function<void()> &step) { step(); }, [] { return QThread::idealThreadCount(); });
     QEventLoop loop;
     QObject::connect(&queue, &qeromux::SourceQueue::idle, &loop, &QEventLoop::quit);
     QElapsedTimer sinceTick;
