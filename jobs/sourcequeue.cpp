@@ -18,7 +18,7 @@ namespace {
 // Readings kept for later rows of the same files; beyond this many they start afresh.
 constexpr qsizetype keptReadings = 5000;
 
-// Below this many files waiting the status line goes on telling the list.
+// While no more than this many files wait, the status line goes on telling the list.
 constexpr int fewFiles = 3;
 
 } // namespace
@@ -77,6 +77,9 @@ SourceQueue::~SourceQueue()
 {
     for (const auto &entry : m_entries)
         entry->stop();
+    // What was read before the window closed is kept all the same.
+    if (!m_pending.isEmpty())
+        m_keepReadings(m_pending);
 }
 
 void SourceQueue::add(Add add)
