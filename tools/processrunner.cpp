@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+
 namespace qeromux {
 
 ToolProcess::ToolProcess(QObject *parent)
@@ -61,6 +63,10 @@ bool startInto(const QString &commandLine, StartDescription description, ToolPro
     auto process = std::make_unique<QProcess>();
     switch (description) {
     case StartDescription::Probe:
+        // Probes run one per core: below the window, so that it keeps answering at once.
+        process->setChildProcessModifier([] { [[maybe_unused]] const int niceness = ::nice(10); });
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        break;
     case StartDescription::Encoder:
         process->setProcessChannelMode(QProcess::MergedChannels);
         break;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -54,12 +55,28 @@ double ffprobeSeconds(const QStringList &files, int atOnce)
     return timer.elapsed() / 1000.0;
 }
 
+struct Trips
+{
+    qint64 p99Ms = -1;
+    qint64 longestMs = -1;
+    int count = 0;
+
+    explicit Trips(QList<qint64> trips = {})
+    {
+        std::sort(trips.begin(), trips.end());
+        if (trips.isEmpty())
+            return;
+        p99Ms = trips.at(std::min(trips.size() - 1, trips.size() * 99 / 100));
+        longestMs = trips.constLast();
+        count = int(trips.size());
+    }
+};
+
 struct AppFigures
 {
     double seconds = -1;
-    qint64 p99Ms = -1;
-    qint64 longestMs = -1;
-    int roundTrips = 0;
+    Trips reading;
+    Trips idle; // the same questions before the files came: what the machine adds by itself
 };
 
 AppFigures handOver(const QStringList &files)
@@ -77,6 +94,14 @@ AppFigures handOver(const QStringList &files)
     const QByteArray done = QByteArray::number(files.size()) + " jobs, " + QByteArray::number(files.size()) + " ready";
 
     QList<qint64> trips;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer trip;
+        trip.start();
+        app.send("text Form1 progressEdit");
+        trips << trip.elapsed();
+        QThread::msleep(10);
+    }
+    figures.idle = Trips(std::exchange(trips, {}));
     QElapsedTimer total;
     total.start();
     QProcess later;
@@ -97,12 +122,7 @@ AppFigures handOver(const QStringList &files)
         QThread::msleep(10);
     }
     later.waitForFinished(10000);
-    std::sort(trips.begin(), trips.end());
-    if (!trips.isEmpty()) {
-        figures.p99Ms = trips.at(std::min(trips.size() - 1, trips.size() * 99 / 100));
-        figures.longestMs = trips.constLast();
-        figures.roundTrips = int(trips.size());
-    }
+    figures.reading = Trips(trips);
     app.stop();
     return figures;
 }
@@ -141,8 +161,9 @@ int main(int argc, char **argv)
                     count, app.seconds, oneByOne, cores, together);
         std::printf("  qeromux against ffprobe one after another %.2f, against %d at once %.2f\n",
                     app.seconds / oneByOne, cores, app.seconds / together);
-        std::printf("  the window's answer to the driver while reading: p99 %lld ms, longest %lld ms (%d round trips)\n",
-                    app.p99Ms, app.longestMs, app.roundTrips);
+        std::printf("  the window's answer to the driver while reading: p99 %lld ms, longest %lld ms (%d round trips); "
+                    "before the files came: p99 %lld ms, longest %lld ms\n",
+                    app.reading.p99Ms, app.reading.longestMs, app.reading.count, app.idle.p99Ms, app.idle.longestMs);
         ok = ok && app.seconds > 0;
     }
     return ok ? 0 : 1;
