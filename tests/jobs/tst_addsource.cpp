@@ -1,6 +1,7 @@
 #include "../app/formfixture.h"
 #include "../common/sequentialadd.h"
 #include "../common/testclips.h"
+#include "convert/batchrun.h"
 #include "dialogs/logwindow.h"
 #include "jobs/joblistcontroller.h"
 #include "jobs/sourceadder.h"
@@ -432,6 +433,54 @@ private slots:
         QVERIFY2(countingprober::mostAtOnce(notes) <= atOnce, qPrintable(QString::number(countingprober::mostAtOnce(notes))));
         QCOMPARE(QDir(readings).entryList(QDir::Files).size(), good.size());
         QCOMPARE(QDir(readings).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // START pressed while a file is still read asks first: Yes converts the rows already
+    // in the list, No converts the whole list once the last file is read.
+    void startWhileReading_data()
+    {
+        QTest::addColumn<bool>("startNow");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::newRow("with the rows listed") << true
+                                              << QStringList{QStringLiteral("100%"), QStringLiteral("ready"), QStringLiteral("ready")};
+        QTest::newRow("once all are read") << false << QStringList(3, QStringLiteral("100%"));
+    }
+    void startWhileReading()
+    {
+        QFETCH(bool, startNow);
+        QFETCH(QStringList, statuses);
+        // The program folder with the counting stand-in in front of its vidmill.
+        QTemporaryDir programs;
+        const QString notes = programs.filePath(QStringLiteral("notes"));
+        QVERIFY(programfolder::mirror(qEnvironmentVariable("QEROMUX_APP_DIR"), programs.path()));
+        QVERIFY(QFile::rename(programs.filePath(QStringLiteral("vidmill")), programs.filePath(QStringLiteral("vidmill-real"))));
+        QVERIFY(countingprober::write(programs.path(), notes, programs.filePath(QStringLiteral("vidmill-real"))));
+        QStringList files;
+        for (const QString &name : {QStringLiteral("a.flv"), QStringLiteral("slow b.flv"), QStringLiteral("c.flv")}) {
+            files << programs.filePath(name);
+            QVERIFY(QFile::copy(clip(QStringLiteral("my clip.flv")), files.constLast()));
+        }
+
+        FormFixture f(programs.path());
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        f.prompts.answers = {startNow};
+        w.jobListController().dropFiles(files);
+        QTRY_VERIFY_WITH_TIMEOUT(countingprober::probed(notes).size() == 3 && countingprober::running(notes) == 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.jobs().count(), 1, 20000);
+        QSignalSpy ended(&w.batchRun(), &BatchRun::finished);
+        w.startButtonClick();
+        QCOMPARE(f.prompts.questions,
+                 QStringList{QStringLiteral("Files are still being read (1 of 3). Start with the 1 job already in the list?")});
+        QCOMPARE(w.batchRun().converting(), startNow);
+
+        QVERIFY(countingprober::release(notes));
+        waitForAdds(w);
+        QVERIFY(ended.wait(120000));
+        QStringList shown;
+        for (int i = 0; i < w.jobs().count(); ++i)
+            shown << w.jobs().row(i).status.text();
+        QCOMPARE(shown, statuses);
     }
 
     // The status line counts the files read while more than a few wait.
