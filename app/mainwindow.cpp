@@ -68,7 +68,8 @@ TForm1::TForm1(FormServices services, QWidget *parent)
         {.jobs = &m_jobs, .paths = &m_paths, .prompts = m_services.prompts, .guard = guarded,
          .profilePosition = [this] { return m_profiles->positionShown(); },
          .profileFiles = [this] { return m_profiles->files(); }, .destinationFolder = destinationFolder,
-         .addDialogPlace = [this] { return m_choices->addDialogPlace(); }},
+         .addDialogPlace = [this] { return m_choices->addDialogPlace(); },
+         .jobsAtOnce = [this] { return jobsAtOnce(); }},
         this);
     connect(m_jobList, &JobListController::logLine, m_logFrm, &TlogFrm::append);
     m_destination = new DestinationController(
@@ -131,15 +132,11 @@ TForm1::TForm1(FormServices services, QWidget *parent)
                          .ProgressBar1 = ProgressBar1, .progressEdit = progressEdit, .logBtn = logBtn,
                          .afterDoneBox = afterDoneBox, .pathdir = pathdir, .stopBtn = stopBtn, .log = m_logFrm},
         BatchRunServices{.jobs = &m_jobs, .prompts = m_services.prompts, .appDir = m_services.folders.appDir,
-                         .encoderLimit =
-                             [this] {
-                                 const QString settings =
-                                     m_paths.profileDir.isEmpty() ? QString() : runSettingsPath(m_paths.profileDir);
-                                 return encoderLimit(settings, QThread::idealThreadCount());
-                             },
+                         .encoderLimit = [this] { return jobsAtOnce(); },
                          .openOutput = [this] { OpenBtnClick(); }, .bringToFront = [this] { restoreRequested(); },
                          .openUrl = m_services.openUrl});
     onClick(startButton, this, &TForm1::startButtonClick);
+    connect(m_jobList, &JobListController::readingStatus, m_batchRun.get(), &BatchRun::setReadingStatus);
     // Connected iPods: "Add to <name>" in the After Done box, each converted file added as its job ends.
     m_ipods = new IpodChooser(
         {.window = this, .afterDoneBox = afterDoneBox},
@@ -243,15 +240,26 @@ void TForm1::journalWriteFailed(const QString &message)
     QTimer::singleShot(0, this, [this, message] { m_services.prompts->notice(this, journalWriteFailedText(message)); });
 }
 
+int TForm1::jobsAtOnce() const
+{
+    const QString settings = m_paths.profileDir.isEmpty() ? QString() : runSettingsPath(m_paths.profileDir);
+    return encoderLimit(settings, QThread::idealThreadCount());
+}
+
 void TForm1::startButtonClick()
 {
     // Pressed during a run, START only offers to stop it.
-    if (!m_batchRun->converting()) {
-        m_destination->settleTypedDestination();
-        if (!m_ipods->approveRun())
-            return;
-    }
-    m_batchRun->startButtonClick();
+    if (m_batchRun->converting())
+        m_batchRun->startButtonClick();
+    else
+        m_jobList->startWhenRead([this] { startRun(); });
+}
+
+void TForm1::startRun()
+{
+    m_destination->settleTypedDestination();
+    if (m_ipods->approveRun())
+        m_batchRun->startButtonClick();
 }
 
 TForm1::~TForm1()

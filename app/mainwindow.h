@@ -199,6 +199,9 @@ private:
     ImageButton *snapshotBtn;
 
     void buildControls();
+    // Encoders of a run at once, and probes of an add: one per core unless chosen.
+    int jobsAtOnce() const;
+    void startRun();
     void applyRoundedOutline();
     ImageButton *makeButton(const QString &skinName, QWidget *parent, QRect geometry, const QString &hint = {});
     QLabel *makeLabel(const QString &text, QWidget *parent, QPoint at, bool bold = false);

@@ -201,6 +201,14 @@ void BatchRun::setStatusNote(const QString &note)
     setStatusLine(m_statusText.isEmpty() && !m_run.converting() ? idleStatusText(*m_services.jobs) : m_statusText);
 }
 
+void BatchRun::setReadingStatus(const QString &text)
+{
+    if (text == m_readingStatus)
+        return;
+    m_readingStatus = text;
+    showIdleStatus();
+}
+
 void BatchRun::showSnapshotNotice(const QString &path)
 {
     setStatusLine(snapshotNoticeText(path));
@@ -215,7 +223,7 @@ void BatchRun::showProgressLine()
 void BatchRun::showIdleStatus()
 {
     if (!m_run.converting())
-        setStatusLine(idleStatusText(*m_services.jobs));
+        setStatusLine(m_readingStatus.isEmpty() ? idleStatusText(*m_services.jobs) : m_readingStatus);
 }
 
 void BatchRun::runCompletionAction()

@@ -90,6 +90,9 @@ public:
     // A warning the status line, and the progress line during a run, keep in
     // front of their text; empty ends it.
     void setStatusWarning(const QString &warning);
+    // What the status line tells while files are read ("Reading 45 of 300 …") in
+    // place of the list; empty ends it.
+    void setReadingStatus(const QString &text);
     // A word the status line keeps after its text (the iPods connected, a file an
     // iPod did not take); empty ends it.
     void setStatusNote(const QString &note);
@@ -132,6 +135,7 @@ private:
     QString m_statusText; // the status line without its warning
     QString m_statusWarning;
     QString m_statusNote;
+    QString m_readingStatus;
 };
 
 } // namespace qeromux

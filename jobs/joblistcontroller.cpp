@@ -3,16 +3,18 @@
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
 #include "platform/heldnames.h"
+#include "platform/paths.h"
+#include "tools/vidmill/sourcecache.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace qeromux {
 
@@ -39,8 +41,15 @@ QStringList localFiles(const QMimeData *mime, const QString &standInDir = QStrin
 
 JobListController::JobListController(JobListControllerControls controls, JobListControllerServices services, QObject *parent)
     : QObject(parent), m_controls(controls), m_services(std::move(services)),
-      m_sources(new SourceQueue(*m_services.jobs, m_services.guard, QThread::idealThreadCount(), this))
+      m_sources(new SourceQueue(*m_services.jobs, m_services.guard, m_services.jobsAtOnce, this))
 {
+    connect(m_sources, &SourceQueue::progress, this,
+            [this](int taken, int total) { emit readingStatus(readingStatusText(taken, total)); });
+    connect(m_sources, &SourceQueue::idle, this, &JobListController::readingEnded);
+    const QString readings = platform::sourceReadingsDir();
+    m_sources->keepReadings(readings, [readings](const QString &pending) {
+        vidmill::SourceCache(readings).keepPending(pending);
+    });
     // Files are dropped on the list or the panel behind it, nowhere else.
     for (QWidget *target : {static_cast<QWidget *>(m_controls.listview->viewport()), m_controls.listPanel}) {
         target->setAcceptDrops(true);
@@ -73,20 +82,41 @@ void JobListController::addFiles(const QStringList &files, std::function<void(bo
         const QString folder = m_services.destinationFolder();
         add.context.destinationFolder = [folder] { return folder; };
     }
-    // The files that could not be taken are told in one box once the add ends, not a
-    // box each that the user must answer one after the other.
-    auto failures = std::make_shared<QList<AddFailure>>();
+    // The files that could not be taken are told in one box once the last file is
+    // read (readingEnded), not a box each that the user must answer one after the other.
     add.reports = {
-        [failures](const AddFailure &failure) { failures->append(failure); },
+        [](const AddFailure &) {},
         [this](const QString &text) { emit logLine(text); },
     };
     add.added = [this](int) { rowAdded(); };
-    add.done = [this, failures, done = std::move(done)](bool completed) {
-        if (!failures->isEmpty())
-            m_services.prompts->inform(m_controls.form, addFailuresText(*failures));
-        done(completed);
-    };
+    add.done = std::move(done);
     m_sources->add(std::move(add));
+}
+
+void JobListController::readingEnded(const QList<AddFailure> &failures)
+{
+    if (!failures.isEmpty())
+        m_services.prompts->inform(m_controls.form, addFailuresText(failures));
+    if (std::function<void()> start = std::exchange(m_startWhenRead, {}))
+        m_services.guard(start);
+}
+
+void JobListController::startWhenRead(std::function<void()> start)
+{
+    if (!isAdding()) {
+        start();
+        return;
+    }
+    const QString question =
+        startWhileReadingQuestion(m_sources->taken(), m_sources->total(), m_services.jobs->count());
+    if (m_services.prompts->askYesNo(m_controls.form, question)) {
+        m_startWhenRead = {};
+        start();
+    } else if (isAdding()) {
+        m_startWhenRead = std::move(start);
+    } else {
+        start(); // the last file was read while the question was up
+    }
 }
 
 void JobListController::rowAdded()

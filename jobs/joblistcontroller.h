@@ -48,6 +48,7 @@ struct JobListControllerServices
     std::function<ProfileFiles()> profileFiles;
     std::function<QString()> destinationFolder; // makes the box hold an existing folder
     std::function<SourceDialogPlace()> addDialogPlace; // where the Add dialog opens
+    std::function<int()> jobsAtOnce; // probes at once, as the run's encoders
 };
 
 // Adding sources to the job list (the Add button and drops on the list or the
@@ -66,8 +67,13 @@ public:
     void updateListVisibility();
     // True while chosen files are still being probed or added.
     bool isAdding() const;
+    // Runs start now when no file is being read; otherwise asks whether to start with
+    // the rows already added or once the last file is read.
+    void startWhenRead(std::function<void()> start);
 
 signals:
+    // The status line while files are read; empty when it tells the list again.
+    void readingStatus(const QString &text);
     // A line for the log window (the probe's report of a source).
     void logLine(const QString &text);
     // The Add dialog was accepted where it was left.
@@ -80,10 +86,12 @@ private:
     AddContext addContext() const;
     void addFiles(const QStringList &files, std::function<void(bool completed)> done);
     void rowAdded();
+    void readingEnded(const QList<AddFailure> &failures);
 
     JobListControllerControls m_controls;
     JobListControllerServices m_services;
     SourceQueue *m_sources = nullptr;
+    std::function<void()> m_startWhenRead; // a START that waits for the last file
 };
 
 } // namespace qeromux

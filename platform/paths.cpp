@@ -51,6 +51,11 @@ QString cacheDir()
     return QDir::cleanPath(base + QStringLiteral("/qeromux"));
 }
 
+QString sourceReadingsDir()
+{
+    return cacheDir() + QStringLiteral("/sources");
+}
+
 QString runtimeDir()
 {
     const QString xdg = environment("XDG_RUNTIME_DIR");

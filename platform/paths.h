@@ -20,6 +20,12 @@ QString documentsDir();
 // Per-user cache folder of the program ($XDG_CACHE_HOME/qeromux, else ~/.cache/qeromux).
 QString cacheDir();
 
+// Where vidmill keeps what it read of sources: "sources" in the cache folder.
+QString sourceReadingsDir();
+// The variable naming the folder in which a probe puts its reading until the app
+// moves the readings of an add into the cache together.
+inline constexpr char pendingReadingsVariable[] = "QEROMUX_PENDING_READINGS";
+
 // Per-user runtime folder for the lock file and the single-instance socket:
 // $XDG_RUNTIME_DIR when it is this user's alone, else the cache folder above
 // with mode 0700.

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+
 namespace qeromux {
 
 ToolProcess::ToolProcess(QObject *parent)
@@ -48,7 +50,8 @@ namespace {
 // Starts the program a command line names, wired as its description says; with
 // waitForStart the record keeps its previous process unless the start succeeded.
 bool startInto(const QString &commandLine, StartDescription description, ToolProcess &record,
-               const QString &appDir, bool waitForStart, std::unique_ptr<QProcess> &into, QStringDecoder &decoder)
+               const QString &appDir, bool waitForStart, std::unique_ptr<QProcess> &into, QStringDecoder &decoder,
+               const QProcessEnvironment &environment = {})
 {
     QStringList words = platform::splitCommandLine(commandLine);
     if (words.isEmpty())
@@ -60,6 +63,10 @@ bool startInto(const QString &commandLine, StartDescription description, ToolPro
     auto process = std::make_unique<QProcess>();
     switch (description) {
     case StartDescription::Probe:
+        // Probes run one per core: below the window, so that it keeps answering at once.
+        process->setChildProcessModifier([] { [[maybe_unused]] const int niceness = ::nice(10); });
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        break;
     case StartDescription::Encoder:
         process->setProcessChannelMode(QProcess::MergedChannels);
         break;
@@ -70,6 +77,8 @@ bool startInto(const QString &commandLine, StartDescription description, ToolPro
         break;
     }
     process->setStandardInputFile(QProcess::nullDevice());
+    if (!environment.isEmpty())
+        process->setProcessEnvironment(environment);
     process->start(program, words, QIODevice::ReadOnly);
     if (waitForStart && !process->waitForStarted(5000))
         return false;
@@ -88,9 +97,9 @@ bool startTool(const QString &commandLine, StartDescription description, ToolPro
 }
 
 bool launchTool(const QString &commandLine, StartDescription description, ToolProcess &record,
-                const QString &appDir)
+                const QString &appDir, const QProcessEnvironment &environment)
 {
-    return startInto(commandLine, description, record, appDir, false, record.m_process, record.m_decoder);
+    return startInto(commandLine, description, record, appDir, false, record.m_process, record.m_decoder, environment);
 }
 
 QString readPipeText(ToolProcess &record)

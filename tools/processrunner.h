@@ -32,7 +32,7 @@ public:
 
 private:
     friend bool startTool(const QString &, StartDescription, ToolProcess &, const QString &);
-    friend bool launchTool(const QString &, StartDescription, ToolProcess &, const QString &);
+    friend bool launchTool(const QString &, StartDescription, ToolProcess &, const QString &, const QProcessEnvironment &);
     friend QString readPipeText(ToolProcess &);
     friend QString takeBufferedText(ToolProcess &);
     std::unique_ptr<QProcess> m_process;
@@ -47,9 +47,10 @@ bool startTool(const QString &commandLine, StartDescription description, ToolPro
 
 // Starts as startTool does, but without waiting for the start: the record takes the new
 // process at once, and a program that cannot be run ends it with QProcess::FailedToStart.
-// False only when the command line names no program that can be found.
+// False only when the command line names no program that can be found. An environment
+// given replaces the program's own.
 bool launchTool(const QString &commandLine, StartDescription description, ToolProcess &record,
-                const QString &appDir);
+                const QString &appDir, const QProcessEnvironment &environment = {});
 
 // The text waiting in the record's pipe now, decoded as UTF-8 with a decoder that
 // keeps a character split across two reads. Never waits for data.

@@ -1,6 +1,7 @@
 #include "../app/formfixture.h"
 #include "../common/sequentialadd.h"
 #include "../common/testclips.h"
+#include "convert/batchrun.h"
 #include "dialogs/logwindow.h"
 #include "jobs/joblistcontroller.h"
 #include "jobs/sourceadder.h"
@@ -9,6 +10,8 @@
 #include "tools/converterror.h"
 #include "tests/common/programfolder.h"
 #include "tests/common/jobstatuses.h"
+#include "tests/common/countingprober.h"
+#include "tools/vidmill/sourcecache.h"
 
 #include <QtTest>
 
@@ -315,7 +318,7 @@ private slots:
 
         QStringList together;
         JobListModel jobs;
-        SourceQueue queue(jobs, [](const std::function<void()> &step) { step(); }, 3);
+        SourceQueue queue(jobs, [](const std::function<void()> &step) { step(); }, [] { return 3; });
         for (const auto &[files, name] : {std::pair{first, QStringLiteral("1")}, std::pair{second, QStringLiteral("2")}}) {
             SourceQueue::Add add;
             add.files = files;
@@ -330,6 +333,175 @@ private slots:
         QCOMPARE(together, oneByOne);
         QCOMPARE(rows(jobs), rows(sequential));
         QCOMPARE(jobs.count(), 4);
+    }
+
+    // Files read several at once, but never more than the slots allow, come out in the
+    // order given although a held probe ends last; a file given twice is probed once;
+    // the files that could not be read are told once, when the last file is read; the
+    // readings reach the cache together at the end.
+    void readsAtOnceAddsInOrder_data()
+    {
+        QTest::addColumn<QStringList>("sources"); // "bad" ones hold no video, "slow" ones are held
+        QTest::addColumn<int>("atOnce");
+        QTest::addColumn<int>("probedWhileHeld");
+        QTest::addColumn<int>("probes");
+        const QStringList five{QStringLiteral("slow a.flv"), QStringLiteral("b.flv"), QStringLiteral("c.flv"),
+                               QStringLiteral("d.flv"), QStringLiteral("e.flv")};
+        QTest::newRow("first held, two at once") << five << 2 << 5 << 5;
+        QTest::newRow("middle held, three at once")
+            << QStringList{QStringLiteral("a.flv"), QStringLiteral("b.flv"), QStringLiteral("slow c.flv"), QStringLiteral("d.flv"),
+                           QStringLiteral("bad e.flv"), QStringLiteral("f.flv"), QStringLiteral("g.flv")}
+            << 3 << 7 << 7;
+        QTest::newRow("twice in one add")
+            << QStringList{QStringLiteral("slow a.flv"), QStringLiteral("b.flv"), QStringLiteral("slow a.flv"),
+                           QStringLiteral("bad c.flv"), QStringLiteral("b.flv"), QStringLiteral("bad c.flv")}
+            << 2 << 3 << 3;
+        QTest::newRow("one at a time")
+            << QStringList{QStringLiteral("b.flv"), QStringLiteral("slow a.flv"), QStringLiteral("bad c.flv"), QStringLiteral("d.flv")}
+            << 1 << 2 << 4;
+    }
+    void readsAtOnceAddsInOrder()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(int, atOnce);
+        QFETCH(int, probedWhileHeld);
+        QFETCH(int, probes);
+
+        QTemporaryDir dir;
+        const QString prober = dir.filePath(QStringLiteral("programs"));
+        const QString notes = dir.filePath(QStringLiteral("notes"));
+        const QString readings = dir.filePath(QStringLiteral("readings"));
+        QVERIFY(countingprober::write(prober, notes, qEnvironmentVariable("QEROMUX_APP_DIR") + QStringLiteral("/vidmill")));
+        QStringList files, rows, failures, good;
+        for (const QString &name : std::as_const(sources)) {
+            const QString path = dir.filePath(name);
+            files << path;
+            const bool bad = name.startsWith(QStringLiteral("bad"));
+            if (!QFileInfo::exists(path)) {
+                if (bad) {
+                    QFile text(path);
+                    QVERIFY(text.open(QIODevice::WriteOnly));
+                    text.write("no video here\n");
+                } else {
+                    QVERIFY(QFile::copy(clip(QStringLiteral("my clip.flv")), path));
+                    good << path;
+                }
+            }
+            if (bad && !failures.contains(path))
+                failures << path;
+            else if (!bad)
+                rows << name;
+        }
+
+        JobListModel jobs;
+        SourceQueue queue(jobs, [](const std::function<void()> &step) { step(); }, [atOnce] { return atOnce; });
+        queue.keepReadings(readings, [readings](const QString &pending) { vidmill::SourceCache(readings).keepPending(pending); });
+        QList<QList<AddFailure>> told;
+        connect(&queue, &SourceQueue::idle, this, [&](const QList<AddFailure> &f) { told << f; });
+        SourceQueue::Add add;
+        add.files = files;
+        add.context = queueContext();
+        add.context.appDir = prober;
+        add.context.probeTimeoutMs = 120000;
+        add.reports = {[](const AddFailure &) {}, [](const QString &) {}};
+        queue.add(std::move(add));
+
+        // Held: everything that can be read meanwhile is read, only what comes before the
+        // held file stands in the list, and nothing is told or kept yet.
+        QTRY_VERIFY_WITH_TIMEOUT(countingprober::probed(notes).size() == probedWhileHeld && queue.running() == 1
+                                     && countingprober::running(notes) == 1,
+                                 60000);
+        const auto firstHeld = std::find_if(sources.cbegin(), sources.cend(),
+                                            [](const QString &name) { return name.startsWith(QStringLiteral("slow")); });
+        QTRY_COMPARE_WITH_TIMEOUT(jobs.count(), int(rows.indexOf(*firstHeld)), 20000);
+        QVERIFY(queue.isBusy());
+        QVERIFY(told.isEmpty());
+        QVERIFY(QDir(readings).entryList(QDir::Files).isEmpty());
+
+        QVERIFY(countingprober::release(notes));
+        QTRY_VERIFY_WITH_TIMEOUT(!queue.isBusy(), 60000);
+        QStringList captions;
+        for (int i = 0; i < jobs.count(); ++i)
+            captions << jobs.row(i).caption;
+        QCOMPARE(captions, rows);
+        QCOMPARE(told.size(), 1);
+        QStringList toldFiles;
+        for (const AddFailure &f : told.constFirst())
+            toldFiles << f.file;
+        QCOMPARE(toldFiles, failures);
+        QCOMPARE(countingprober::probed(notes).size(), probes);
+        QVERIFY2(countingprober::mostAtOnce(notes) <= atOnce, qPrintable(QString::number(countingprober::mostAtOnce(notes))));
+        QCOMPARE(QDir(readings).entryList(QDir::Files).size(), good.size());
+        QCOMPARE(QDir(readings).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // START pressed while a file is still read asks first: Yes converts the rows already
+    // in the list, No converts the whole list once the last file is read.
+    void startWhileReading_data()
+    {
+        QTest::addColumn<bool>("startNow");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::newRow("with the rows listed") << true
+                                              << QStringList{QStringLiteral("100%"), QStringLiteral("ready"), QStringLiteral("ready")};
+        QTest::newRow("once all are read") << false << QStringList(3, QStringLiteral("100%"));
+    }
+    void startWhileReading()
+    {
+        QFETCH(bool, startNow);
+        QFETCH(QStringList, statuses);
+        // The program folder with the counting stand-in in front of its vidmill.
+        QTemporaryDir programs;
+        const QString notes = programs.filePath(QStringLiteral("notes"));
+        QVERIFY(programfolder::mirror(qEnvironmentVariable("QEROMUX_APP_DIR"), programs.path()));
+        QVERIFY(QFile::rename(programs.filePath(QStringLiteral("vidmill")), programs.filePath(QStringLiteral("vidmill-real"))));
+        QVERIFY(countingprober::write(programs.path(), notes, programs.filePath(QStringLiteral("vidmill-real"))));
+        QStringList files;
+        for (const QString &name : {QStringLiteral("a.flv"), QStringLiteral("slow b.flv"), QStringLiteral("c.flv")}) {
+            files << programs.filePath(name);
+            QVERIFY(QFile::copy(clip(QStringLiteral("my clip.flv")), files.constLast()));
+        }
+
+        FormFixture f(programs.path());
+        QVERIFY(f.form->FormCreate());
+        TForm1 &w = *f.form;
+        f.prompts.answers = {startNow};
+        w.jobListController().dropFiles(files);
+        QTRY_VERIFY_WITH_TIMEOUT(countingprober::probed(notes).size() == 3 && countingprober::running(notes) == 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.jobs().count(), 1, 20000);
+        QSignalSpy ended(&w.batchRun(), &BatchRun::finished);
+        w.startButtonClick();
+        QCOMPARE(f.prompts.questions,
+                 QStringList{QStringLiteral("Files are still being read (1 of 3). Start with the 1 job already in the list?")});
+        QCOMPARE(w.batchRun().converting(), startNow);
+
+        QVERIFY(countingprober::release(notes));
+        waitForAdds(w);
+        QVERIFY(ended.wait(120000));
+        QStringList shown;
+        for (int i = 0; i < w.jobs().count(); ++i)
+            shown << w.jobs().row(i).status.text();
+        QCOMPARE(shown, statuses);
+    }
+
+    // The status line counts the files read while more than a few wait.
+    void readingStatus_data()
+    {
+        QTest::addColumn<int>("taken");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("begun") << 0 << 300 << QStringLiteral("Reading 0 of 300 \u2026");
+        QTest::newRow("under way") << 45 << 300 << QStringLiteral("Reading 45 of 300 \u2026");
+        QTest::newRow("four wait") << 296 << 300 << QStringLiteral("Reading 296 of 300 \u2026");
+        QTest::newRow("three wait") << 297 << 300 << QString();
+        QTest::newRow("a small add") << 0 << 3 << QString();
+        QTest::newRow("done") << 0 << 0 << QString();
+    }
+    void readingStatus()
+    {
+        QFETCH(int, taken);
+        QFETCH(int, total);
+        QFETCH(QString, text);
+        QCOMPARE(readingStatusText(taken, total), text);
     }
 
     // An error in one file's report ends its add there: the message goes to the general
@@ -349,7 +521,7 @@ private slots:
             } catch (const ConvertError &e) {
                 events << QStringLiteral("error ") + e.message();
             }
-        }, 2);
+        }, [] { return 2; });
         AddContext context = queueContext();
         context.appDir = appDir.path();
         for (const QStringList &files : {QStringList{QStringLiteral("a.flv"), QStringLiteral("bad.flv"), QStringLiteral("c.flv")},
@@ -376,7 +548,7 @@ private slots:
         writeProber(appDir, "#!/nonexistent/interpreter\n");
 
         JobListModel jobs;
-        SourceQueue queue(jobs, [](const std::function<void()> &step) { step(); }, 2);
+        SourceQueue queue(jobs, [](const std::function<void()> &step) { step(); }, [] { return 2; });
         QStringList events;
         SourceQueue::Add add;
         add.files = {clip(QStringLiteral("my clip.flv")), clip(QStringLiteral("notes.flv"))};

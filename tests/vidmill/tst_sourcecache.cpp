@@ -178,6 +178,31 @@ private slots:
         QCOMPARE(kept->dataEnd, sampleReading().dataEnd);
     }
 
+    // The probes of one add put their readings aside, where a later probe finds them;
+    // the cache gets them together, newest kept, and the folder aside goes.
+    void pendingReadingsAreKeptTogether()
+    {
+        const QString pending = cacheFolder() + u"/pending-1"_s;
+        SourceCache probe(cacheFolder(), 3);
+        probe.setPending(pending);
+        QStringList files;
+        for (int i = 0; i < 5; ++i) {
+            files << m_dir.filePath(u"pending%1.flv"_s.arg(i));
+            writeFile(files.last(), QByteArray(100 + i, 'p'));
+            QVERIFY(keep(probe, files.last(), sampleReading()));
+        }
+        QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files).size(), 0);
+        QVERIFY(probe.find(files.at(2), always));
+        QVERIFY(!SourceCache(cacheFolder()).find(files.at(2), always));
+
+        SourceCache(cacheFolder(), 3).keepPending(pending);
+        QVERIFY(!QFileInfo::exists(pending));
+        QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files).size(), 3);
+        const auto found = std::count_if(files.begin(), files.end(),
+                                         [&](const QString &f) { return SourceCache(cacheFolder()).find(f, always).has_value(); });
+        QCOMPARE(found, 3);
+    }
+
     // Any sign that the file is not the one read, and the entry does not hold.
     void changedFileIsReadAgain_data()
     {

@@ -69,7 +69,8 @@ int main(int argc, char **argv)
 
     const QString readerModule = qeromux::platform::joinPath(qeromux::platform::executableDir(),
                                                              QLatin1StringView(vidmill::readerModuleInProgramFolder));
-    const vidmill::SourceCache cache(qeromux::platform::cacheDir() + u"/sources"_s);
+    vidmill::SourceCache cache(qeromux::platform::sourceReadingsDir());
+    cache.setPending(qEnvironmentVariable(qeromux::platform::pendingReadingsVariable));
     const vidmill::SourceReader reader = vidmill::cachedReader(
         cache, [readerModule](const QString &path, const vidmill::WantsDataEnd &wantsDataEnd) {
             return vidmill::readWithModule(readerModule, path, wantsDataEnd);

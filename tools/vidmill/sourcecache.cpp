@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -262,12 +263,23 @@ std::optional<SourceReading> SourceCache::find(const QString &path, const WantsD
     const std::optional<FileIdentity> identity = identify(path);
     if (!identity || m_folder.isEmpty())
         return std::nullopt;
-    QFile file(entryPath(path));
+    const QString name = QFileInfo(entryPath(path)).fileName();
+    if (std::optional<SourceReading> kept = findIn(m_folder + u'/' + name, *identity, wantsDataEnd))
+        return kept;
+    if (!m_pending.isEmpty())
+        return findIn(m_pending + u'/' + name, *identity, wantsDataEnd);
+    return std::nullopt;
+}
+
+std::optional<SourceReading> SourceCache::findIn(const QString &entryFile, const FileIdentity &identity,
+                                                 const WantsDataEnd &wantsDataEnd) const
+{
+    QFile file(entryFile);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
     if (entry[u"format"].toInt() != entryFormat || entry[u"build"].toString() != QLatin1StringView(QEROMUX_VERSION_TEXT)
-        || entry[u"file"].toObject() != toJson(*identity)) {
+        || entry[u"file"].toObject() != toJson(identity)) {
         return std::nullopt;
     }
     std::optional<SourceReading> reading = readingFrom(entry);
@@ -289,12 +301,49 @@ void SourceCache::store(const FileIdentity &readFrom, const SourceReading &readi
                       {u"info"_s, toJson(*reading.info)}};
     if (reading.dataEndRead)
         entry[u"dataEnd"_s] = reading.dataEnd ? QJsonValue(*reading.dataEnd) : QJsonValue();
+    if (!m_pending.isEmpty()) {
+        // Written whole under a name of its own, then given its name: a probe looking
+        // for it meanwhile finds nothing or all of it.
+        if (!QDir().mkpath(m_pending))
+            return;
+        const QString target = m_pending + u'/' + QFileInfo(entryPath(readFrom.path)).fileName();
+        QFile part(target + u".part"_s);
+        if (part.open(QIODevice::WriteOnly) && part.write(QJsonDocument(entry).toJson(QJsonDocument::Compact)) >= 0) {
+            part.close();
+            ::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData());
+        }
+        QFile::remove(part.fileName());
+        return;
+    }
     QSaveFile file(entryPath(readFrom.path));
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact));
     if (file.commit())
         prune();
+}
+
+void SourceCache::keepPending(const QString &pending) const
+{
+    QDir dir(pending);
+    if (pending.isEmpty() || !dir.exists())
+        return;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden);
+    if (!m_folder.isEmpty() && QDir().mkpath(m_folder)) {
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        bool moved = false;
+        for (const QFileInfo &entry : entries) {
+            if (entry.fileName().endsWith(u".part"_s))
+                continue;
+            // Not synced: an entry a crash damages is only read again.
+            const QString target = m_folder + u'/' + entry.fileName();
+            moved = ::rename(QFile::encodeName(entry.absoluteFilePath()).constData(), QFile::encodeName(target).constData()) == 0
+                    || moved;
+        }
+        if (moved)
+            prune();
+    }
+    dir.removeRecursively();
 }
 
 void SourceCache::prune() const

@@ -42,11 +42,22 @@ public:
     // a value no real source has is not kept.
     void store(const FileIdentity &readFrom, const SourceReading &reading) const;
 
+    // Readings are put in pending, a folder of their own, instead of the cache and
+    // found there too: the many probes of one add leave the cache alone until
+    // keepPending() moves their readings in together.
+    void setPending(const QString &pending) { m_pending = pending; }
+    // Moves the readings in pending into the cache, newer than any there, and removes
+    // the folder.
+    void keepPending(const QString &pending) const;
+
 private:
     QString entryPath(const QString &path) const;
+    std::optional<SourceReading> findIn(const QString &entryFile, const FileIdentity &identity,
+                                        const WantsDataEnd &wantsDataEnd) const;
     void prune() const;
 
     QString m_folder;
+    QString m_pending;
     int m_keptEntries;
 };
 
