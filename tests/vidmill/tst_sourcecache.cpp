@@ -195,8 +195,18 @@ private slots:
         QVERIFY(probe.find(files.at(2), always));
         QVERIFY(!SourceCache(cacheFolder()).find(files.at(2), always));
 
+        // Beside it: the pending readings of a program that crashed, and of one that runs.
+        const QString crashed = cacheFolder() + u"/pending-2147483646-1"_s;
+        const QString running = cacheFolder() + u"/pending-%1-7"_s.arg(QCoreApplication::applicationPid());
+        for (const QString &folder : {crashed, running}) {
+            QVERIFY(QDir().mkpath(folder));
+            writeFile(folder + u"/entry"_s, "{}");
+        }
+
         SourceCache(cacheFolder(), 3).keepPending(pending);
         QVERIFY(!QFileInfo::exists(pending));
+        QVERIFY(!QFileInfo::exists(crashed));
+        QVERIFY(QFileInfo::exists(running + u"/entry"_s));
         QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files).size(), 3);
         const auto found = std::count_if(files.begin(), files.end(),
                                          [&](const QString &f) { return SourceCache(cacheFolder()).find(f, always).has_value(); });

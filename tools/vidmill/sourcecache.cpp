@@ -3,6 +3,7 @@
 #include "tools/sourcelength.h"
 
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -344,6 +345,14 @@ void SourceCache::keepPending(const QString &pending) const
             prune();
     }
     dir.removeRecursively();
+    // The pending folders of a program that ended without keeping them (it crashed).
+    const QFileInfoList folders = QDir(m_folder).entryInfoList({u"pending-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &folder : folders) {
+        bool isNumber = false;
+        const qint64 pid = folder.fileName().section(u'-', 1, 1).toLongLong(&isNumber);
+        if (isNumber && pid != QCoreApplication::applicationPid() && !QFileInfo::exists(u"/proc/%1"_s.arg(pid)))
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    }
 }
 
 void SourceCache::prune() const
