@@ -755,6 +755,13 @@ void TestVidmillArgs::subtitleGraphs()
              u"[0:0]null[picture];[picture][0:3]overlay=eof_action=pass[burned];"
              "[burned]scale=320:240,setsar=1,pad=320:248:0:8:black,format=yuv420p[video]"_s);
     QVERIFY(pictures.arguments.join(u' ').contains(u"-map [video]"_s));
+    // An HDR picture that is kept stays at ten bits where the pictures are laid over it.
+    info.colourTransfer = u"smpte2084"_s;
+    const EncoderArguments hdrPictures = arguments(u"-strack 3 -vcodec hevc-hdr"_s);
+    QCOMPARE(hdrPictures.arguments.value(hdrPictures.arguments.indexOf(u"-filter_complex"_s) + 1),
+             u"[0:0]null[picture];[picture][0:3]overlay=eof_action=pass:format=yuv420p10[burned];"
+             "[burned]format=yuv420p10le[video]"_s);
+    info.colourTransfer.clear();
     QCOMPARE(arguments(u"-strack 1"_s).error, u"Error: Incorrect subtitle track 1: the source holds no subtitle stream 1"_s);
     QCOMPARE(arguments(u"-subfile /nowhere/a.srt"_s).error, u"Error: Unable to read the subtitle file \"/nowhere/a.srt\""_s);
 }

@@ -702,12 +702,15 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
         if (chain.overlaidStream >= 0) {
             // The subtitle pictures are placed for the stored frame, so they are laid over
             // it before any crop or scale, and are scaled with the picture.
+            // A kept HDR picture stays at ten bits under the subtitles too.
             const QString rest = withFormat(chain.restFilter);
+            const QString overlay = keepHdr ? u"overlay=eof_action=pass:format=yuv420p10"_s : u"overlay=eof_action=pass"_s;
             a << u"-filter_complex"_s
-              << u"[0:%1]%2[picture];[picture][0:%3]overlay=eof_action=pass[burned];[burned]%4[video]"_s.arg(source.videoIndex)
+              << u"[0:%1]%2[picture];[picture][0:%3]%5[burned];[burned]%4[video]"_s.arg(source.videoIndex)
                      .arg(chain.sourceFilter.isEmpty() ? u"null"_s : chain.sourceFilter)
                      .arg(chain.overlaidStream)
                      .arg(rest.isEmpty() ? u"null"_s : rest)
+                     .arg(overlay)
               << u"-map"_s << u"[video]"_s;
         } else {
             a << u"-map"_s << (known ? u"0:%1"_s.arg(source.videoIndex) : u"0:V:0?"_s);
