@@ -297,9 +297,9 @@ void TestVidmillArgs::ffmpegArguments_data()
         << QStringList{u"-b:v"_s, u"-q:v"_s, u"-r"_s, u"-fpsmax"_s, u"-tag:v"_s} << QString();
     QTest::newRow("fit: HEVC Main tagged hvc1")
         << fit.arg(u"hevc"_s, QString()) << 1920 << 1080
-        << QStringList{u"-c:v libx265"_s, u"-crf 22"_s, u"-maxrate 4000k"_s, u"-bufsize 8000000"_s, u"-tune ssim"_s,
-                       u"-x265-params log-level=error:vbv-init=0.1:sao=1:ref=2:weightp=1"_s,
-                       u"-profile:v main"_s, u"-preset superfast"_s, u"-pix_fmt yuv420p"_s, u"-tag:v hvc1"_s}
+        << QStringList{u"-c:v libx265"_s, u"-crf 24"_s, u"-maxrate 4000k"_s, u"-bufsize 8000000"_s, u"-tune ssim"_s,
+                       u"-x265-params log-level=error:vbv-init=0.1"_s,
+                       u"-profile:v main"_s, u"-preset medium"_s, u"-pix_fmt yuv420p"_s, u"-tag:v hvc1"_s}
         << QStringList{u"-b:v"_s, u"-q:v"_s, u"-level:v"_s, u"-rc_init_occupancy"_s} << QString();
     QTest::newRow("fit: a smaller picture keeps its size")
         << fit.arg(u"h264"_s, QString()) << 640 << 480
@@ -677,20 +677,20 @@ void TestVidmillArgs::fieldsAndColours_data()
         << QSize(3840, 2160) << u"progressive"_s << pq << hdrKept << u"scale=1920:1080,setsar=1,format=yuv420p10le"_s
         << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s)
         << u"-color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc"_s
-        << QStringList{u"-x265-params log-level=error:vbv-init=0.1:sao=1:ref=2:weightp=1:"
+        << QStringList{u"-x265-params log-level=error:vbv-init=0.1:"
                        "master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50):max-cll=1000,400"_s,
                        u"-profile:v main10"_s, u"-pix_fmt yuv420p10le"_s, u"-tag:v hvc1"_s};
     QTest::newRow("HLG kept with its own transfer, without metadata it does not have")
         << QSize(1920, 1080) << u"progressive"_s << QStringList{u"arib-std-b67"_s, u"bt2020"_s, u"bt2020nc"_s} << hdrKept
         << u"format=yuv420p10le"_s << toneMap.arg(u"arib-std-b67"_s, u"bt2020nc"_s, u"bt2020"_s)
         << u"-color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc"_s
-        << QStringList{u"-x265-params log-level=error:vbv-init=0.1:sao=1:ref=2:weightp=1"_s, u"-profile:v main10"_s,
+        << QStringList{u"-x265-params log-level=error:vbv-init=0.1"_s, u"-profile:v main10"_s,
                        u"-pix_fmt yuv420p10le"_s};
     QTest::newRow("metadata in no real form is left out")
         << QSize(1920, 1080) << u"progressive"_s << QStringList{u"smpte2084"_s, u"bt2020"_s, u"bt2020nc"_s, u"1,2,3"_s, u"1000,x"_s}
         << hdrKept << u"format=yuv420p10le"_s << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s)
         << u"-color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc"_s
-        << QStringList{u"-x265-params log-level=error:vbv-init=0.1:sao=1:ref=2:weightp=1"_s};
+        << QStringList{u"-x265-params log-level=error:vbv-init=0.1"_s};
     QTest::newRow("SDR in the HDR profile: HEVC Main as ever")
         << QSize(1920, 1080) << u"progressive"_s << sdr << hdrKept << u"format=yuv420p"_s << QString() << bt709
         << QStringList{u"-profile:v main"_s, u"-pix_fmt yuv420p"_s, u"-tag:v hvc1"_s};

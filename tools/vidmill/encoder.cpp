@@ -244,12 +244,17 @@ QStringList rateArguments(const Request &r, const SourceInfo &source)
 // Constant quality capped at the profile's rate ("-maxrate"), for the sized-to-fit
 // profiles. Presets and quality factors were chosen with bench/vidmill/bench_fit.cpp
 // against x264's medium preset at CRF 22 on a noisy 1080p camera-like clip. x264's faster
-// preset tuned for SSIM gives more SSIM with fewer bytes in less time. x265's fast presets
-// smear grain: ultrafast wrote 0.61 of the peer's bytes at clearly less SSIM and needed more
-// bytes than the peer to catch up. superfast tuned for SSIM, with the loop filter that
-// smooths ringing (SAO), a second reference and weighted prediction switched back on, wrote
-// 0.94 of the peer's bytes at more SSIM in 0.82 of its time; veryfast was no better per byte
-// and slower.
+// preset tuned for SSIM gives more SSIM with fewer bytes in less time.
+// HEVC is chosen for smaller files, so x265 was set against the H.264 1080p profile on a
+// grainy camera-like clip and a clean animated one (bench_fit --presets): its fast presets
+// (superfast to fast) are no better per byte than x264 here, and at the HEVC profile's
+// lower caps lose 0.004 to 0.006 SSIM. x265's own medium preset (rate-distortion level 3,
+// three references, SAO) tuned for SSIM (adaptive quantisation by variance, no
+// psycho-visual trade) keeps the picture within 0.002 SSIM at 0.64 of the bytes in about
+// twice the time. Rate-distortion level 2 lost 0.0015 SSIM for no time saved, level 4
+// gained nothing, and slow came within 0.0003 but at four to six times the time. At those
+// caps the cap, not the quality factor, sets the size; CRF 24 keeps easy pictures from
+// spending more than they need.
 struct ConstantQuality
 {
     QLatin1StringView encoder;
@@ -260,7 +265,7 @@ struct ConstantQuality
 };
 constexpr std::array constantQualities{
     ConstantQuality{"libx264"_L1, "faster"_L1, "ssim"_L1, 22, ""_L1},
-    ConstantQuality{"libx265"_L1, "superfast"_L1, "ssim"_L1, 22, "sao=1:ref=2:weightp=1"_L1},
+    ConstantQuality{"libx265"_L1, "medium"_L1, "ssim"_L1, 24, ""_L1},
 };
 
 const ConstantQuality *constantQualityFor(const QString &encoder)
