@@ -31,6 +31,7 @@ const QStringList &builtInProfileNames()
         QStringLiteral("iPhone/iPad H.264 720p (*.mp4)"),
         QStringLiteral("iPhone/iPad H.264 1080p (*.mp4)"),
         QStringLiteral("iPhone/iPad HEVC 1080p (*.mp4)"),
+        QStringLiteral("iPhone/iPad HEVC 1080p HDR (*.mp4)"),
     };
     return names;
 }

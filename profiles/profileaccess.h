@@ -8,9 +8,9 @@
 namespace qeromux {
 
 // The built-in profiles lead the profile list: the seventeen MPEG-4 ones, the four
-// H.264 ones for the first players, then three sized-to-fit ones for today's phones,
+// H.264 ones for the first players, then four sized-to-fit ones for today's phones,
 // tablets and TVs. The user's profiles follow them.
-inline constexpr int builtInProfileCount = 24;
+inline constexpr int builtInProfileCount = 25;
 const QStringList &builtInProfileNames(); // in list order
 
 // Keys of a profile section.

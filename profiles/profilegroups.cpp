@@ -28,6 +28,7 @@ constexpr std::array<Group, builtInProfileCount> builtInGroups{
     IPod,        IPod,                           // iPod H.264 320x240, 640x480
     OlderIPhone, OlderIPhone,                    // iPhone H.264 480x320, Wide Screen
     Today,       Today,       Today,             // iPhone/iPad H.264 720p, 1080p, HEVC 1080p
+    Today,                                       // iPhone/iPad HEVC 1080p HDR
 };
 
 Group groupOf(int position)

@@ -71,7 +71,7 @@ LibraryBoxes settingsDesignBoxes()
                                       QStringLiteral("25"), QStringLiteral("29.97"), QStringLiteral("30")},
                                      0, list);
     boxes[VBitRateBox] = designBox(suffixed({256, 512, 640, 768, 1000, 1200, 1500, 2500, 3000, 4000, 5000, 6000, 8000, 10000}, " kbps"), -1, list);
-    boxes[VencoderBox] = designBox({QStringLiteral("mpeg4"), QStringLiteral("h264"), QStringLiteral("hevc")}, 0, list);
+    boxes[VencoderBox] = designBox({QStringLiteral("mpeg4"), QStringLiteral("h264"), QStringLiteral("hevc"), QStringLiteral("hevc-hdr")}, 0, list);
     boxes[AencoderBox] = designBox({QStringLiteral("libfaac")}, 0, list);
     boxes[AChannelBox] = designBox({QStringLiteral("1 Channel Mono"), QStringLiteral("2 Channels Stereo")}, 1, list);
     boxes[AsampleRateBox] = designBox(suffixed({8000, 16000, 22050, 32000, 44100, 48000, 54000, 96000}, " Hz"), 4, list);

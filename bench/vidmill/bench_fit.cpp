@@ -1,15 +1,21 @@
 // The sized-to-fit profiles for today's players against plain ffmpeg with x264's medium
-// preset at CRF 22, on a 1080p30 camera-like clip generated here (a test picture larger
-// than the frame, panned and shaken, under grain that changes every picture, with a stereo
-// tone). Each profile at Normal runs through the app's command line and the real vidmill;
-// its peer is the same source through plain ffmpeg at the same frame size, with AAC at the
-// same rate. Figures: size, SSIM against the source scaled to the written frame (pictures
-// paired by number), and wall time. A profile passes when its SSIM is at least the peer's
-// at no more bytes and in no more time.
-// --presets also runs the encoder presets, tunes, quality factors and x265 settings vidmill's
-// were chosen from, on the first 10 s, with vidmill's arguments and only those changed.
-// Usage: bench_fit [--seconds N (60)] [--runs N (1)] [--presets] [--profile TEXT (only the
-//        profiles whose names hold it)]
+// preset at CRF 22, on two 1080p30 clips generated here: a camera-like one (a test picture
+// larger than the frame, panned and shaken, under grain that changes every picture) and a
+// clean animated one (the same picture and motion without grain), each with a stereo tone.
+// Each profile at Normal runs through the app's command line and the real vidmill; its peer
+// is the same source through plain ffmpeg at the same frame size, with AAC at the same rate.
+// Figures: size, SSIM against the source scaled to the written frame (pictures paired by
+// number), and wall time. A profile passes when its SSIM is at least the peer's at no more
+// bytes and in no more time. The HEVC profile is also set against the H.264 1080p one: it
+// earns its place at no more than 0.65 of its bytes, no less SSIM and 2.5 times its time.
+// The runs being compared take turns, so that both see the same load of the machine.
+// --presets also runs the encoder settings vidmill's were chosen from, on the first
+// --sweep-seconds of each clip, with vidmill's arguments and only those changed; each
+// setting right after a run of the H.264 1080p profile that it is compared with.
+// --try PRESET/TUNE/CRF/CAP/X265 (repeatable; TUNE "-" for none, CAP in kbit/s) runs only
+// the settings given, for narrowing a sweep without building again.
+// Usage: bench_fit [--seconds N (60)] [--runs N (1)] [--presets] [--sweep-seconds N (4)]
+//        [--try SETTING]... [--profile TEXT (only the profiles whose names hold it)]
 
 #include "bench/common/runtool.h"
 #include "bench/common/vidmillarguments.h"
@@ -21,13 +27,16 @@
 #include "tools/vidmill/options.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSize>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace qeromux;
@@ -82,18 +91,6 @@ void compare(const QString &output, const QString &source, Figures &f)
     f.bytes = QFileInfo(output).size();
 }
 
-template<typename Encode>
-Figures measure(int runs, const Encode &encode)
-{
-    QList<double> wall;
-    for (int i = 0; i < runs; ++i) {
-        double seconds = 0;
-        encode(&seconds);
-        wall << seconds;
-    }
-    return Figures{.bytes = 0, .ssim = 0, .wallSeconds = median(wall)};
-}
-
 void print(const QString &what, const Figures &f)
 {
     std::printf("  %-64s %9.1f kB  SSIM %.4f  wall %6.1f s\n", qPrintable(what), f.bytes / 1024.0, f.ssim, f.wallSeconds);
@@ -112,6 +109,123 @@ QStringList ffmpegArguments(const QStringList &words, const QString &output)
     return bench::vidmillFfmpegArguments(words.mid(1), source, output); // after the marker
 }
 
+// The machine's load as uptime gives it, printed beside each table.
+void printLoad()
+{
+    QFile file(u"/proc/loadavg"_s);
+    const QByteArray load = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
+    std::printf("load (1, 5, 15 min): %s\n", load.constData());
+    std::fflush(stdout);
+}
+
+struct Clip
+{
+    QString name;
+    QString path;
+};
+
+// A 1080p30 clip with a stereo tone; grain that changes every picture makes it camera-like.
+Clip makeClip(const QString &folder, const QString &name, int seconds, bool grain)
+{
+    const QString path = folder + name + u".mkv"_s;
+    const QString picture = u"testsrc2=s=2400x1350:r=30,rotate=a='0.03*sin(t*1.3)',"
+                            "crop=w=1920:h=1080:x='(iw-ow)/2+200*sin(t*0.7)':y='(ih-oh)/2+120*cos(t*0.5)'"_s
+                            + (grain ? u",noise=alls=8:allf=t+u"_s : QString());
+    // Nearly lossless, so that the comparison sees what the encoders lose.
+    bench::runTool(u"ffmpeg"_s, quiet({u"-f"_s, u"lavfi"_s, u"-i"_s, picture, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                       u"sine=f=440:sample_rate=48000"_s, u"-t"_s, QString::number(seconds), u"-ac"_s, u"2"_s,
+                                       u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-crf"_s, u"6"_s, u"-c:a"_s,
+                                       u"pcm_s16le"_s, path}));
+    return {name, path};
+}
+
+QString lengthText(int seconds)
+{
+    return QString::asprintf("00:%02d:%02d", seconds / 60, seconds % 60);
+}
+
+Figures encodeOnce(const QString &program, const QStringList &args, const QString &output, const QString &source)
+{
+    QFile::remove(output);
+    Figures f;
+    bench::runTool(program, args, &f.wallSeconds);
+    compare(output, source, f);
+    return f;
+}
+
+// One x265 setting of the sweep: the HEVC profile's arguments with these in place of its own.
+struct Setting
+{
+    QString preset;
+    QString tune; // empty: none
+    QString crf;
+    int capKbits = 0;
+    QString x265; // after the rate control's own
+};
+
+QString describe(const Setting &s)
+{
+    return u"%1%2 CRF %3 cap %4k%5"_s.arg(s.preset, s.tune.isEmpty() ? QString() : u" tune "_s + s.tune, s.crf)
+        .arg(s.capKbits)
+        .arg(s.x265.isEmpty() ? QString() : u" "_s + s.x265);
+}
+
+// "PRESET/TUNE/CRF/CAP/X265", TUNE "-" for none.
+std::optional<Setting> parseSetting(const QString &text)
+{
+    const QStringList parts = text.split(u'/');
+    if (parts.size() < 4 || parts.at(3).toInt() <= 0)
+        return std::nullopt;
+    return Setting{parts.at(0), parts.at(1) == u"-" ? QString() : parts.at(1), parts.at(2), parts.at(3).toInt(),
+                   parts.mid(4).join(u'/')};
+}
+
+QStringList withSetting(QStringList args, const Setting &s)
+{
+    args[args.indexOf(u"-preset"_s) + 1] = s.preset;
+    args[args.indexOf(u"-crf"_s) + 1] = s.crf;
+    args[args.indexOf(u"-maxrate"_s) + 1] = u"%1k"_s.arg(s.capKbits);
+    args[args.indexOf(u"-bufsize"_s) + 1] = QString::number(qint64(s.capKbits) * 2000);
+    if (const qsizetype at = args.indexOf(u"-tune"_s); at >= 0)
+        args.remove(at, 2);
+    if (!s.tune.isEmpty()) {
+        const qsizetype at = args.indexOf(u"-crf"_s);
+        args.insert(at, s.tune);
+        args.insert(at, u"-tune"_s);
+    }
+    args[args.indexOf(u"-x265-params"_s) + 1] = vidmill::x265RateControl + (s.x265.isEmpty() ? QString() : u':' + s.x265);
+    return args;
+}
+
+QString ratios(const Figures &f, const Figures &against)
+{
+    return QString::asprintf("%.3f | %+.4f | %.2f", double(f.bytes) / double(against.bytes), f.ssim - against.ssim,
+                             f.wallSeconds / against.wallSeconds);
+}
+
+// The settings tried, in the order they were: the former choice, x265's presets at the
+// lower cap, then rate-distortion levels and the quality factor around the one kept
+// (medium tuned for SSIM at CRF 24). The rest of the knobs are the presets' own.
+QList<Setting> sweptSettings()
+{
+    const QString former = u"sao=1:ref=2:weightp=1"_s;
+    return {
+        {u"superfast"_s, u"ssim"_s, u"22"_s, 8000, former},
+        {u"superfast"_s, u"ssim"_s, u"26"_s, 5000, former},
+        {u"veryfast"_s, u"ssim"_s, u"26"_s, 5000, former},
+        {u"faster"_s, u"ssim"_s, u"26"_s, 5000, QString()},
+        {u"fast"_s, u"ssim"_s, u"26"_s, 5000, u"rect=0:limit-refs=3"_s},
+        {u"superfast"_s, QString(), u"26"_s, 5000, former + u":aq-mode=3:psy-rd=1"_s},
+        {u"fast"_s, u"ssim"_s, u"25"_s, 5000, u"rect=0:limit-refs=3"_s},
+        {u"medium"_s, u"ssim"_s, u"25"_s, 5000, QString()},
+        {u"medium"_s, u"ssim"_s, u"25"_s, 5000, u"rd=2:limit-refs=3:rect=0"_s},
+        {u"slow"_s, u"ssim"_s, u"25"_s, 5000, QString()},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, QString()},
+        {u"medium"_s, u"ssim"_s, u"23"_s, 5000, QString()},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"rd=4"_s},
+    };
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -120,111 +234,130 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     const int runs = qeromux::bench::countOption(arguments, u"--runs"_s, 1, 1, 100);
     const int seconds = qeromux::bench::countOption(arguments, u"--seconds"_s, 60, 2, 600);
+    const int sweepSeconds = qeromux::bench::countOption(arguments, u"--sweep-seconds"_s, 4, 2, 600);
     const QString vidmill = appDir + u"/vidmill"_s;
     QTemporaryDir dir;
     const QString d = dir.path() + u'/';
-    const QString length = QString::asprintf("00:%02d:%02d", seconds / 60, seconds % 60);
+    const QString h264 = u"iPhone/iPad H.264 1080p (*.mp4)"_s;
+    const QString hevc = u"iPhone/iPad HEVC 1080p (*.mp4)"_s;
 
-    std::printf("generating a %d-s 1080p30 camera-like clip...\n", seconds);
+    std::printf("generating a %d-s 1080p30 camera-like clip and a clean animated one...\n", seconds);
     std::fflush(stdout);
-    const QString source = d + u"camera.mkv"_s;
-    // Nearly lossless, so that the comparison sees what the encoders lose.
-    bench::runTool(u"ffmpeg"_s, quiet({u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                       u"testsrc2=s=2400x1350:r=30,rotate=a='0.03*sin(t*1.3)',"
-                                       "crop=w=1920:h=1080:x='(iw-ow)/2+200*sin(t*0.7)':y='(ih-oh)/2+120*cos(t*0.5)',"
-                                       "noise=alls=8:allf=t+u"_s,
-                                       u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=f=440:sample_rate=48000"_s, u"-t"_s,
-                                       QString::number(seconds), u"-ac"_s, u"2"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s,
-                                       u"ultrafast"_s, u"-crf"_s, u"6"_s, u"-c:a"_s, u"pcm_s16le"_s, source}));
+    const QList<Clip> clips{makeClip(d, u"camera"_s, seconds, true), makeClip(d, u"clean"_s, seconds, false)};
+
+    QList<Setting> settings;
+    for (qsizetype at = arguments.indexOf(u"--try"_s); at >= 0; at = arguments.indexOf(u"--try"_s, at + 1)) {
+        const std::optional<Setting> s = parseSetting(arguments.value(at + 1));
+        if (!s) {
+            std::fprintf(stderr, "--try PRESET/TUNE/CRF/CAP/X265, not %s\n", qPrintable(arguments.value(at + 1)));
+            return 2;
+        }
+        settings << *s;
+    }
+    if (settings.isEmpty() && arguments.contains(u"--presets"_s))
+        settings = sweptSettings();
+
+    if (!settings.isEmpty()) {
+        std::printf("x265 settings on the first %d s, each against the H.264 1080p profile run just before it:\n",
+                    sweepSeconds);
+        printLoad();
+        QStringList table;
+        for (const Clip &clip : clips) {
+            const QString part = d + clip.name + u"-part.mkv"_s;
+            bench::runTool(u"ffmpeg"_s, quiet({u"-i"_s, clip.path, u"-t"_s, QString::number(sweepSeconds), u"-map"_s, u"0"_s,
+                                               u"-c"_s, u"copy"_s, part}));
+            const QString output = d + u"try.mp4"_s;
+            const QStringList reference = ffmpegArguments(appWords(part, lengthText(sweepSeconds), h264, output), output);
+            const QStringList own = ffmpegArguments(appWords(part, lengthText(sweepSeconds), hevc, output), output);
+            for (const Setting &s : settings) {
+                const Figures ref = encodeOnce(u"ffmpeg"_s, reference, output, part);
+                const Figures f = encodeOnce(u"ffmpeg"_s, withSetting(own, s), output, part);
+                print(u"%1: H.264 1080p"_s.arg(clip.name), ref);
+                print(u"%1: %2"_s.arg(clip.name, describe(s)), f);
+                table << u"| %1 | %2 | %3 |"_s.arg(clip.name, describe(s), ratios(f, ref));
+            }
+        }
+        printLoad();
+        std::printf("\n| clip | x265 setting | size / H.264 | SSIM - H.264 | wall / H.264 |\n|---|---|---|---|---|\n");
+        for (const QString &row : table)
+            std::printf("%s\n", qPrintable(row));
+        std::printf("\n");
+        std::fflush(stdout);
+        if (arguments.contains(u"--try"_s))
+            return 0;
+    }
 
     const QList<std::pair<QString, QSize>> profiles = {
         {u"iPhone/iPad H.264 720p (*.mp4)"_s, QSize(1280, 720)},
-        {u"iPhone/iPad H.264 1080p (*.mp4)"_s, QSize(1920, 1080)},
-        {u"iPhone/iPad HEVC 1080p (*.mp4)"_s, QSize(1920, 1080)},
+        {h264, QSize(1920, 1080)},
+        {hevc, QSize(1920, 1080)},
     };
-
-    if (arguments.contains(u"--presets"_s)) {
-        std::printf("presets and quality factors on the first 10 s:\n");
-        const QString part = d + u"part.mkv"_s;
-        bench::runTool(u"ffmpeg"_s, quiet({u"-i"_s, source, u"-t"_s, u"10"_s, u"-map"_s, u"0"_s, u"-c"_s, u"copy"_s, part}));
-        const QString peer = d + u"peer-part.mp4"_s;
-        Figures p = measure(1, [&](double *s) {
-            bench::runTool(u"ffmpeg"_s, quiet({u"-i"_s, part, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"medium"_s, u"-crf"_s,
-                                               u"22"_s, u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"128k"_s, peer}), s);
-        });
-        compare(peer, part, p);
-        print(u"ffmpeg x264 medium CRF 22, 1080p"_s, p);
-        const QString h264 = u"iPhone/iPad H.264 1080p (*.mp4)"_s;
-        const QString hevc = u"iPhone/iPad HEVC 1080p (*.mp4)"_s;
-        // profile, preset, tune, CRF, x265 settings after the rate control's own
-        const QList<std::tuple<QString, QString, QString, QString, QString>> tries = {
-            {h264, u"medium"_s, QString(), u"22"_s, QString()},
-            {h264, u"fast"_s, QString(), u"22"_s, QString()},
-            {h264, u"fast"_s, u"ssim"_s, u"22"_s, QString()},
-            {h264, u"faster"_s, u"ssim"_s, u"22"_s, QString()},
-            {h264, u"veryfast"_s, u"ssim"_s, u"21"_s, QString()},
-            {hevc, u"ultrafast"_s, QString(), u"24"_s, QString()},
-            {hevc, u"ultrafast"_s, QString(), u"20"_s, QString()},
-            {hevc, u"superfast"_s, u"ssim"_s, u"22"_s, QString()},
-            {hevc, u"superfast"_s, u"ssim"_s, u"22"_s, u"sao=1"_s},
-            {hevc, u"superfast"_s, u"ssim"_s, u"22"_s, u"sao=1:ref=2:weightp=1"_s},
-            {hevc, u"veryfast"_s, u"ssim"_s, u"22"_s, QString()},
-        };
-        for (const auto &[profile, preset, tune, crf, x265] : tries) {
-            const QString output = d + u"try.mp4"_s;
-            QStringList args = ffmpegArguments(appWords(part, u"00:00:10"_s, profile, output), output);
-            args[args.indexOf(u"-preset"_s) + 1] = preset;
-            args[args.indexOf(u"-crf"_s) + 1] = crf;
-            if (const qsizetype at = args.indexOf(u"-tune"_s); at >= 0)
-                args.remove(at, 2);
-            if (!tune.isEmpty()) {
-                const qsizetype at = args.indexOf(u"-crf"_s);
-                args.insert(at, tune);
-                args.insert(at, u"-tune"_s);
-            }
-            if (const qsizetype at = args.indexOf(u"-x265-params"_s); at >= 0)
-                args[at + 1] = vidmill::x265RateControl + (x265.isEmpty() ? QString() : u':' + x265);
-            Figures f = measure(1, [&](double *s) { bench::runTool(u"ffmpeg"_s, args, s); });
-            compare(output, part, f);
-            print(u"%1, %2%3, CRF %4%5"_s.arg(profile.section(u" (*"_s, 0, 0), preset,
-                                              tune.isEmpty() ? QString() : u" tune "_s + tune, crf,
-                                              x265.isEmpty() ? QString() : u", "_s + x265), f);
-        }
-    }
-
-    std::printf("each profile at Normal through vidmill against ffmpeg x264 medium CRF 22 (median of %d):\n", runs);
-    QList<QStringList> verdicts;
     const qsizetype only = arguments.indexOf(u"--profile"_s);
     const QString wanted = only >= 0 ? arguments.value(only + 1) : QString();
-    for (const auto &[profile, box] : profiles) {
-        if (!profile.contains(wanted))
-            continue;
-        const QString output = d + u"profile.mp4"_s;
-        const QStringList words = appWords(source, length, profile, output);
-        Figures ours = measure(runs, [&](double *s) {
-            QFile::remove(output);
-            bench::runTool(vidmill, words, s);
-        });
-        compare(output, source, ours);
-        print(profile.section(u" (*"_s, 0, 0), ours);
 
-        const QString peerOutput = d + u"peer.mp4"_s;
-        QStringList peerArgs{u"-i"_s, source};
-        if (box != QSize(1920, 1080))
-            peerArgs << u"-vf"_s << u"scale=%1:%2"_s.arg(box.width()).arg(box.height());
-        peerArgs << u"-c:v"_s << u"libx264"_s << u"-preset"_s << u"medium"_s << u"-crf"_s << u"22"_s << u"-c:a"_s << u"aac"_s
-                 << u"-b:a"_s << u"128k"_s << u"-movflags"_s << u"+faststart"_s << peerOutput;
-        Figures peer = measure(runs, [&](double *s) { bench::runTool(u"ffmpeg"_s, quiet(peerArgs), s); });
-        compare(peerOutput, source, peer);
-        print(u"  ffmpeg x264 medium CRF 22 at %1x%2"_s.arg(box.width()).arg(box.height()), peer);
-        const bool passes = ours.bytes <= peer.bytes && ours.ssim >= peer.ssim && ours.wallSeconds <= peer.wallSeconds;
-        verdicts << QStringList{profile.section(u" (*"_s, 0, 0), QString::asprintf("%.3f", double(ours.bytes) / peer.bytes),
-                                QString::asprintf("%+.4f", ours.ssim - peer.ssim),
-                                QString::asprintf("%.2f", ours.wallSeconds / peer.wallSeconds),
-                                passes ? u"yes"_s : u"no"_s};
+    std::printf("each profile at Normal through vidmill against ffmpeg x264 medium CRF 22 (median of %d):\n", runs);
+    printLoad();
+    QList<QStringList> verdicts;
+    QStringList hevcRows;
+    for (const Clip &clip : clips) {
+        // Every run of each profile and of its peer in turn, then the medians.
+        QMap<QString, QList<Figures>> taken;
+        for (int run = 0; run < runs; ++run) {
+            for (const auto &[profile, box] : profiles) {
+                if (!profile.contains(wanted))
+                    continue;
+                const QString output = d + u"profile.mp4"_s;
+                taken[profile] << encodeOnce(vidmill, appWords(clip.path, lengthText(seconds), profile, output), output, clip.path);
+                const QString peerKey = u"peer %1x%2"_s.arg(box.width()).arg(box.height());
+                if (taken[peerKey].size() > run)
+                    continue;
+                const QString peerOutput = d + u"peer.mp4"_s;
+                QStringList peerArgs{u"-i"_s, clip.path};
+                if (box != QSize(1920, 1080))
+                    peerArgs << u"-vf"_s << u"scale=%1:%2"_s.arg(box.width()).arg(box.height());
+                peerArgs << u"-c:v"_s << u"libx264"_s << u"-preset"_s << u"medium"_s << u"-crf"_s << u"22"_s << u"-c:a"_s
+                         << u"aac"_s << u"-b:a"_s << u"128k"_s << u"-movflags"_s << u"+faststart"_s << peerOutput;
+                taken[peerKey] << encodeOnce(u"ffmpeg"_s, quiet(peerArgs), peerOutput, clip.path);
+            }
+        }
+        const auto medianOf = [&](const QString &key) {
+            const QList<Figures> &list = taken[key];
+            QList<double> bytes, ssim, wall;
+            for (const Figures &f : list) {
+                bytes << double(f.bytes);
+                ssim << f.ssim;
+                wall << f.wallSeconds;
+            }
+            return Figures{qint64(median(bytes)), median(ssim), median(wall)};
+        };
+        for (const auto &[profile, box] : profiles) {
+            if (!taken.contains(profile))
+                continue;
+            const Figures ours = medianOf(profile);
+            const Figures peer = medianOf(u"peer %1x%2"_s.arg(box.width()).arg(box.height()));
+            print(u"%1: %2"_s.arg(clip.name, profile.section(u" (*"_s, 0, 0)), ours);
+            print(u"%1:   ffmpeg x264 medium CRF 22 at %2x%3"_s.arg(clip.name).arg(box.width()).arg(box.height()), peer);
+            const bool passes = ours.bytes <= peer.bytes && ours.ssim >= peer.ssim && ours.wallSeconds <= peer.wallSeconds;
+            verdicts << QStringList{clip.name, profile.section(u" (*"_s, 0, 0), ratios(ours, peer), passes ? u"yes"_s : u"no"_s};
+        }
+        if (taken.contains(hevc) && taken.contains(h264)) {
+            const Figures ours = medianOf(hevc);
+            const Figures base = medianOf(h264);
+            const bool earns = double(ours.bytes) <= 0.65 * double(base.bytes) && ours.ssim >= base.ssim
+                               && ours.wallSeconds <= 2.5 * base.wallSeconds;
+            hevcRows << u"| %1 | %2 | %3 |"_s.arg(clip.name, ratios(ours, base), earns ? u"yes"_s : u"no"_s);
+        }
     }
-    std::printf("\n| profile (Normal) | size / peer | SSIM - peer | wall / peer | as good per byte, no slower |\n|---|---|---|---|---|\n");
+    printLoad();
+    std::printf("\n| clip | profile (Normal) | size / peer | SSIM - peer | wall / peer | as good per byte, no slower |\n"
+                "|---|---|---|---|---|---|\n");
     for (const QStringList &v : verdicts)
         std::printf("| %s |\n", qPrintable(v.join(u" | "_s)));
+    if (!hevcRows.isEmpty()) {
+        std::printf("\n| clip | HEVC size / H.264 1080p | SSIM - H.264 | wall / H.264 | <= 0.65, no less SSIM, <= 2.5x |\n"
+                    "|---|---|---|---|---|\n");
+        for (const QString &row : hevcRows)
+            std::printf("%s\n", qPrintable(row));
+    }
     return 0;
 }

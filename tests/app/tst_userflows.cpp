@@ -167,6 +167,7 @@ private slots:
         QTest::newRow("H.264 Baseline for the iPod") << 17 << QStringLiteral("h264,Constrained Baseline,avc1,320,240,13");
         QTest::newRow("H.264 High 720p, at the source's size") << 21 << QStringLiteral("h264,High,avc1,320,240,31");
         QTest::newRow("HEVC tagged for Apple's players, at the source's size") << 23 << QStringLiteral("hevc,Main,hvc1,320,240,");
+        QTest::newRow("the HDR one writes an SDR source as the HEVC one does") << 24 << QStringLiteral("hevc,Main,hvc1,320,240,");
     }
     void profileFromTheList()
     {
@@ -178,7 +179,7 @@ private slots:
         AppSession app(root.path());
         QVERIFY(app.start());
         const QStringList listed = app.profiles();
-        QCOMPARE(listed.size(), 24);
+        QCOMPARE(listed.size(), 25);
         QCOMPARE(listed.first(), QStringLiteral("iPod MPEG-4 320x240 (*.mp4)"));
         QCOMPARE(listed.at(16), QStringLiteral("Custom iPhone Video (*.mp4)"));
         QCOMPARE(listed.mid(17), (QStringList{QStringLiteral("iPod H.264 320x240 (*.mp4)"), QStringLiteral("iPod H.264 640x480 (*.mp4)"),
@@ -186,7 +187,8 @@ private slots:
                                               QStringLiteral("iPhone H.264 Wide Screen (*.mp4)"),
                                               QStringLiteral("iPhone/iPad H.264 720p (*.mp4)"),
                                               QStringLiteral("iPhone/iPad H.264 1080p (*.mp4)"),
-                                              QStringLiteral("iPhone/iPad HEVC 1080p (*.mp4)")}));
+                                              QStringLiteral("iPhone/iPad HEVC 1080p (*.mp4)"),
+                                              QStringLiteral("iPhone/iPad HEVC 1080p HDR (*.mp4)")}));
         QCOMPARE(app.send("choose profileBox " + QByteArray::number(position)), QByteArray("ok"));
         QVERIFY(app.addAndWait({source}));
         QVERIFY(convertAll(app, 1));

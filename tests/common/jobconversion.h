@@ -40,8 +40,21 @@ inline QJsonArray streams(const QString &path)
     return QJsonDocument::fromJson(shownpicture::run(u"ffprobe"_s,
         {u"-v"_s, u"error"_s, u"-show_entries"_s,
          u"stream=codec_type,codec_name,codec_tag_string,profile,level,pix_fmt,width,height,r_frame_rate,"
-         "avg_frame_rate,bit_rate,sample_rate,channels"_s,
+         "avg_frame_rate,bit_rate,sample_rate,channels,color_transfer,color_primaries,color_space"_s,
          u"-of"_s, u"json"_s, path})).object()[u"streams"_s].toArray();
+}
+
+// The side data of a file's first picture (an HDR picture's mastering display and content
+// light among them), each as ffprobe gives it, by its type.
+inline QJsonObject pictureSideData(const QString &path)
+{
+    const QJsonArray frames = QJsonDocument::fromJson(shownpicture::run(u"ffprobe"_s,
+        {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s, u"-read_intervals"_s, u"%+#1"_s, u"-show_frames"_s,
+         u"-of"_s, u"json"_s, path})).object()[u"frames"_s].toArray();
+    QJsonObject byType;
+    for (const QJsonValue &data : frames.first().toObject()[u"side_data_list"_s].toArray())
+        byType.insert(data[u"side_data_type"_s].toString(), data);
+    return byType;
 }
 
 // "30000/1001" as a number; 0 for anything else.

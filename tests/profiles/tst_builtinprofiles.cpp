@@ -84,6 +84,7 @@ private slots:
             {QStringLiteral("iPhone/iPad H.264 720p (*.mp4)"), QStringLiteral("iphone-ipad-h264-720p")},
             {QStringLiteral("iPhone/iPad H.264 1080p (*.mp4)"), QStringLiteral("iphone-ipad-h264-1080p")},
             {QStringLiteral("iPhone/iPad HEVC 1080p (*.mp4)"), QStringLiteral("iphone-ipad-hevc-1080p")},
+            {QStringLiteral("iPhone/iPad HEVC 1080p HDR (*.mp4)"), QStringLiteral("iphone-ipad-hevc-1080p-hdr")},
         };
         QCOMPARE(builtInProfileCount, int(expected.size()));
         for (int position = 0; position < builtInProfileCount; ++position) {
@@ -123,11 +124,13 @@ private slots:
 
         // What the encoder is handed: codecs it knows, a size it can scale to, a real rate.
         // The seventeen MPEG-4 profiles come first, the H.264 ones after them, then the
-        // sized-to-fit ones (the last of them HEVC), which alone carry a size rule.
+        // sized-to-fit ones (the last two HEVC, the very last keeping HDR), which alone carry a
+        // size rule.
         const ProfileSettings s = readProfileSettings(name, 1, 1, position, m_files);
         const bool fits = position >= olderProfileCount;
         const QString codec = position < mpeg4ProfileCount ? QStringLiteral("mpeg4")
-            : position == builtInProfileCount - 1          ? QStringLiteral("hevc")
+            : position == builtInProfileCount - 1          ? QStringLiteral("hevc-hdr")
+            : position == builtInProfileCount - 2          ? QStringLiteral("hevc")
                                                            : QStringLiteral("h264");
         QCOMPARE(s.videoCodec, codec);
         QCOMPARE(s.sizeRule, fits ? QString(sizeRuleFit) : QString());

@@ -232,6 +232,7 @@ private slots:
                       iPod = u"iPod classic, video and touch"_s, nano = u"iPod nano"_s;
         const QList<std::pair<QString, QString>> rows{
             {u"iPhone/iPad H.264 720p (*.mp4)"_s, today},  {u"iPhone/iPad HEVC 1080p (*.mp4)"_s, today},
+            {u"iPhone/iPad HEVC 1080p HDR (*.mp4)"_s, today},
             {u"iPhone H.264 Wide Screen (*.mp4)"_s, iPhone}, {u"iPhone MPEG-4 480x320 (*.mp4)"_s, iPhone},
             {u"Custom iPhone Video (*.mp4)"_s, iPhone},     {u"iPod MPEG-4 320x240 (*.mp4)"_s, iPod},
             {u"iPod touch MPEG-4 Wide Screen (*.mp4)"_s, iPod}, {u"iPod Video2 For TV (*.mp4)"_s, iPod},

@@ -45,10 +45,10 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("to");
-        QTest::newRow("down into the next group") << u"iPhone/iPad HEVC 1080p (*.mp4)"_s << int(Qt::Key_Down)
+        QTest::newRow("down into the next group") << u"iPhone/iPad HEVC 1080p HDR (*.mp4)"_s << int(Qt::Key_Down)
                                                   << u"iPhone MPEG-4 480x320 (*.mp4)"_s;
         QTest::newRow("up into the group before") << u"iPhone MPEG-4 480x320 (*.mp4)"_s << int(Qt::Key_Up)
-                                                  << u"iPhone/iPad HEVC 1080p (*.mp4)"_s;
+                                                  << u"iPhone/iPad HEVC 1080p HDR (*.mp4)"_s;
         QTest::newRow("up from the first profile") << u"iPhone/iPad H.264 720p (*.mp4)"_s << int(Qt::Key_Up)
                                                    << u"iPhone/iPad H.264 720p (*.mp4)"_s;
         QTest::newRow("Home") << u"iPod H.264 640x480 (*.mp4)"_s << int(Qt::Key_Home) << u"iPhone/iPad H.264 720p (*.mp4)"_s;

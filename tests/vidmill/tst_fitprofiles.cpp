@@ -1,9 +1,11 @@
 // The sized-to-fit profiles for today's phones, tablets and TVs, at High, through the app's
 // own command line and the real vidmill: a wide 1080p clip at 60 pictures a second, a 4:3
-// SD one and an upright phone one. Each file has the codec, profile, level and tag the
-// players need, a frame inside the profile's box with the source's shape and no borders,
-// never larger than the source, no more pictures a second than the ceiling, and a video
-// rate within the profile's cap.
+// SD one, an upright phone one, and two HDR ones (PQ with its mastering display and content
+// light, and HLG). Each file has the codec, profile, level and tag the players need, a frame
+// inside the profile's box with the source's shape and no borders, never larger than the
+// source, no more pictures a second than the ceiling, a video rate within the profile's cap,
+// and colours the players show as the source had them: BT.709 tags on HD, and HDR kept as
+// it is only by the HDR profile.
 
 #include "jobs/sourceadder.h"
 #include "profiles/profileaccess.h"
@@ -29,13 +31,20 @@ struct Source
     QString name;
     QSize size;
     int framesPerSecond;
+    QString transfer; // an HDR source's (HEVC Main 10 in BT.2020); empty for SDR
 };
 
 const QList<Source> sources{
-    {u"wide-1080p60"_s, QSize(1920, 1080), 60},
-    {u"sd-4x3"_s, QSize(640, 480), 25},
-    {u"phone-upright"_s, QSize(1080, 1920), 30},
+    {u"wide-1080p60"_s, QSize(1920, 1080), 60, {}},
+    {u"sd-4x3"_s, QSize(640, 480), 25, {}},
+    {u"phone-upright"_s, QSize(1080, 1920), 30, {}},
+    {u"hdr10-pq"_s, QSize(1280, 720), 30, u"smpte2084"_s},
+    {u"hlg"_s, QSize(1280, 720), 30, u"arib-std-b67"_s},
 };
+
+// The screen a PQ source was graded on and its brightest parts, as x265 takes them.
+const QString masteredOn = u"master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50):max-cll=1000,400"_s;
+const QStringList hdrSideData{u"Mastering display metadata"_s, u"Content light level metadata"_s};
 
 } // namespace
 
@@ -64,12 +73,23 @@ void TestFitProfiles::initTestCase()
     // Moving detail with grain that changes every picture, and a 48 kHz stereo tone.
     for (const Source &s : sources) {
         const QString path = m_dir.filePath(s.name + u".mp4"_s);
-        QVERIFY(shownpicture::ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                      u"testsrc2=s=%1x%2:r=%3:d=2,noise=alls=20:allf=t+u"_s.arg(s.size.width())
-                                          .arg(s.size.height()).arg(s.framesPerSecond),
-                                      u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=f=440:d=2:sample_rate=48000"_s, u"-ac"_s, u"2"_s,
-                                      u"-c:v"_s, u"mpeg4"_s, u"-q:v"_s, u"3"_s, u"-c:a"_s, u"aac"_s, path}));
+        QStringList video{u"-c:v"_s, u"mpeg4"_s, u"-q:v"_s, u"3"_s};
+        if (!s.transfer.isEmpty()) {
+            const QString pq = s.transfer == u"smpte2084" ? u":"_s + masteredOn : QString();
+            video = QStringList{u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-pix_fmt"_s, u"yuv420p10le"_s,
+                                u"-color_primaries"_s, u"bt2020"_s, u"-color_trc"_s, s.transfer, u"-colorspace"_s,
+                                u"bt2020nc"_s, u"-x265-params"_s, u"log-level=error"_s + pq};
+        }
+        QVERIFY(shownpicture::ffmpeg(QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                                 u"testsrc2=s=%1x%2:r=%3:d=2,noise=alls=20:allf=t+u"_s.arg(s.size.width())
+                                                     .arg(s.size.height()).arg(s.framesPerSecond),
+                                                 u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=f=440:d=2:sample_rate=48000"_s, u"-ac"_s, u"2"_s}
+                                     + video + QStringList{u"-c:a"_s, u"aac"_s, path}));
     }
+    // The PQ source carries its metadata in every picture, as HDR10 files do.
+    const QJsonObject sideData = jobconversion::pictureSideData(m_dir.filePath(u"hdr10-pq.mp4"_s));
+    for (const QString &type : hdrSideData)
+        QVERIFY2(sideData.contains(type), qPrintable(type));
 }
 
 void TestFitProfiles::fitsThePlayers_data()
@@ -80,6 +100,8 @@ void TestFitProfiles::fitsThePlayers_data()
     QTest::addColumn<int>("level"); // H.264 level times ten; 0 for HEVC
     QTest::addColumn<QSize>("box");
     QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("pixelFormat");
+    QTest::addColumn<QStringList>("colours"); // transfer, primaries, matrix; empty: as the source had them
     struct Expected
     {
         QString name;
@@ -92,13 +114,27 @@ void TestFitProfiles::fitsThePlayers_data()
         {u"iPhone/iPad H.264 720p (*.mp4)"_s, u"h264"_s, u"High"_s, 31, QSize(1280, 720)},
         {u"iPhone/iPad H.264 1080p (*.mp4)"_s, u"h264"_s, u"High"_s, 40, QSize(1920, 1080)},
         {u"iPhone/iPad HEVC 1080p (*.mp4)"_s, u"hevc"_s, u"Main"_s, 0, QSize(1920, 1080)},
+        {u"iPhone/iPad HEVC 1080p HDR (*.mp4)"_s, u"hevc"_s, u"Main"_s, 0, QSize(1920, 1080)},
     };
+    const QStringList bt709(3, u"bt709"_s);
     for (const Expected &p : profiles) {
         const int position = int(builtInProfileNames().indexOf(p.name));
         QVERIFY2(position >= 0, qPrintable(p.name));
+        const bool hevc = p.codec == u"hevc";
+        const bool keepsHdr = p.name.contains(u"HDR"_s);
         for (int s = 0; s < sources.size(); ++s) {
-            QTest::addRow("%s from %s", qPrintable(p.name), qPrintable(sources.at(s).name))
-                << position << p.codec << p.profile << p.level << p.box << s;
+            const Source &from = sources.at(s);
+            const bool hdr = !from.transfer.isEmpty();
+            if (hdr && !hevc)
+                continue; // tone mapping is the same for every profile
+            const bool kept = hdr && keepsHdr;
+            // HD and tone-mapped pictures are tagged BT.709; an SD one keeps what it had.
+            const QStringList colours = kept ? QStringList{from.transfer, u"bt2020"_s, u"bt2020nc"_s}
+                                        : hdr || from.size.height() >= 720 ? bt709
+                                                                           : QStringList();
+            QTest::addRow("%s from %s", qPrintable(p.name), qPrintable(from.name))
+                << position << p.codec << (kept ? u"Main 10"_s : p.profile) << p.level << p.box << s
+                << (kept ? u"yuv420p10le"_s : u"yuv420p"_s) << colours;
         }
     }
 }
@@ -111,6 +147,8 @@ void TestFitProfiles::fitsThePlayers()
     QFETCH(int, level);
     QFETCH(QSize, box);
     QFETCH(int, source);
+    QFETCH(QString, pixelFormat);
+    QFETCH(QStringList, colours);
     const Source &from = sources.at(source);
     const QString name = builtInProfileNames().at(position);
     const ProfileSettings settings = readProfileSettings(name, 0, 0, position, m_files);
@@ -130,11 +168,27 @@ void TestFitProfiles::fitsThePlayers()
 
     QCOMPARE(video[u"codec_name"_s].toString(), codec);
     QCOMPARE(video[u"profile"_s].toString(), profile);
-    QCOMPARE(video[u"pix_fmt"_s].toString(), u"yuv420p"_s); // 8 bits
+    QCOMPARE(video[u"pix_fmt"_s].toString(), pixelFormat);
     if (codec == u"h264")
         QCOMPARE(video[u"level"_s].toInt(), level);
     else
         QCOMPARE(video[u"codec_tag_string"_s].toString(), u"hvc1"_s);
+    const QStringList tagged{video[u"color_transfer"_s].toString(), video[u"color_primaries"_s].toString(),
+                              video[u"color_space"_s].toString()};
+    if (!colours.isEmpty())
+        QCOMPARE(tagged, colours);
+    else
+        QVERIFY2(!tagged.contains(u"bt709"_s) && !tagged.contains(u"bt2020"_s), qPrintable(tagged.join(u' ')));
+    // A kept HDR picture carries the source's mastering display and content light; a
+    // tone-mapped one carries neither, since it no longer needs the screen they describe.
+    const QJsonObject sourceData = jobconversion::pictureSideData(m_dir.filePath(from.name + u".mp4"_s));
+    const QJsonObject writtenData = jobconversion::pictureSideData(output);
+    for (const QString &type : hdrSideData) {
+        if (pixelFormat == u"yuv420p10le")
+            QCOMPARE(writtenData.value(type), sourceData.value(type));
+        else
+            QVERIFY2(!writtenData.contains(type), qPrintable(type));
+    }
 
     // Inside the box and the source, even, the largest such frame of the source's shape.
     const QSize frame(video[u"width"_s].toInt(), video[u"height"_s].toInt());

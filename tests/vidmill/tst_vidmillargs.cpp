@@ -297,9 +297,9 @@ void TestVidmillArgs::ffmpegArguments_data()
         << QStringList{u"-b:v"_s, u"-q:v"_s, u"-r"_s, u"-fpsmax"_s, u"-tag:v"_s} << QString();
     QTest::newRow("fit: HEVC Main tagged hvc1")
         << fit.arg(u"hevc"_s, QString()) << 1920 << 1080
-        << QStringList{u"-c:v libx265"_s, u"-crf 22"_s, u"-maxrate 4000k"_s, u"-bufsize 8000000"_s, u"-tune ssim"_s,
-                       u"-x265-params log-level=error:vbv-init=0.1:sao=1:ref=2:weightp=1"_s,
-                       u"-profile:v main"_s, u"-preset superfast"_s, u"-pix_fmt yuv420p"_s, u"-tag:v hvc1"_s}
+        << QStringList{u"-c:v libx265"_s, u"-crf 24"_s, u"-maxrate 4000k"_s, u"-bufsize 8000000"_s, u"-tune ssim"_s,
+                       u"-x265-params log-level=error:vbv-init=0.1"_s,
+                       u"-profile:v main"_s, u"-preset medium"_s, u"-pix_fmt yuv420p"_s, u"-tag:v hvc1"_s}
         << QStringList{u"-b:v"_s, u"-q:v"_s, u"-level:v"_s, u"-rc_init_occupancy"_s} << QString();
     QTest::newRow("fit: a smaller picture keeps its size")
         << fit.arg(u"h264"_s, QString()) << 640 << 480
@@ -625,44 +625,75 @@ void TestVidmillArgs::fieldsAndColours_data()
 {
     QTest::addColumn<QSize>("stored");
     QTest::addColumn<QString>("fields");
-    QTest::addColumn<QStringList>("colours"); // transfer, primaries, matrix
+    QTest::addColumn<QStringList>("colours"); // transfer, primaries, matrix[, mastering display, content light]
     QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("conversionFilter");
     QTest::addColumn<QString>("snapshotFilter"); // empty: no -vf
-    QTest::addColumn<bool>("bt709Tags");
+    QTest::addColumn<QString>("tags");           // the written colour tags; empty: none given
+    QTest::addColumn<QStringList>("encoder");    // arguments the encoder is given besides
 
     const QString toneMap = u"zscale=tin=%1:min=%2:pin=%3:rin=tv:t=linear:p=%3:npl=100,format=gbrpf32le,zscale=p=bt709,"
                             "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"_s;
+    const QString bt709 = u"-color_primaries bt709 -color_trc bt709 -colorspace bt709"_s;
+    const QString h264 = u"-vcodec libx264 -b 2000k "_s;
+    const QString hdrKept = u"-vcodec hevc-hdr -maxrate 8000k -fpsmax 30 -fit 1920*1080 "_s;
     const QStringList sdr{QString(), QString(), QString()};
+    const QStringList pq{u"smpte2084"_s, u"bt2020"_s, u"bt2020nc"_s, u"13250,34500,7500,3000,34000,16000,15635,16450,10000000,50"_s,
+                         u"1000,400"_s};
     QTest::newRow("progressive SD keeps its chain and its colours")
-        << QSize(640, 360) << u"progressive"_s << sdr << u"-s 320*180"_s << u"scale=320:180,setsar=1,format=yuv420p"_s
-        << QString() << false;
+        << QSize(640, 360) << u"progressive"_s << sdr << h264 + u"-s 320*180"_s << u"scale=320:180,setsar=1,format=yuv420p"_s
+        << QString() << QString() << QStringList{};
     QTest::newRow("top field first: whole pictures before the scale")
-        << QSize(720, 576) << u"tt"_s << sdr << u"-croptop 8 -s 320*240"_s
+        << QSize(720, 576) << u"tt"_s << sdr << h264 + u"-croptop 8 -s 320*240"_s
         << u"bwdif=mode=send_frame:parity=tff:deint=all,crop=iw-0:ih-8:0:8,scale=320:240,setsar=1,format=yuv420p"_s
-        << u"bwdif=mode=send_frame:parity=tff:deint=all"_s << false;
+        << u"bwdif=mode=send_frame:parity=tff:deint=all"_s << QString() << QStringList{};
     QTest::newRow("bottom field first, coded top first")
-        << QSize(720, 576) << u"tb"_s << sdr << QString() << u"bwdif=mode=send_frame:parity=bff:deint=all,format=yuv420p"_s
-        << u"bwdif=mode=send_frame:parity=bff:deint=all"_s << false;
+        << QSize(720, 576) << u"tb"_s << sdr << h264 << u"bwdif=mode=send_frame:parity=bff:deint=all,format=yuv420p"_s
+        << u"bwdif=mode=send_frame:parity=bff:deint=all"_s << QString() << QStringList{};
     QTest::newRow("PQ: tone mapped from its own tags, then scaled")
-        << QSize(1920, 1080) << u"progressive"_s << QStringList{u"smpte2084"_s, u"bt2020"_s, u"bt2020nc"_s}
-        << u"-s 1280*720"_s << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s) + u",scale=1280:720,setsar=1,format=yuv420p"_s
-        << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s) << true;
+        << QSize(1920, 1080) << u"progressive"_s << pq.mid(0, 3)
+        << h264 + u"-s 1280*720"_s << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s) + u",scale=1280:720,setsar=1,format=yuv420p"_s
+        << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s) << bt709 << QStringList{};
     QTest::newRow("HLG without primaries or matrix: BT.2020 assumed; woven fields first")
-        << QSize(1920, 1080) << u"bb"_s << QStringList{u"arib-std-b67"_s, QString(), QString()} << QString()
+        << QSize(1920, 1080) << u"bb"_s << QStringList{u"arib-std-b67"_s, QString(), QString()} << h264
         << u"bwdif=mode=send_frame:parity=bff:deint=all,"_s + toneMap.arg(u"arib-std-b67"_s, u"bt2020nc"_s, u"bt2020"_s)
                + u",format=yuv420p"_s
         << u"bwdif=mode=send_frame:parity=bff:deint=all,"_s + toneMap.arg(u"arib-std-b67"_s, u"bt2020nc"_s, u"bt2020"_s)
-        << true;
+        << bt709 << QStringList{};
     QTest::newRow("untagged HD made small is tagged BT.709")
-        << QSize(1280, 720) << u"progressive"_s << sdr << u"-s 640*360"_s << u"scale=640:360,setsar=1,format=yuv420p"_s
-        << QString() << true;
-    QTest::newRow("BT.709 HD kept at its size needs no tags")
-        << QSize(1280, 720) << u"progressive"_s << QStringList{u"bt709"_s, u"bt709"_s, u"bt709"_s} << QString()
-        << u"format=yuv420p"_s << QString() << false;
+        << QSize(1280, 720) << u"progressive"_s << sdr << h264 + u"-s 640*360"_s << u"scale=640:360,setsar=1,format=yuv420p"_s
+        << QString() << bt709 << QStringList{};
+    QTest::newRow("untagged HD kept at its size is tagged BT.709")
+        << QSize(1920, 1080) << u"progressive"_s << sdr << h264 << u"format=yuv420p"_s << QString() << bt709 << QStringList{};
+    QTest::newRow("BT.709 HD kept at its size keeps its tags")
+        << QSize(1280, 720) << u"progressive"_s << QStringList{u"bt709"_s, u"bt709"_s, u"bt709"_s} << h264
+        << u"format=yuv420p"_s << QString() << bt709 << QStringList{};
     QTest::newRow("BT.601 HD made small keeps its colours")
         << QSize(1280, 720) << u"progressive"_s << QStringList{u"smpte170m"_s, u"smpte170m"_s, u"smpte170m"_s}
-        << u"-s 640*360"_s << u"scale=640:360,setsar=1,format=yuv420p"_s << QString() << false;
+        << h264 + u"-s 640*360"_s << u"scale=640:360,setsar=1,format=yuv420p"_s << QString() << QString() << QStringList{};
+    // HDR kept: no tone mapping in the written picture (a still is still tone mapped), ten
+    // bits, and the source's metadata handed to x265.
+    QTest::newRow("PQ kept: Main 10 in BT.2020 with its mastering display and content light")
+        << QSize(3840, 2160) << u"progressive"_s << pq << hdrKept << u"scale=1920:1080,setsar=1,format=yuv420p10le"_s
+        << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s)
+        << u"-color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc"_s
+        << QStringList{u"-x265-params log-level=error:vbv-init=0.1:"
+                       "master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50):max-cll=1000,400"_s,
+                       u"-profile:v main10"_s, u"-pix_fmt yuv420p10le"_s, u"-tag:v hvc1"_s};
+    QTest::newRow("HLG kept with its own transfer, without metadata it does not have")
+        << QSize(1920, 1080) << u"progressive"_s << QStringList{u"arib-std-b67"_s, u"bt2020"_s, u"bt2020nc"_s} << hdrKept
+        << u"format=yuv420p10le"_s << toneMap.arg(u"arib-std-b67"_s, u"bt2020nc"_s, u"bt2020"_s)
+        << u"-color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc"_s
+        << QStringList{u"-x265-params log-level=error:vbv-init=0.1"_s, u"-profile:v main10"_s,
+                       u"-pix_fmt yuv420p10le"_s};
+    QTest::newRow("metadata in no real form is left out")
+        << QSize(1920, 1080) << u"progressive"_s << QStringList{u"smpte2084"_s, u"bt2020"_s, u"bt2020nc"_s, u"1,2,3"_s, u"1000,x"_s}
+        << hdrKept << u"format=yuv420p10le"_s << toneMap.arg(u"smpte2084"_s, u"bt2020nc"_s, u"bt2020"_s)
+        << u"-color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc"_s
+        << QStringList{u"-x265-params log-level=error:vbv-init=0.1"_s};
+    QTest::newRow("SDR in the HDR profile: HEVC Main as ever")
+        << QSize(1920, 1080) << u"progressive"_s << sdr << hdrKept << u"format=yuv420p"_s << QString() << bt709
+        << QStringList{u"-profile:v main"_s, u"-pix_fmt yuv420p"_s, u"-tag:v hvc1"_s};
 }
 
 void TestVidmillArgs::fieldsAndColours()
@@ -673,20 +704,27 @@ void TestVidmillArgs::fieldsAndColours()
     QFETCH(QString, options);
     QFETCH(QString, conversionFilter);
     QFETCH(QString, snapshotFilter);
-    QFETCH(bool, bt709Tags);
+    QFETCH(QString, tags);
+    QFETCH(QStringList, encoder);
 
     SourceInfo info = source(stored.width(), stored.height());
     info.fieldOrder = fields;
     info.colourTransfer = colours.at(0);
     info.colourPrimaries = colours.at(1);
     info.colourMatrix = colours.at(2);
-    const ParseResult parsed = parseArguments(qeromux::platform::splitCommandLine(
-        u"-y -i /v/clip.mpg -vcodec libx264 -b 2000k %1 /o/clip.mp4"_s.arg(options)));
+    info.masteringDisplay = colours.value(3);
+    info.contentLight = colours.value(4);
+    const ParseResult parsed = parseArguments(qeromux::platform::splitCommandLine(u"-y -i /v/clip.mpg %1 /o/clip.mp4"_s.arg(options)));
     QVERIFY2(parsed.ok(), qPrintable(parsed.error));
     const QStringList conversion = FfmpegEncoder().conversionArguments(parsed.request, info, u"/o/t.mp4"_s).arguments;
     QCOMPARE(conversion.value(conversion.indexOf(u"-vf"_s) + 1), conversionFilter);
-    const QString tags = u"-color_primaries bt709 -color_trc bt709 -colorspace bt709"_s;
-    QCOMPARE(conversion.join(u' ').contains(tags), bt709Tags);
+    const QString joined = conversion.join(u' ');
+    if (tags.isEmpty())
+        QVERIFY2(!conversion.contains(u"-color_primaries"_s), qPrintable(joined));
+    else
+        QVERIFY2(joined.contains(tags), qPrintable(joined));
+    for (const QString &pair : encoder)
+        QVERIFY2((u' ' + joined + u' ').contains(u' ' + pair + u' '), qPrintable(u"missing '%1' in %2"_s.arg(pair, joined)));
 
     const QStringList snapshot = FfmpegEncoder().snapshotArguments(parsed.request, info, u"/o/t.bmp"_s).arguments;
     QCOMPARE(snapshot.contains(u"-vf"_s) ? snapshot.value(snapshot.indexOf(u"-vf"_s) + 1) : QString(), snapshotFilter);
@@ -717,6 +755,13 @@ void TestVidmillArgs::subtitleGraphs()
              u"[0:0]null[picture];[picture][0:3]overlay=eof_action=pass[burned];"
              "[burned]scale=320:240,setsar=1,pad=320:248:0:8:black,format=yuv420p[video]"_s);
     QVERIFY(pictures.arguments.join(u' ').contains(u"-map [video]"_s));
+    // An HDR picture that is kept stays at ten bits where the pictures are laid over it.
+    info.colourTransfer = u"smpte2084"_s;
+    const EncoderArguments hdrPictures = arguments(u"-strack 3 -vcodec hevc-hdr"_s);
+    QCOMPARE(hdrPictures.arguments.value(hdrPictures.arguments.indexOf(u"-filter_complex"_s) + 1),
+             u"[0:0]null[picture];[picture][0:3]overlay=eof_action=pass:format=yuv420p10[burned];"
+             "[burned]format=yuv420p10le[video]"_s);
+    info.colourTransfer.clear();
     QCOMPARE(arguments(u"-strack 1"_s).error, u"Error: Incorrect subtitle track 1: the source holds no subtitle stream 1"_s);
     QCOMPARE(arguments(u"-subfile /nowhere/a.srt"_s).error, u"Error: Unable to read the subtitle file \"/nowhere/a.srt\""_s);
 }

@@ -32,6 +32,7 @@ constexpr std::array videoCodecs{
     CodecName{"mpeg2video"_L1, "mpeg2video"_L1}, CodecName{"mjpeg"_L1, "mjpeg"_L1},
     CodecName{"hevc"_L1, "libx265"_L1},      CodecName{"h265"_L1, "libx265"_L1},
     CodecName{"libx265"_L1, "libx265"_L1},   CodecName{"x265"_L1, "libx265"_L1},
+    CodecName{"hevc-hdr"_L1, "libx265"_L1},
 };
 
 constexpr std::array audioCodecs{
@@ -243,12 +244,17 @@ QStringList rateArguments(const Request &r, const SourceInfo &source)
 // Constant quality capped at the profile's rate ("-maxrate"), for the sized-to-fit
 // profiles. Presets and quality factors were chosen with bench/vidmill/bench_fit.cpp
 // against x264's medium preset at CRF 22 on a noisy 1080p camera-like clip. x264's faster
-// preset tuned for SSIM gives more SSIM with fewer bytes in less time. x265's fast presets
-// smear grain: ultrafast wrote 0.61 of the peer's bytes at clearly less SSIM and needed more
-// bytes than the peer to catch up. superfast tuned for SSIM, with the loop filter that
-// smooths ringing (SAO), a second reference and weighted prediction switched back on, wrote
-// 0.94 of the peer's bytes at more SSIM in 0.82 of its time; veryfast was no better per byte
-// and slower.
+// preset tuned for SSIM gives more SSIM with fewer bytes in less time.
+// HEVC is chosen for smaller files, so x265 was set against the H.264 1080p profile on a
+// grainy camera-like clip and a clean animated one (bench_fit --presets): its fast presets
+// (superfast to fast) are no better per byte than x264 here, and at the HEVC profile's
+// lower caps lose 0.004 to 0.006 SSIM. x265's own medium preset (rate-distortion level 3,
+// three references, SAO) tuned for SSIM (adaptive quantisation by variance, no
+// psycho-visual trade) keeps the picture within 0.002 SSIM at 0.64 of the bytes in about
+// twice the time. Rate-distortion level 2 lost 0.0015 SSIM for no time saved, level 4
+// gained nothing, and slow came within 0.0003 but at four to six times the time. At those
+// caps the cap, not the quality factor, sets the size; CRF 24 keeps easy pictures from
+// spending more than they need.
 struct ConstantQuality
 {
     QLatin1StringView encoder;
@@ -259,7 +265,7 @@ struct ConstantQuality
 };
 constexpr std::array constantQualities{
     ConstantQuality{"libx264"_L1, "faster"_L1, "ssim"_L1, 22, ""_L1},
-    ConstantQuality{"libx265"_L1, "superfast"_L1, "ssim"_L1, 22, "sao=1:ref=2:weightp=1"_L1},
+    ConstantQuality{"libx265"_L1, "medium"_L1, "ssim"_L1, 24, ""_L1},
 };
 
 const ConstantQuality *constantQualityFor(const QString &encoder)
@@ -360,8 +366,9 @@ QString toneMapSteps(const SourceInfo &source)
 // The steps every picture of the source takes first, for a conversion and for a still
 // alike: fields woven into one picture are made whole (one picture for each, bwdif
 // filling each missing line from both fields around it), then an HDR picture is tone
-// mapped, both before any crop or scale mixes lines of different fields or brightness.
-QStringList sourceSteps(const SourceInfo &source)
+// mapped unless it is kept, both before any crop or scale mixes lines of different fields
+// or brightness.
+QStringList sourceSteps(const SourceInfo &source, bool keepHdr = false)
 {
     QStringList steps;
     if (source.isInterlaced()) {
@@ -369,23 +376,50 @@ QStringList sourceSteps(const SourceInfo &source)
         const bool topFirst = source.fieldOrder == u"tt" || source.fieldOrder == u"bt";
         steps << u"bwdif=mode=send_frame:parity=%1:deint=all"_s.arg(topFirst ? u"tff"_s : u"bff"_s);
     }
-    if (source.isHdr())
+    if (source.isHdr() && !keepHdr)
         steps << toneMapSteps(source);
     return steps;
 }
 
-// The colour tags of the written file. A tone-mapped picture is BT.709. An HD picture
-// (720 lines and more), BT.709 by its tags or untagged and so BT.709 by convention, keeps
-// its values when it is scaled below 720 lines; players take an untagged picture of that
-// size for BT.601, so it is tagged BT.709 rather than converted: tagging costs nothing and
-// loses nothing, where a conversion would round every pixel once more.
-QStringList colourTags(const SourceInfo &source, QSize frame)
+// The colour tags of the written file. A kept HDR picture keeps its transfer (PQ or HLG)
+// in BT.2020. A tone-mapped picture is BT.709. An HD picture (720 lines and more), BT.709
+// by its tags or untagged and so BT.709 by convention, keeps its values at any size it is
+// written at. Untagged, players guess: most take a picture below 720 lines for BT.601, and
+// some take any untagged one so, so every such picture is tagged BT.709 rather than
+// converted: tagging costs nothing and loses nothing, where a conversion would round every
+// pixel once more.
+QStringList colourTags(const SourceInfo &source, bool keepHdr)
 {
+    if (keepHdr) {
+        return {u"-color_primaries"_s, u"bt2020"_s, u"-color_trc"_s, source.colourTransfer, u"-colorspace"_s,
+                u"bt2020nc"_s};
+    }
     const bool hdBt709 = source.height >= 720 && (source.colourMatrix.isEmpty() || source.colourMatrix == u"bt709");
-    const bool madeSmall = frame.height() > 0 && frame.height() < 720;
-    if (!source.isHdr() && !(hdBt709 && madeSmall))
+    if (!source.isHdr() && !hdBt709)
         return {};
     return {u"-color_primaries"_s, u"bt709"_s, u"-color_trc"_s, u"bt709"_s, u"-colorspace"_s, u"bt709"_s};
+}
+
+// The HDR10 metadata of the source as x265 writes it into the stream; empty for what the
+// source does not say (HLG usually says nothing) or says in a form no real source has.
+QString x265HdrParams(const SourceInfo &source)
+{
+    QStringList params;
+    const QStringList m = source.masteringDisplay.split(u',');
+    const bool numbers = std::all_of(m.begin(), m.end(), [](const QString &n) {
+        bool ok = false;
+        return n.toLongLong(&ok) >= 0 && ok;
+    });
+    if (m.size() == 10 && numbers) {
+        params << u"master-display=G(%1,%2)B(%3,%4)R(%5,%6)WP(%7,%8)L(%9,%10)"_s.arg(m[0], m[1], m[2], m[3], m[4], m[5], m[6],
+                                                                                   m[7], m[8])
+                      .arg(m[9]);
+    }
+    const QStringList c = source.contentLight.split(u',');
+    if (c.size() == 2 && c[0].toInt() >= 0 && c[1].toInt() >= 0 && !c[0].isEmpty() && !c[1].isEmpty()
+        && QString::number(c[0].toInt()) == c[0] && QString::number(c[1].toInt()) == c[1])
+        params << u"max-cll=%1,%2"_s.arg(c[0], c[1]);
+    return params.join(u':');
 }
 
 QString seconds(qint64 ms)
@@ -478,11 +512,16 @@ QString progressLine(const Progress &p)
         + rate;
 }
 
+bool keepsHdr(const Request &request, const SourceInfo &source)
+{
+    return request.videoCodec.compare(u"hevc-hdr"_s, Qt::CaseInsensitive) == 0 && source.isHdr();
+}
+
 PictureChain pictureChain(const Request &r, const SourceInfo &source)
 {
     // Without a described source the steps use ffmpeg's own "iw" and "ih" for its size.
     PictureChain chain;
-    const QStringList firstSteps = sourceSteps(source);
+    const QStringList firstSteps = sourceSteps(source, keepsHdr(r, source));
     QStringList steps;
     // The rate step follows the source's own steps (bwdif looks at the pictures around
     // each) and comes before any other, so it drops pictures before they are worked on.
@@ -658,27 +697,32 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
             result.error = chain.error;
             return result;
         }
+        const bool keepHdr = keepsHdr(r, source);
+        const QString pixelFormat = keepHdr ? u"yuv420p10le"_s : u"yuv420p"_s;
         const auto withFormat = [&](QString filter) {
             if (needsYuv420(videoEncoder))
-                filter += (filter.isEmpty() ? u""_s : u","_s) + u"format=yuv420p"_s;
+                filter += (filter.isEmpty() ? u""_s : u","_s) + u"format="_s + pixelFormat;
             return filter;
         };
         if (chain.overlaidStream >= 0) {
             // The subtitle pictures are placed for the stored frame, so they are laid over
             // it before any crop or scale, and are scaled with the picture.
+            // A kept HDR picture stays at ten bits under the subtitles too.
             const QString rest = withFormat(chain.restFilter);
+            const QString overlay = keepHdr ? u"overlay=eof_action=pass:format=yuv420p10"_s : u"overlay=eof_action=pass"_s;
             a << u"-filter_complex"_s
-              << u"[0:%1]%2[picture];[picture][0:%3]overlay=eof_action=pass[burned];[burned]%4[video]"_s.arg(source.videoIndex)
+              << u"[0:%1]%2[picture];[picture][0:%3]%5[burned];[burned]%4[video]"_s.arg(source.videoIndex)
                      .arg(chain.sourceFilter.isEmpty() ? u"null"_s : chain.sourceFilter)
                      .arg(chain.overlaidStream)
                      .arg(rest.isEmpty() ? u"null"_s : rest)
+                     .arg(overlay)
               << u"-map"_s << u"[video]"_s;
         } else {
             a << u"-map"_s << (known ? u"0:%1"_s.arg(source.videoIndex) : u"0:V:0?"_s);
             if (const QString filter = withFormat(chain.filter); !filter.isEmpty())
                 a << u"-vf"_s << filter;
         }
-        a << colourTags(source, chain.frame);
+        a << colourTags(source, keepHdr);
         if (!videoEncoder.isEmpty())
             a << u"-c:v"_s << videoEncoder;
         const ConstantQuality *capped = r.maxKbits ? constantQualityFor(videoEncoder) : nullptr;
@@ -698,12 +742,17 @@ EncoderArguments FfmpegEncoder::conversionArguments(const Request &r, const Sour
                 a << u"-level:v"_s << level;
             a << u"-preset"_s << QString(capped ? capped->preset : x264Preset) << u"-pix_fmt"_s << u"yuv420p"_s;
         } else if (videoEncoder == u"libx265") {
-            // Main (8 bits, 4:2:0); Apple's players open HEVC in MP4 only when it is tagged hvc1.
+            // Main (8 bits, 4:2:0), or Main 10 for HDR kept as it is; Apple's players open
+            // HEVC in MP4 only when it is tagged hvc1.
             const ConstantQuality *quality = constantQualityFor(videoEncoder);
-            a << u"-profile:v"_s << u"main"_s << u"-preset"_s << QString(quality->preset) << u"-pix_fmt"_s
-              << u"yuv420p"_s << u"-tag:v"_s << u"hvc1"_s;
+            a << u"-profile:v"_s << (keepHdr ? u"main10"_s : u"main"_s) << u"-preset"_s << QString(quality->preset)
+              << u"-pix_fmt"_s << pixelFormat << u"-tag:v"_s << u"hvc1"_s;
             if (!capped)
                 a << u"-x265-params"_s << u"log-level=error"_s;
+            // The screen the picture was graded on and its brightest parts, so that the
+            // player's own screen maps the light as the source meant it.
+            if (const QString hdr = keepHdr ? x265HdrParams(source) : QString(); !hdr.isEmpty())
+                a[a.indexOf(u"-x265-params"_s) + 1] += u':' + hdr;
         } else if (videoEncoder == u"libx264") {
             // Baseline in 4:2:0 is what the portable players decode. Without a known frame
             // or rate x264 finds the level itself.

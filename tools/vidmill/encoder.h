@@ -73,6 +73,10 @@ struct PictureChain
 };
 PictureChain pictureChain(const Request &request, const SourceInfo &source);
 
+// Whether the picture is written as the HDR it is ("hevc-hdr" on a PQ or HLG source):
+// HEVC Main 10 in BT.2020 with the source's transfer and metadata, no tone mapping.
+bool keepsHdr(const Request &request, const SourceInfo &source);
+
 // The length a conversion reads from its start. The app knows a source's length in whole
 // seconds only: a selection that reaches the last whole second runs to the source's real
 // end (empty), so no fraction of a second is lost; one that ends earlier stays as it is.

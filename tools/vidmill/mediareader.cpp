@@ -18,6 +18,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/macros.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -62,6 +63,78 @@ const int32_t *displayMatrixOf(const AVStream *stream)
 #endif
 }
 
+// Side data the container keeps for a whole stream.
+const uint8_t *streamSideData(const AVStream *stream, AVPacketSideDataType type, size_t *size)
+{
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 29, 100)
+    const AVPacketSideData *data = av_packet_side_data_get(stream->codecpar->coded_side_data,
+                                                           stream->codecpar->nb_coded_side_data, type);
+    *size = data ? data->size : 0;
+    return data ? data->data : nullptr;
+#else
+    return av_stream_get_side_data(stream, type, size);
+#endif
+}
+
+QString masteringText(const AVMasteringDisplayMetadata &m)
+{
+    if (!m.has_primaries || !m.has_luminance)
+        return {};
+    // x265's order and steps: green, blue, red, white point, then the light.
+    const auto chroma = [](AVRational r) { return QString::number(std::llround(r.den > 0 ? av_q2d(r) * 50000 : 0)); };
+    const auto light = [](AVRational r) { return QString::number(std::llround(r.den > 0 ? av_q2d(r) * 10000 : 0)); };
+    return QStringList{chroma(m.display_primaries[1][0]), chroma(m.display_primaries[1][1]),
+                       chroma(m.display_primaries[2][0]), chroma(m.display_primaries[2][1]),
+                       chroma(m.display_primaries[0][0]), chroma(m.display_primaries[0][1]),
+                       chroma(m.white_point[0]),          chroma(m.white_point[1]),
+                       light(m.max_luminance),            light(m.min_luminance)}
+        .join(u',');
+}
+
+QString contentLightText(const AVContentLightMetadata &c)
+{
+    return QStringLiteral("%1,%2").arg(c.MaxCLL).arg(c.MaxFALL);
+}
+
+// The HDR10 metadata the first picture carries in its stream (HEVC's SEI), for a file
+// whose container keeps none of its own.
+void readPictureHdrMetadata(AVFormatContext *format, int streamIndex, const QDeadlineTimer &deadline, StreamFacts &facts)
+{
+    constexpr int packetsRead = 200;
+    AVStream *stream = format->streams[streamIndex];
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext *decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    if (decoder && packet && frame && avcodec_parameters_to_context(decoder, stream->codecpar) >= 0
+        && avcodec_open2(decoder, codec, nullptr) >= 0) {
+        bool decoded = false;
+        for (int read = 0; read < packetsRead && !decoded && !deadline.hasExpired(); ++read) {
+            const bool more = av_read_frame(format, packet) >= 0;
+            if (more && packet->stream_index != streamIndex) {
+                av_packet_unref(packet);
+                continue;
+            }
+            avcodec_send_packet(decoder, more ? packet : nullptr);
+            av_packet_unref(packet);
+            if (avcodec_receive_frame(decoder, frame) >= 0) {
+                decoded = true;
+                if (const AVFrameSideData *m = av_frame_get_side_data(frame, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA))
+                    facts.masteringDisplay = masteringText(*reinterpret_cast<const AVMasteringDisplayMetadata *>(m->data));
+                if (const AVFrameSideData *c = av_frame_get_side_data(frame, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL))
+                    facts.contentLight = contentLightText(*reinterpret_cast<const AVContentLightMetadata *>(c->data));
+            }
+            if (!more)
+                break;
+        }
+    }
+    avcodec_free_context(&decoder);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    // The look read packets: the next reading starts from the beginning again.
+    avformat_seek_file(format, -1, INT64_MIN, 0, INT64_MAX, 0);
+}
+
 StreamFacts factsOf(AVFormatContext *format, AVStream *stream)
 {
     const AVCodecParameters *par = stream->codecpar;
@@ -104,6 +177,13 @@ StreamFacts factsOf(AVFormatContext *format, AVStream *stream)
             facts.colourMatrix = name(av_color_space_name(par->color_space));
         if (par->color_range != AVCOL_RANGE_UNSPECIFIED)
             facts.colourRange = name(av_color_range_name(par->color_range));
+        size_t size = 0;
+        if (const uint8_t *m = streamSideData(stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, &size);
+            m && size >= sizeof(AVMasteringDisplayMetadata))
+            facts.masteringDisplay = masteringText(*reinterpret_cast<const AVMasteringDisplayMetadata *>(m));
+        if (const uint8_t *c = streamSideData(stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, &size);
+            c && size >= sizeof(AVContentLightMetadata))
+            facts.contentLight = contentLightText(*reinterpret_cast<const AVContentLightMetadata *>(c));
         switch (par->field_order) {
         case AV_FIELD_PROGRESSIVE: facts.fieldOrder = QStringLiteral("progressive"); break;
         case AV_FIELD_TT: facts.fieldOrder = QStringLiteral("tt"); break;
@@ -278,6 +358,15 @@ MediaReader::MediaReader(const QString &path, int timeoutMs)
     QList<StreamFacts> streams;
     for (unsigned i = 0; i < f->nb_streams; ++i)
         streams << factsOf(f, f->streams[i]);
+    // An HDR10 picture whose container states no mastering display may carry it in its own
+    // stream: its first picture tells.
+    for (StreamFacts &s : streams) {
+        const bool hdr = s.colourTransfer == u"smpte2084" || s.colourTransfer == u"arib-std-b67";
+        if (s.type == StreamFacts::Type::Video && !s.coverArt && hdr && s.masteringDisplay.isEmpty() && s.contentLight.isEmpty()) {
+            readPictureHdrMetadata(f, s.index, m_context->deadline, s);
+            break;
+        }
+    }
     const double duration = f->duration != AV_NOPTS_VALUE && f->duration >= 0 ? double(f->duration) / AV_TIME_BASE : -1;
     m_info = describeSource(QString::fromLatin1(f->iformat->name), duration, streams);
     if (const AVDictionaryEntry *title = av_dict_get(f->metadata, "title", nullptr, 0))

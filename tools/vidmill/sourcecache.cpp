@@ -72,6 +72,7 @@ QJsonObject toJson(const SourceInfo &i)
             {u"sampleRate"_s, i.sampleRate},   {u"channels"_s, i.channels},
             {u"transfer"_s, i.colourTransfer}, {u"primaries"_s, i.colourPrimaries},
             {u"matrix"_s, i.colourMatrix},     {u"range"_s, i.colourRange},
+            {u"mastering"_s, i.masteringDisplay}, {u"contentLight"_s, i.contentLight},
             {u"fields"_s, i.fieldOrder},       {u"audioTracks"_s, toJson(i.audioTracks)},
             {u"subtitleTracks"_s, toJson(i.subtitleTracks)}, {u"title"_s, i.title}};
 }
@@ -160,6 +161,8 @@ SourceInfo infoFrom(Fields &f)
     i.colourPrimaries = f.text(u"primaries");
     i.colourMatrix = f.text(u"matrix");
     i.colourRange = f.text(u"range");
+    i.masteringDisplay = f.text(u"mastering");
+    i.contentLight = f.text(u"contentLight");
     i.fieldOrder = f.text(u"fields");
     i.audioTracks = f.tracks(u"audioTracks");
     i.subtitleTracks = f.tracks(u"subtitleTracks");
@@ -208,7 +211,7 @@ bool plausible(const SourceReading &r)
         });
     };
     return plainWords({i.formatName, i.videoCodec, i.pixelFormat, i.audioCodec, i.colourTransfer, i.colourPrimaries,
-                       i.colourMatrix, i.colourRange, i.fieldOrder})
+                       i.colourMatrix, i.colourRange, i.masteringDisplay, i.contentLight, i.fieldOrder})
            && plausibleTracks(i.audioTracks) && plausibleTracks(i.subtitleTracks) && i.title.size() <= 100
            && (!i.hasAudio() || i.audioTrack(i.audioIndex))
            && (i.durationSeconds == unknownDuration || knownLength(i.durationSeconds) == i.durationSeconds)

@@ -124,6 +124,8 @@ SourceInfo describeSource(const QString &formatName, double durationSeconds, con
             info.colourPrimaries = plainWord(s.colourPrimaries);
             info.colourMatrix = plainWord(s.colourMatrix);
             info.colourRange = plainWord(s.colourRange);
+            info.masteringDisplay = plainWord(s.masteringDisplay);
+            info.contentLight = plainWord(s.contentLight);
             info.fieldOrder = plainWord(s.fieldOrder);
         } else if (s.type == StreamFacts::Type::Audio) {
             longestStream = std::max(longestStream, knownLength(s.durationSeconds));

@@ -45,6 +45,13 @@ struct SourceInfo
     QString colourPrimaries;
     QString colourMatrix;
     QString colourRange;
+    // What an HDR10 picture says of the screen it was graded on and of its brightest parts:
+    // the mastering display as ten whole numbers joined by "," in x265's order (green, blue
+    // and red primaries and the white point as x and y in steps of 0.00002, then the most
+    // and least light in steps of 0.0001 cd/m2), and the content light as "MaxCLL,MaxFALL"
+    // in cd/m2. Empty when the source says none.
+    QString masteringDisplay;
+    QString contentLight;
     // "progressive", "tt", "bb", "tb" or "bt"; empty when neither the file nor a look at
     // its first pictures tells.
     QString fieldOrder;
@@ -99,6 +106,8 @@ struct StreamFacts
     QString colourPrimaries;
     QString colourMatrix;
     QString colourRange;
+    QString masteringDisplay; // as SourceInfo's
+    QString contentLight;
     QString fieldOrder; // as SourceInfo::fieldOrder
     QString title{};    // the track's name; empty when the file gives none
 };
