@@ -33,6 +33,12 @@ int leadingNumber(const QString &text)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+// Any name of H.264: "h264", "libx264", "x264".
+bool isH264(const QString &codec)
+{
+    return codec.contains(QLatin1String("264"));
+}
+
 } // namespace
 
 IpodVideoLimits ipodVideoLimits(IpodFamily family)
@@ -49,7 +55,7 @@ QString exceedsIpod(const IpodVideoLimits &limits, const VideoDemand &demand)
     if (!limits.playsVideo)
         return QStringLiteral("it plays no video");
     const QString codec = demand.videoCodec.toLower();
-    const bool h264 = codec.contains(QLatin1String("264"));
+    const bool h264 = isH264(codec);
     const bool mpeg4 = codec == QLatin1String("mpeg4") || codec == QLatin1String("xvid");
     // No codec named: the container's default, which for the iPod's MP4 is one it plays.
     const bool unnamed = codec.isEmpty();
@@ -86,7 +92,7 @@ VideoDemand videoDemandOf(const TStartRecord &record)
     demand.audioKbits = leadingNumber(record.audioBitRate);
     // vidmill writes High for a job fitted into a box (today's players) and Baseline
     // otherwise; the level then follows from the frame, rate and bit rate checked here.
-    if (demand.videoCodec.contains(QLatin1String("264")))
+    if (isH264(demand.videoCodec))
         demand.h264Profile = record.sizeRule == sizeRuleFit ? QStringLiteral("high") : QStringLiteral("baseline");
     return demand;
 }
