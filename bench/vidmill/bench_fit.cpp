@@ -13,7 +13,8 @@
 // --sweep-seconds of each clip, with vidmill's arguments and only those changed; each
 // setting right after a run of the H.264 1080p profile that it is compared with.
 // --try PRESET/TUNE/CRF/CAP/X265 (repeatable; TUNE "-" for none, CAP in kbit/s) runs only
-// the settings given, for narrowing a sweep without building again.
+// the settings given, for narrowing a sweep without building again; "main10" among the X265
+// words writes ten bits. --show-arguments prints the two profiles' ffmpeg arguments.
 // Usage: bench_fit [--seconds N (60)] [--runs N (1)] [--presets] [--sweep-seconds N (4)]
 //        [--try SETTING]... [--profile TEXT (only the profiles whose names hold it)]
 
@@ -193,7 +194,13 @@ QStringList withSetting(QStringList args, const Setting &s)
         args.insert(at, s.tune);
         args.insert(at, u"-tune"_s);
     }
-    args[args.indexOf(u"-x265-params"_s) + 1] = vidmill::x265RateControl + (s.x265.isEmpty() ? QString() : u':' + s.x265);
+    // "main10" among the x265 words encodes the same picture at ten bits.
+    QStringList words = s.x265.split(u':', Qt::SkipEmptyParts);
+    if (words.removeAll(u"main10"_s) > 0) {
+        args[args.indexOf(u"-pix_fmt"_s) + 1] = u"yuv420p10le"_s;
+        args[args.indexOf(u"-profile:v"_s) + 1] = u"main10"_s;
+    }
+    args[args.indexOf(u"-x265-params"_s) + 1] = vidmill::x265RateControl + (words.isEmpty() ? QString() : u':' + words.join(u':'));
     return args;
 }
 
@@ -205,7 +212,8 @@ QString ratios(const Figures &f, const Figures &against)
 
 // The settings tried, in the order they were: the former choice, x265's presets at the
 // lower cap, then rate-distortion levels and the quality factor around the one kept
-// (medium tuned for SSIM at CRF 24). The rest of the knobs are the presets' own.
+// (medium tuned for SSIM at CRF 24), then single tools and ten bits on top of it. The rest
+// of the knobs are the presets' own.
 QList<Setting> sweptSettings()
 {
     const QString former = u"sao=1:ref=2:weightp=1"_s;
@@ -223,6 +231,23 @@ QList<Setting> sweptSettings()
         {u"medium"_s, u"ssim"_s, u"24"_s, 5000, QString()},
         {u"medium"_s, u"ssim"_s, u"23"_s, 5000, QString()},
         {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"rd=4"_s},
+        // Then single tools on top of the kept medium, and ten bits.
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"frame-threads=2"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"rdoq-level=2"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"rdoq-level=2:subme=3:early-skip=0"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"rc-lookahead=40"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"aq-strength=0.8"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"sao=0"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"rect=1:limit-modes=1"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"ref=4"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"early-skip=0"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"subme=3"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"rc-grain=1"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"ctu=32"_s},
+        {u"slow"_s, u"ssim"_s, u"24"_s, 5000, u"ctu=32:rd=3"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"main10"_s},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5500, QString()},
+        {u"medium"_s, u"ssim"_s, u"24"_s, 5000, u"main10:rect=1:limit-modes=1:early-skip=0"_s},
     };
 }
 
@@ -269,6 +294,9 @@ int main(int argc, char **argv)
             const QString output = d + u"try.mp4"_s;
             const QStringList reference = ffmpegArguments(appWords(part, lengthText(sweepSeconds), h264, output), output);
             const QStringList own = ffmpegArguments(appWords(part, lengthText(sweepSeconds), hevc, output), output);
+            if (arguments.contains(u"--show-arguments"_s))
+                std::printf("H.264 1080p: ffmpeg %s\nHEVC 1080p: ffmpeg %s\n", qPrintable(reference.join(u' ')),
+                            qPrintable(own.join(u' ')));
             for (const Setting &s : settings) {
                 const Figures ref = encodeOnce(u"ffmpeg"_s, reference, output, part);
                 const Figures f = encodeOnce(u"ffmpeg"_s, withSetting(own, s), output, part);

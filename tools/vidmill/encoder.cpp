@@ -250,11 +250,14 @@ QStringList rateArguments(const Request &r, const SourceInfo &source)
 // (superfast to fast) are no better per byte than x264 here, and at the HEVC profile's
 // lower caps lose 0.004 to 0.006 SSIM. x265's own medium preset (rate-distortion level 3,
 // three references, SAO) tuned for SSIM (adaptive quantisation by variance, no
-// psycho-visual trade) keeps the picture within 0.002 SSIM at 0.64 of the bytes in about
-// twice the time. Rate-distortion level 2 lost 0.0015 SSIM for no time saved, level 4
-// gained nothing, and slow came within 0.0003 but at four to six times the time. At those
-// caps the cap, not the quality factor, sets the size; CRF 24 keeps easy pictures from
-// spending more than they need.
+// psycho-visual trade) writes 0.63 to 0.66 of the bytes in about twice the time, at 0.001
+// to 0.003 less SSIM. Rate-distortion level 2 lost 0.0015 SSIM for no time saved, level 4
+// gained nothing, and slow came within 0.0001 to 0.0017 but at five times the time. Single
+// tools on top of medium (rdoq, subme 3, no early skip, rectangular partitions, a fourth
+// reference, longer lookahead, AQ strength, ten bits) each gained at most 0.0007 and most
+// cost more time than the H.264 profile's 2.5-fold; without SAO the picture lost 0.0007.
+// At those caps the cap, not the quality factor, sets the size; CRF 24 keeps easy pictures
+// from spending more than they need.
 struct ConstantQuality
 {
     QLatin1StringView encoder;
