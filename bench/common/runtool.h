@@ -37,6 +37,30 @@ inline double timedRun(const QString &program, const QStringList &args)
     return seconds;
 }
 
+// Runs the program once for each argument list, at most `atOnce` of them at a time,
+// their output dropped; the wall time of all, in seconds.
+inline double runAll(const QString &program, const QList<QStringList> &argumentLists, int atOnce)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QList<QProcess *> running;
+    qsizetype next = 0;
+    while (next < argumentLists.size() || !running.isEmpty()) {
+        while (running.size() < atOnce && next < argumentLists.size()) {
+            auto *p = new QProcess;
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(program, argumentLists.at(next++));
+            running << p;
+        }
+        running.first()->waitForFinished(-1);
+        for (qsizetype i = running.size() - 1; i >= 0; --i) {
+            if (running.at(i)->state() == QProcess::NotRunning)
+                delete running.takeAt(i);
+        }
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
 // The number after `name` on the command line, else `fallback`, kept within the range.
 inline int countOption(const QStringList &arguments, const QString &name, int fallback, int lowest, int highest)
 {

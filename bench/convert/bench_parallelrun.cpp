@@ -40,6 +40,7 @@
 
 using namespace qeromux;
 using qeromux::bench::median;
+using qeromux::bench::runAll;
 
 namespace {
 
@@ -161,30 +162,6 @@ ProgramRun runProgram(const QString &root, const QStringList &files, int encoder
     }
     app.stop();
     return result;
-}
-
-// Runs the programs given, at most `atOnce` of them at a time; the wall time.
-double runAll(const QString &program, const QList<QStringList> &argumentLists, int atOnce)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QList<QProcess *> running;
-    qsizetype next = 0;
-    while (next < argumentLists.size() || !running.isEmpty()) {
-        while (running.size() < atOnce && next < argumentLists.size()) {
-            auto *p = new QProcess;
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(program, argumentLists.at(next++));
-            running << p;
-        }
-        running.first()->waitForFinished(-1);
-        for (qsizetype i = running.size() - 1; i >= 0; --i) {
-            if (running.at(i)->state() == QProcess::NotRunning) {
-                delete running.takeAt(i);
-            }
-        }
-    }
-    return clock.nsecsElapsed() / 1e9;
 }
 
 // The ffmpeg argument lists vidmill ran, as the wrapper wrote them (one file each).

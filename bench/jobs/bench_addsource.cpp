@@ -4,6 +4,7 @@
 // driver something every 10 ms: the round trips tell how long the window's event loop
 // kept a caller waiting while the files were read.
 // Usage: bench_addsource [count...]   (default: 100 300)
+#include "bench/common/runtool.h"
 #include "common/startedapp.h"
 #include "common/testclips.h"
 
@@ -33,26 +34,10 @@ QStringList freshClips(const QString &folder, const QString &made, int count)
 // Plain ffprobe on every file, atOnce processes at a time; seconds.
 double ffprobeSeconds(const QStringList &files, int atOnce)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QList<QProcess *> running;
-    qsizetype next = 0;
-    while (next < files.size() || !running.isEmpty()) {
-        while (running.size() < atOnce && next < files.size()) {
-            auto *p = new QProcess;
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(QStringLiteral("ffprobe"), {QStringLiteral("-hide_banner"), files.at(next++)});
-            running << p;
-        }
-        running.first()->waitForFinished(60000);
-        for (qsizetype i = running.size() - 1; i >= 0; --i) {
-            if (running.at(i)->state() == QProcess::NotRunning) {
-                running.at(i)->readAll();
-                delete running.takeAt(i);
-            }
-        }
-    }
-    return timer.elapsed() / 1000.0;
+    QList<QStringList> argumentLists;
+    for (const QString &file : files)
+        argumentLists << QStringList{QStringLiteral("-hide_banner"), file};
+    return qeromux::bench::runAll(QStringLiteral("ffprobe"), argumentLists, atOnce);
 }
 
 struct Trips
