@@ -147,7 +147,6 @@ bool SourceQueue::startFromKept(Entry &entry)
     if (now.size() != kept->size || now.lastModified() != kept->modified)
         return false;
     entry.run = kept->run;
-    entry.finished = true;
     return true;
 }
 

@@ -65,8 +65,7 @@ bool startInto(const QString &commandLine, StartDescription description, ToolPro
     case StartDescription::Probe:
         // Probes run one per core: below the window, so that it keeps answering at once.
         process->setChildProcessModifier([] { [[maybe_unused]] const int niceness = ::nice(10); });
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        break;
+        [[fallthrough]];
     case StartDescription::Encoder:
         process->setProcessChannelMode(QProcess::MergedChannels);
         break;

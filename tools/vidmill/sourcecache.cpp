@@ -307,7 +307,8 @@ void SourceCache::store(const FileIdentity &readFrom, const SourceReading &readi
         entry[u"dataEnd"_s] = reading.dataEnd ? QJsonValue(*reading.dataEnd) : QJsonValue();
     if (!m_pending.isEmpty()) {
         // Written whole under a name of its own, then given its name: a probe looking
-        // for it meanwhile finds nothing or all of it.
+        // for it meanwhile finds nothing or all of it. Not QSaveFile, whose commit syncs
+        // to disk, which the many probes of an add would each wait for.
         if (!QDir().mkpath(m_pending))
             return;
         const QString target = m_pending + u'/' + QFileInfo(entryPath(readFrom.path)).fileName();
